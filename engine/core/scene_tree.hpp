@@ -1,0 +1,142 @@
+// The scene tree: owns the root, runs one frame in a fixed order, applies queued screen switches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/node.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/input/input_map.hpp"
+
+namespace lf {
+
+class ScreenRegistry;
+
+// Engine-wide helpers that live as long as the tree (overlap pass, focus handling...).
+class TreeService {
+public:
+    virtual ~TreeService() = default;
+    // Sees each input event before the nodes do.
+    virtual void route_input(InputEvent& /*e*/) {}
+    // Runs after every fixed step's `fixed_update` pass.
+    virtual void after_fixed_step() {}
+    // Runs after the nodes' `update` pass, with the frame's seconds.
+    virtual void update(double /*dt*/) {}
+};
+
+class SceneTree {
+public:
+    static constexpr double kFixedStep = 1.0 / 60.0;
+    static constexpr int kMaxFixedSteps = 8;
+
+    SceneTree();
+    ~SceneTree();
+    SceneTree(const SceneTree&) = delete;
+    SceneTree& operator=(const SceneTree&) = delete;
+
+    Node* root() const { return root_.get(); }
+
+    // --- the frame --------------------------------------------------------------------------
+    // One frame of `dt` seconds: input, fixed steps with the overlap pass, updates, deferred
+    // calls, deferred destruction, then a pending screen switch.
+    void step(double dt);
+    std::uint64_t frame_count() const { return frames_; }
+    std::uint64_t fixed_step_count() const { return fixed_steps_; }
+
+    // --- input ------------------------------------------------------------------------------
+    InputMap& input_map() { return input_map_; }
+    // Delivered at the start of the next frame, in arrival order.
+    void push_input(InputEvent e);
+
+    // --- freeze flag ------------------------------------------------------------------------
+    void set_frozen(bool frozen) { frozen_ = frozen; }
+    bool frozen() const { return frozen_; }
+
+    // --- deferred work ----------------------------------------------------------------------
+    // Runs at the end of this frame; dropped if `ctx` is destroyed before then.
+    void call_deferred(const Node* ctx, std::function<void()> fn);
+    void call_deferred(std::function<void()> fn);
+    void queue_free(Node* node);
+    // Destroys a detached subtree; every handle into it reads as gone before any destructor runs.
+    static void destroy(std::unique_ptr<Node> node);
+
+    // --- screens ----------------------------------------------------------------------------
+    void set_screen_registry(const ScreenRegistry* registry) { registry_ = registry; }
+    const ScreenRegistry* screen_registry() const { return registry_; }
+    // Where screens are attached (the root unless set).
+    void set_screen_parent(Node* parent) { screen_parent_ = parent ? parent->handle() : Handle<Node>(); }
+    // Queues a switch for the end of the frame; false when no screen has that id.
+    bool change_screen(const std::string& id);
+    // Switches now (used for the first screen, before any frame).
+    bool change_screen_now(const std::string& id);
+    Node* current_screen() const { return screen_.get(); }
+    const std::string& current_screen_id() const { return screen_id_; }
+    Signal<const std::string&> screen_changed;
+
+    // --- services ---------------------------------------------------------------------------
+    template <class T>
+    T& service() {
+        auto it = services_.find(typeid(T));
+        if (it == services_.end()) {
+            auto owned = std::make_unique<T>(*this);
+            T* raw = owned.get();
+            services_.emplace(typeid(T), std::move(owned));
+            service_order_.push_back(raw);
+            return *raw;
+        }
+        return static_cast<T&>(*it->second);
+    }
+    template <class T>
+    T* find_service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // --- program end ------------------------------------------------------------------------
+    void quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+private:
+    void dispatch_input();
+    void fixed_pass();
+    void update_pass(double dt);
+    void run_deferred();
+    void apply_screen_switch();
+    // Every node in tree order, as tokens so that destruction during a pass is harmless.
+    void collect(std::vector<std::shared_ptr<LifeToken>>& out) const;
+
+    std::map<std::type_index, std::unique_ptr<TreeService>> services_;
+    std::vector<TreeService*> service_order_;
+    std::unique_ptr<Node> root_;
+    InputMap input_map_;
+    std::vector<InputEvent> pending_input_;
+    bool frozen_ = false;
+    double accumulator_ = 0.0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t fixed_steps_ = 0;
+
+    struct Deferred {
+        std::shared_ptr<LifeToken> ctx;
+        bool bound;
+        std::function<void()> fn;
+    };
+    std::vector<Deferred> deferred_;
+    std::vector<std::shared_ptr<LifeToken>> free_queue_;
+
+    const ScreenRegistry* registry_ = nullptr;
+    Handle<Node> screen_parent_;
+    Handle<Node> screen_;
+    std::string screen_id_;
+    std::optional<std::string> pending_screen_;
+    bool quit_requested_ = false;
+
+    std::vector<std::shared_ptr<LifeToken>> scratch_;
+};
+
+}  // namespace lf

@@ -1,0 +1,5 @@
+#include "game/app/version.hpp"
+
+namespace lanefall {
+const char* version() { return LANEFALL_VERSION; }
+}  // namespace lanefall
