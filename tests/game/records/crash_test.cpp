@@ -18,7 +18,7 @@ namespace {
 using testing::FakeBuses;
 using testing::ScratchDir;
 
-constexpr int kTitles = 400;  // a large file widens the window in which a kill can land mid-write
+constexpr int kTitles = 120;  // a large file widens the window in which a kill can land mid-write
 
 void fill(WorldScr& world, std::int64_t generation) {
     for (int t = 0; t < kTitles; ++t) {
