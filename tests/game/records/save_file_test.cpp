@@ -149,6 +149,7 @@ TEST_F(SaveFile, WritesExactlyTwoMembersWithDigitStringsOnly) {
     EXPECT_EQ(count_from_text(world.max_score.at("Big")), 0);
 
     world.max_score["Raised"] = "12";
+    world.max_score["Broken \xff title"] = "1";  // not UTF-8: written with a replacement character
     world.save_game();
     const auto doc = nlohmann::json::parse(read_text(world.SAVE_PATH));
     ASSERT_TRUE(doc.is_object());
