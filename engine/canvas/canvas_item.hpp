@@ -8,6 +8,7 @@
 namespace lf {
 
 class CanvasLayer;
+class DrawContext;
 
 class CanvasItem : public Node {
 public:
@@ -47,6 +48,9 @@ public:
     Vec2 global_position() const { return global_transform().apply(Vec2{}); }
     Color global_modulate() const;
     CanvasLayer* layer() const;
+
+    // Emits this element's own shapes in its local coordinates; children draw themselves after.
+    virtual void draw(DrawContext& /*ctx*/) const {}
 
 private:
     Vec2 position_;
