@@ -1,0 +1,92 @@
+// The base of every play screen: two lanes, notes, judgement, score, combo and reward.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animation.hpp"
+#include "engine/canvas/canvas_item.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/physics/overlap_area.hpp"
+#include "game/gameplay/note.hpp"
+
+namespace lf {
+class Text;
+class ProgressBar;
+class ParticleEmitter;
+class Button;
+}  // namespace lf
+
+namespace lanefall {
+
+enum class Lane { left, right };
+
+class basic_scene : public lf::Node {
+public:
+    basic_scene();
+
+    // --- the run ---------------------------------------------------------------------------
+    std::int64_t high_hited = 0;      // best combo of this run
+    std::int64_t ongoing_reward = 10;  // what the next hit pays
+    std::int64_t ongoing_num = 0;     // the combo
+    std::int64_t score = 0;
+    std::vector<lf::Handle<Note>> left_hited;   // notes in the left zone, oldest first
+    std::vector<lf::Handle<Note>> right_hited;
+
+    // Every assignment of the combo and the score goes through these.
+    void set_ongoing_num(std::int64_t v);
+    void set_score(std::int64_t v);
+
+    // --- operations ------------------------------------------------------------------------
+    // Creates one note at the lane's spawn point.
+    void left_hit();
+    void right_hit();
+    void left_hited_press();
+    void right_hited_press();
+
+    // The note prefab; the lane picks its colour.
+    std::function<std::unique_ptr<Note>(Lane)> HIT;
+
+    // --- layout elements (built by the play layout) ---------------------------------------
+    lf::CanvasItem* left_spawn = nullptr;
+    lf::CanvasItem* right_spawn = nullptr;
+    lf::OverlapArea* left_zone = nullptr;
+    lf::OverlapArea* right_zone = nullptr;
+    lf::OverlapArea* kill_zone = nullptr;
+    lf::Button* left_button = nullptr;
+    lf::Button* right_button = nullptr;
+    lf::ParticleEmitter* left_particles = nullptr;
+    lf::ParticleEmitter* right_particles = nullptr;
+    lf::AnimationPlayer* hit_left_anima = nullptr;   // "GOOD" and "MISS"
+    lf::AnimationPlayer* hit_right_anima = nullptr;
+    lf::Text* ongoing_label = nullptr;
+    lf::AnimationPlayer* ongoing_animation_player = nullptr;  // "label_anima"
+    lf::Text* score_label = nullptr;
+    lf::CanvasLayer* bar_health = nullptr;
+    lf::ProgressBar* jindu_bar = nullptr;
+
+    // Lane input comes from the actions "a" and "d".
+    void input(lf::InputEvent& e) override;
+
+    // Wires the zones once the layout has built them.
+    void connect_zones();
+
+private:
+    struct LaneRefs {
+        std::vector<lf::Handle<Note>>& notes;
+        lf::CanvasItem* spawn;
+        lf::AnimationPlayer* feedback;
+        lf::ParticleEmitter* particles;
+    };
+    LaneRefs lane(Lane l);
+    void press(Lane l);
+    void spawn(Lane l);
+    void on_zone_entered(Lane l, lf::OverlapArea* area);
+    void on_zone_exited(Lane l, lf::OverlapArea* area);
+    void on_kill_zone_entered(lf::OverlapArea* area);
+};
+
+}  // namespace lanefall

@@ -1,0 +1,43 @@
+// The note prefab: falls at a constant speed, carries the body the zones detect, plays its
+// "hited" and "easer" animations.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/anim/animation.hpp"
+#include "engine/canvas/canvas_item.hpp"
+#include "engine/physics/overlap_area.hpp"
+
+namespace lanefall {
+
+class Note : public lf::CanvasItem {
+public:
+    static constexpr const char* kBodyGroup = "hited";
+
+    // `look` adds the note's picture as a child; `hit_sound` and `miss_sound` are played by the
+    // animations. Any of them may be empty (tests).
+    struct Look {
+        std::function<void(lf::CanvasItem&)> build;
+        std::function<void()> hit_sound;
+        std::function<void()> miss_sound;
+    };
+
+    explicit Note(const Look& look = {});
+
+    // Units per second, down the screen.
+    double speed;
+    lf::OverlapArea* body = nullptr;
+    lf::AnimationPlayer* animation_player = nullptr;
+
+    void hited();
+    void easer_audio();
+    void _die();
+
+    void fixed_update(double step) override;
+
+    // The note that owns a body, or null for any other area.
+    static Note* of_body(lf::OverlapArea* area);
+};
+
+}  // namespace lanefall

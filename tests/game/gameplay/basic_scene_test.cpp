@@ -1,0 +1,199 @@
+// Lanes, notes, judgement and scoring on the real play layout, stepped frame by frame.
+#include <gtest/gtest.h>
+
+#include "engine/canvas/particles.hpp"
+#include "engine/canvas/text.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/gameplay/basic_scene.hpp"
+#include "game/gameplay/play_geometry.hpp"
+#include "game/gameplay/play_layout.hpp"
+
+namespace lanefall {
+namespace {
+
+using geometry::kNoteSpeed;
+
+struct SceneFixture : ::testing::Test {
+    lf::Harness h;
+    basic_scene* scene = nullptr;
+
+    void SetUp() override {
+        h.tree().input_map().bind_key("a", lf::key::A);
+        h.tree().input_map().bind_key("d", lf::key::D);
+        auto s = std::make_unique<basic_scene>();
+        build_play_layout(*s, {});
+        scene = static_cast<basic_scene*>(h.root()->add_child(std::move(s)));
+    }
+    // Frames until a note spawned now lies inside its zone (600 units of fall and a little).
+    void fall_into_zone() { h.step(lf::Harness::kFrame, 74); }
+    void press_left() { h.tap_key(lf::key::A); h.step(); }
+    void press_right() { h.tap_key(lf::key::D); h.step(); }
+    const std::string& label_text() { return scene->ongoing_label->text(); }
+    bool playing(lf::AnimationPlayer* p, const char* name) {
+        return p->is_playing() && p->current() == name;
+    }
+    // Spawns `n` left notes one frame apart and hits each as it arrives.
+    void hit_left_run(int n) {
+        int spawned = 0, hits = 0;
+        for (int guard = 0; hits < n && guard < 10 * n + 200; ++guard) {
+            if (spawned < n) {
+                scene->left_hit();
+                ++spawned;
+            }
+            if (!scene->left_hited.empty()) {
+                scene->left_hited_press();
+                ++hits;
+            }
+            h.step();
+        }
+        ASSERT_EQ(hits, n);
+    }
+};
+
+TEST_F(SceneFixture, PressWithAnEmptyZoneChangesNothing) {
+    press_left();
+    EXPECT_EQ(scene->score, 0);
+    EXPECT_EQ(scene->ongoing_num, 0);
+    EXPECT_EQ(scene->ongoing_reward, 10);
+    EXPECT_EQ(scene->score_label->text(), "得分:0");
+    EXPECT_FALSE(scene->ongoing_label->visible());
+    EXPECT_FALSE(scene->hit_left_anima->is_playing());
+}
+
+TEST_F(SceneFixture, APressHitsTheOldestNoteOnlyAndASecondPressFindsNothing) {
+    scene->left_hit();
+    h.step(lf::Harness::kFrame, 3);
+    scene->left_hit();
+    h.step(lf::Harness::kFrame, 74);
+    ASSERT_EQ(scene->left_hited.size(), 2u);
+    Note* older = scene->left_hited[0].get();
+    Note* newer = scene->left_hited[1].get();
+    press_left();
+    EXPECT_EQ(scene->score, 10);
+    EXPECT_EQ(scene->ongoing_num, 1);
+    EXPECT_TRUE(playing(scene->hit_left_anima, "GOOD"));
+    EXPECT_TRUE(playing(older->animation_player, "hited"));
+    ASSERT_EQ(scene->left_hited.size(), 1u);
+    EXPECT_TRUE(scene->left_hited[0].refers_to(newer));
+    EXPECT_TRUE(scene->left_particles->emitting() || scene->left_particles->alive_count() > 0);
+
+    press_left();
+    press_left();  // nothing left in the zone
+    EXPECT_EQ(scene->score, 20);
+    EXPECT_EQ(scene->ongoing_num, 2);
+}
+
+TEST_F(SceneFixture, FifthHitShowsTheComboLabel) {
+    hit_left_run(4);
+    EXPECT_FALSE(scene->ongoing_label->visible());
+    EXPECT_EQ(label_text(), "连击");
+    hit_left_run(1);
+    EXPECT_EQ(label_text(), "连击5");
+    EXPECT_TRUE(scene->ongoing_label->visible());
+}
+
+TEST_F(SceneFixture, UnbrokenRunOfAHundredAndTierBoundaries) {
+    struct Step {
+        int hits_before;
+        std::int64_t pays;
+    };
+    // Each hit is paid at the tier of the combo before it.
+    for (Step s : {Step{49, 10}, Step{50, 15}, Step{69, 15}, Step{70, 25}, Step{99, 25}, Step{100, 30}}) {
+        basic_scene probe;
+        for (int i = 1; i <= s.hits_before; ++i) probe.set_ongoing_num(i);
+        EXPECT_EQ(probe.ongoing_reward, s.pays) << "hit " << s.hits_before + 1;
+    }
+    hit_left_run(100);
+    EXPECT_EQ(scene->score, 1550);
+    EXPECT_EQ(scene->ongoing_num, 100);
+    EXPECT_EQ(scene->high_hited, 100);
+    EXPECT_EQ(scene->ongoing_reward, 30);
+    EXPECT_EQ(scene->score_label->text(), "得分:1550");
+}
+
+TEST_F(SceneFixture, MissAfter120HitsInTheRightLane) {
+    hit_left_run(120);
+    const std::int64_t score = scene->score;
+    scene->right_hit();
+    h.step(lf::Harness::kFrame, 74);
+    ASSERT_EQ(scene->right_hited.size(), 1u);
+    Note* missed = scene->right_hited[0].get();
+    h.step(lf::Harness::kFrame, 14);  // through the zone unpressed
+    EXPECT_TRUE(scene->right_hited.empty());
+    EXPECT_EQ(scene->ongoing_num, 0);
+    EXPECT_EQ(scene->ongoing_reward, 10);
+    EXPECT_EQ(scene->high_hited, 120);
+    EXPECT_EQ(scene->score, score);
+    EXPECT_FALSE(scene->ongoing_label->visible());
+    EXPECT_TRUE(playing(scene->hit_right_anima, "MISS"));
+    EXPECT_FALSE(missed->animation_player->is_playing());  // no "easer" on the right
+}
+
+TEST_F(SceneFixture, LeftMissAtComboZeroPlaysEaserAndChangesNoCount) {
+    scene->left_hit();
+    h.step(lf::Harness::kFrame, 74);
+    Note* n = scene->left_hited.at(0).get();
+    h.step(lf::Harness::kFrame, 14);
+    EXPECT_TRUE(playing(scene->hit_left_anima, "MISS"));
+    EXPECT_TRUE(playing(n->animation_player, "easer"));
+    EXPECT_EQ(scene->score, 0);
+    EXPECT_EQ(scene->high_hited, 0);
+    EXPECT_EQ(scene->ongoing_reward, 10);
+}
+
+TEST_F(SceneFixture, HitNoteLeavesTheZoneQuietlyAndDiesInTheKillZone) {
+    scene->left_hit();
+    h.step(lf::Harness::kFrame, 74);
+    lf::Handle<Note> n = scene->left_hited.at(0);
+    press_left();
+    h.step(lf::Harness::kFrame, 12);  // leaves the zone
+    EXPECT_EQ(scene->ongoing_num, 1);
+    EXPECT_TRUE(playing(scene->hit_left_anima, "GOOD") || !scene->hit_left_anima->is_playing());
+    EXPECT_NE(scene->hit_left_anima->current(), "MISS");
+    EXPECT_TRUE(n);
+    h.step(lf::Harness::kFrame, 12);
+    EXPECT_FALSE(n);  // the kill zone took it
+}
+
+TEST_F(SceneFixture, HeadEntryWhoseNoteIsGoneSpendsOnePress) {
+    scene->left_hit();
+    h.step(lf::Harness::kFrame, 4);
+    scene->left_hit();
+    h.step(lf::Harness::kFrame, 74);
+    ASSERT_EQ(scene->left_hited.size(), 2u);
+    scene->left_hited[0]->queue_free();
+    h.step();
+    press_left();
+    EXPECT_EQ(scene->score, 0);
+    EXPECT_EQ(scene->left_hited.size(), 1u);
+    EXPECT_FALSE(scene->hit_left_anima->is_playing());
+    press_left();
+    EXPECT_EQ(scene->score, 10);
+}
+
+TEST_F(SceneFixture, FrozenSceneIgnoresPressesAndNotesStandStill) {
+    scene->left_hit();
+    h.step(lf::Harness::kFrame, 74);
+    ASSERT_EQ(scene->left_hited.size(), 1u);
+    const double y = scene->left_hited[0]->position().y;
+    h.tree().set_frozen(true);
+    press_left();
+    h.step(lf::Harness::kFrame, 60);
+    EXPECT_EQ(scene->score, 0);
+    EXPECT_EQ(scene->left_hited[0]->position().y, y);
+    h.tree().set_frozen(false);
+    press_left();
+    EXPECT_EQ(scene->score, 10);
+}
+
+TEST_F(SceneFixture, NotesFallAtTheirSpeedInScreenUnits) {
+    scene->right_hit();
+    auto* n = dynamic_cast<Note*>(scene->right_spawn->child(0));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->position().y, 0.0);  // starts at the spawn point
+    h.step(lf::Harness::kFrame, 60);
+    EXPECT_NEAR(n->position().y, kNoteSpeed, 1e-6);
+}
+
+}  // namespace
+}  // namespace lanefall
