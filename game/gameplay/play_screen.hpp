@@ -1,0 +1,67 @@
+// The play screen of one song: starts the song, keeps the song clock, turns the charts into notes
+// 1.3 s ahead of their times, feeds the progress bar and raises `end_signal` at the song's end.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_stream.hpp"
+#include "engine/audio/stream_player.hpp"
+#include "engine/core/signal.hpp"
+#include "game/catalogue/catalogue.hpp"
+#include "game/gameplay/basic_scene.hpp"
+#include "game/gameplay/chart_feed.hpp"
+
+namespace lf {
+class ColorRect;
+}
+
+namespace lanefall {
+
+struct PlaySettings {
+    std::filesystem::path content_root;
+    // The player's own correction, added to the measured output latency (positive: later notes).
+    double audio_offset_seconds = 0.0;
+    bool autoplay = false;
+};
+
+class PlayScreen : public basic_scene {
+public:
+    PlayScreen(const SongEntry& entry, const PlaySettings& settings);
+
+    // Working copies of the charts, consumed from the front.
+    ChartFeed a_value;
+    ChartFeed b_value;
+    // The song clock: frame time since the song started, nothing else.
+    double time = 0.0;
+    lf::AnimationPlayer* song_player = nullptr;  // holds "song"
+    lf::StreamPlayer* recording = nullptr;
+    std::string music_name;
+    std::string score_his = "0";
+    std::string hited = "0";
+
+    lf::Signal<> end_signal{this};
+
+    // Called by "song" at its end.
+    void end();
+    // Sets the progress bar to now / all.
+    void bar_jindu(double all, double now);
+    double jindu() const { return jindu_; }
+
+    const SongEntry& entry() const { return entry_; }
+    double song_length() const;
+    // Seconds the lanes wait so a note reaches its hit point when its beat is heard.
+    double audio_offset() const;
+
+    void on_enter() override;
+    void update(double dt) override;
+
+private:
+    SongEntry entry_;
+    PlaySettings settings_;
+    lf::ColorRect* jindu_fill_ = nullptr;
+    double jindu_ = 0.0;
+};
+
+}  // namespace lanefall

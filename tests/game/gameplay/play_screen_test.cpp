@@ -1,0 +1,139 @@
+// The play screen driver: song clock, spawn rule, progress feed and the end of the song.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/testing/harness.hpp"
+#include "game/gameplay/combo_rules.hpp"
+#include "game/gameplay/play_screen.hpp"
+
+namespace lanefall {
+namespace {
+
+constexpr double kFrame = lf::Harness::kFrame;
+
+SongEntry make_entry(std::vector<double> left, std::vector<double> right) {
+    SongEntry e;
+    e.music_name = "测试“曲”";
+    e.play_screen = "scene/music_play_scene/ 测试";
+    e.album_stage = "scene/wutai_scene/UP_music_beat";
+    e.a_value = std::move(left);
+    e.b_value = std::move(right);
+    return e;
+}
+
+struct PlayFixture : ::testing::Test {
+    lf::Harness h;
+    PlayScreen* screen = nullptr;
+    std::vector<std::string> spawned;  // lane of each note, in creation order
+
+    void open(const SongEntry& e, bool autoplay = false) {
+        PlaySettings s;
+        s.autoplay = autoplay;
+        auto p = std::make_unique<PlayScreen>(e, s);
+        auto prefab = p->HIT;
+        p->HIT = [this, prefab](Lane l) {
+            spawned.push_back(l == Lane::left ? "L" : "R");
+            return prefab(l);
+        };
+        screen = static_cast<PlayScreen*>(h.root()->add_child(std::move(p)));
+    }
+};
+
+TEST_F(PlayFixture, EntryBelowTheLeadIsDueInTheFirstFrame) {
+    open(make_entry({0.99, 3.0}, {}));
+    h.step();
+    EXPECT_EQ(spawned, std::vector<std::string>{"L"});
+    EXPECT_DOUBLE_EQ(screen->time, kFrame);
+}
+
+TEST_F(PlayFixture, DuplicatesAndALongFrameComeOutOneAFrameInOrder) {
+    open(make_entry({2.0, 2.0, 2.1}, {}));
+    h.step(1.0);  // all three are due (2.1 - 1.3 < 1.0)
+    EXPECT_EQ(spawned.size(), 1u);
+    h.step();
+    EXPECT_EQ(spawned.size(), 2u);
+    h.step();
+    EXPECT_EQ(spawned.size(), 3u);
+    h.step();
+    EXPECT_EQ(spawned.size(), 3u);
+    EXPECT_TRUE(screen->a_value.empty());
+}
+
+TEST_F(PlayFixture, StrictComparisonAndLeftBeforeRightInOneFrame) {
+    // Due when the clock, after the frame's increase, exceeds entry - 1.3.
+    open(make_entry({1.3 + 3 * kFrame}, {1.3 + 2.5 * kFrame}));
+    h.step(kFrame, 2);
+    EXPECT_TRUE(spawned.empty());
+    h.step();  // clock 3 frames: right due (2.5), left not (3 is not below 3)
+    EXPECT_EQ(spawned, std::vector<std::string>{"R"});
+    h.step();
+    EXPECT_EQ(spawned, (std::vector<std::string>{"R", "L"}));
+}
+
+TEST_F(PlayFixture, LeftNoteBeforeRightWhenBothAreDueInOneFrame) {
+    open(make_entry({1.5}, {1.5}));
+    h.step(0.5);
+    EXPECT_EQ(spawned, (std::vector<std::string>{"L", "R"}));
+}
+
+TEST_F(PlayFixture, FrozenScreenKeepsItsClockAndSpawnsNothing) {
+    open(make_entry({2.0, 4.0}, {}));
+    h.step(kFrame, 60);
+    const double t = screen->time;
+    h.tree().set_frozen(true);
+    h.step(kFrame, 600);
+    EXPECT_EQ(screen->time, t);
+    EXPECT_EQ(spawned.size(), 1u);
+    EXPECT_DOUBLE_EQ(screen->song_player->position(), t);
+    h.tree().set_frozen(false);
+    h.run_for(2.0);
+    EXPECT_EQ(spawned.size(), 2u);
+}
+
+TEST_F(PlayFixture, EndSignalOnceAndTheBarShowsTheEnd) {
+    open(make_entry({1.0}, {2.0}));
+    int ends = 0;
+    screen->end_signal.connect([&] { ++ends; });
+    const double length = screen->song_length();
+    EXPECT_DOUBLE_EQ(length, 5.0);  // no recording: the charts' end plus a little
+    h.run_for(length - 0.1);
+    EXPECT_EQ(ends, 0);
+    EXPECT_NEAR(screen->jindu(), (length - 0.1 - kFrame) / length, 0.02);
+    h.run_for(1.0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_DOUBLE_EQ(screen->jindu(), 1.0);
+    const double t = screen->time;
+    h.run_for(1.0);  // the screen is not frozen by the end: the clock runs on
+    EXPECT_GT(screen->time, t);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PlayFixture, NewScreenOfTheSameSongStartsFromTheFullCharts) {
+    const SongEntry e = make_entry({1.0, 2.0}, {1.5});
+    open(e);
+    h.run_for(2.0);
+    EXPECT_EQ(screen->a_value.size(), 0u);
+    PlayScreen again(e, {});
+    EXPECT_EQ(again.a_value.size(), 2u);
+    EXPECT_EQ(again.b_value.size(), 1u);
+    EXPECT_EQ(again.time, 0.0);
+}
+
+TEST_F(PlayFixture, AutoplayHitsEveryNoteOfADenseChart) {
+    // Duplicates, a near-lead entry, gaps of 0.167 s, both lanes at once.
+    std::vector<double> left{0.99}, right;
+    for (double t = 2.0; t < 30.0; t += 0.167) left.push_back(t);
+    left.push_back(left.back());
+    for (double t = 2.0; t < 30.0; t += 0.25) right.push_back(t);
+    open(make_entry(left, right), true);
+    h.run_for(screen->song_length() + 2.0);
+    const std::int64_t notes = static_cast<std::int64_t>(left.size() + right.size());
+    EXPECT_EQ(screen->high_hited, notes);
+    EXPECT_EQ(screen->score, unbroken_run_score(notes));
+    EXPECT_EQ(screen->left_spawn->child_count() + screen->right_spawn->child_count(), 0u);
+}
+
+}  // namespace
+}  // namespace lanefall
