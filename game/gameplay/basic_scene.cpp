@@ -5,6 +5,8 @@
 #include "engine/canvas/particles.hpp"
 #include "engine/canvas/text.hpp"
 #include "game/gameplay/combo_rules.hpp"
+#include "game/gameplay/results_panel.hpp"
+#include "game/screens/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -15,6 +17,16 @@ basic_scene::basic_scene() : lf::Node("basic_scene") {
 basic_scene::LaneRefs basic_scene::lane(Lane l) {
     if (l == Lane::left) return {left_hited, left_spawn, hit_left_anima, left_particles};
     return {right_hited, right_spawn, hit_right_anima, right_particles};
+}
+
+void basic_scene::on_enter() {
+    if (auto* world = tree()->root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName))
+        world->play_show();
+}
+
+void basic_scene::anima_end_play(const std::string& his_score, const std::string& his_hit,
+                                 const std::string& now_score, const std::string& now_hit) {
+    if (anima_end) anima_end->animation(his_score, his_hit, now_score, now_hit);
 }
 
 void basic_scene::set_ongoing_num(std::int64_t v) {

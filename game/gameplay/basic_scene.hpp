@@ -22,6 +22,8 @@ class Button;
 
 namespace lanefall {
 
+class ResultsPanel;
+
 enum class Lane { left, right };
 
 class basic_scene : public lf::Node {
@@ -67,6 +69,13 @@ public:
     lf::Text* score_label = nullptr;
     lf::CanvasLayer* bar_health = nullptr;
     lf::ProgressBar* jindu_bar = nullptr;
+    ResultsPanel* anima_end = nullptr;
+
+    // Entry step: asks the transition layer for the reveal.
+    void on_enter() override;
+    // Hands the four figures, unchanged and in this order, to the results panel.
+    void anima_end_play(const std::string& his_score, const std::string& his_hit,
+                        const std::string& now_score, const std::string& now_hit);
 
     // Lane input comes from the actions "a" and "d".
     void input(lf::InputEvent& e) override;

@@ -7,7 +7,12 @@
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/palette.hpp"
 #include "game/gameplay/autoplay.hpp"
+#include "game/gameplay/countdown_overlay.hpp"
+#include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_layout.hpp"
+#include "game/gameplay/results_panel.hpp"
+#include "game/records/world_scr.hpp"
+#include "game/screens/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -73,6 +78,17 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     song.call(song_length(), [this] { end(); });
     song_player->add(std::move(song));
 
+    anima_end = add<ResultsPanel>(entry.music_name);
+    anima_end->again.connect(this, &PlayScreen::_on_again);
+    anima_end->sure.connect(this, &PlayScreen::_on_sure);
+    end_signal.connect(this, [this] {
+        anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
+    });
+
+    // Built with the screen so that its entry freezes the screen before the screen's own entry.
+    countdown = add<CountdownOverlay>(load_sound(root / content::tick), load_sound(root / content::tick_go));
+    pause_overlay = add<PauseOverlay>(countdown);
+
     if (settings_.autoplay) add<Autoplay>();
 }
 
@@ -93,11 +109,42 @@ double PlayScreen::audio_offset() const {
 }
 
 void PlayScreen::on_enter() {
+    basic_scene::on_enter();  // the reveal
     // The song animation and its recording start together; under the countdown both are held at
     // their first moment until the freeze lifts.
     song_player->play("song");
     recording->play();
+    record_bootstrap();
 }
+
+void PlayScreen::record_bootstrap() {
+    auto* world = tree()->root()->find_as<WorldScr>("WorldScr");
+    if (!world) return;
+    score_his = bootstrap_record(world->max_score, music_name, score_his);
+    hited = bootstrap_record(world->high_hited, music_name, hited);
+}
+
+void PlayScreen::record_update() {
+    auto* world = tree()->root()->find_as<WorldScr>("WorldScr");
+    if (!world) return;
+    // Against the bests as read at entry, with the figures as they stand at the press.
+    if (count_from_text(score_his) < score) world->max_score[music_name] = count_to_text(score);
+    if (count_from_text(hited) < high_hited) world->high_hited[music_name] = count_to_text(high_hited);
+    world->save_game();
+}
+
+void PlayScreen::leave_for(const std::string& screen_id) {
+    record_update();
+    pause_overlay->lock();
+    if (auto* layer = tree()->root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName))
+        layer->play_bleak(screen_id);
+    else
+        tree()->change_screen(screen_id);
+}
+
+void PlayScreen::_on_again() { leave_for(entry_.play_screen); }
+
+void PlayScreen::_on_sure() { leave_for(entry_.album_stage); }
 
 void PlayScreen::update(double dt) {
     time += dt;

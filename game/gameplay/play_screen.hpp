@@ -19,6 +19,9 @@ class ColorRect;
 
 namespace lanefall {
 
+class CountdownOverlay;
+class PauseOverlay;
+
 struct PlaySettings {
     std::filesystem::path content_root;
     // The player's own correction, added to the measured output latency (positive: later notes).
@@ -42,6 +45,8 @@ public:
     std::string hited = "0";
 
     lf::Signal<> end_signal{this};
+    CountdownOverlay* countdown = nullptr;
+    PauseOverlay* pause_overlay = nullptr;
 
     // Called by "song" at its end.
     void end();
@@ -57,7 +62,16 @@ public:
     void on_enter() override;
     void update(double dt) override;
 
+    // The results panel's events: raise the beaten records, save, and fade out to the same
+    // song (`again`) or to its album stage (`sure`).
+    void _on_again();
+    void _on_sure();
+
 private:
+    void record_bootstrap();
+    void record_update();
+    void leave_for(const std::string& screen_id);
+
     SongEntry entry_;
     PlaySettings settings_;
     lf::ColorRect* jindu_fill_ = nullptr;

@@ -1,0 +1,40 @@
+// The countdown overlay: freezes the play screen and releases it when "ready?" ends.
+#pragma once
+
+#include <memory>
+
+#include "engine/anim/animation.hpp"
+#include "engine/audio/audio_stream.hpp"
+#include "engine/canvas/canvas_item.hpp"
+
+namespace lf {
+class Label;
+class ColorRect;
+}  // namespace lf
+
+namespace lanefall {
+
+class CountdownOverlay : public lf::CanvasLayer {
+public:
+    static constexpr double kBeat = 0.75;          // one count
+    static constexpr double kLength = 3 * kBeat;   // "3", "2", "1", then play
+
+    // The ticks may be null (tests).
+    CountdownOverlay(std::shared_ptr<const lf::AudioStream> tick,
+                     std::shared_ptr<const lf::AudioStream> tick_go);
+
+    lf::AnimationPlayer* anima = nullptr;  // holds "ready?"
+
+    // Sets the freeze flag, then plays "ready?" from its beginning.
+    void pause();
+    // Clears the freeze flag; called by "ready?" at its end.
+    void _end();
+
+    void on_enter() override;
+
+private:
+    lf::Label* number_ = nullptr;
+    lf::ColorRect* veil_ = nullptr;
+};
+
+}  // namespace lanefall
