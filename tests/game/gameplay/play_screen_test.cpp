@@ -6,6 +6,7 @@
 
 #include "engine/testing/harness.hpp"
 #include "game/gameplay/combo_rules.hpp"
+#include "game/gameplay/countdown_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
 
 namespace lanefall {
@@ -38,6 +39,12 @@ struct PlayFixture : ::testing::Test {
             return prefab(l);
         };
         screen = static_cast<PlayScreen*>(h.root()->add_child(std::move(p)));
+        // The screen opens frozen behind its countdown; the tests start when it lifts.
+        EXPECT_TRUE(h.tree().frozen());
+        int frames = 0;
+        while (h.tree().frozen() && frames++ < 1000) h.step();
+        EXPECT_EQ(screen->time, 0.0);
+        EXPECT_TRUE(spawned.empty());
     }
 };
 

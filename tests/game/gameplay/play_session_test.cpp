@@ -1,0 +1,235 @@
+// A play screen among its services: countdown, pause, results, records and the ways out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/screen_registry.hpp"
+#include "engine/testing/harness.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/gameplay/autoplay.hpp"
+#include "game/gameplay/countdown_overlay.hpp"
+#include "game/gameplay/pause_overlay.hpp"
+#include "game/gameplay/play_screen.hpp"
+#include "game/gameplay/results_panel.hpp"
+#include "game/records/world_scr.hpp"
+#include "game/screens/zhuanchang_world.hpp"
+#include "tests/game/records/records_fixture.hpp"
+
+namespace lanefall {
+namespace {
+
+constexpr double kFrame = lf::Harness::kFrame;
+const std::string kPlayId = "scene/music_play_scene/ 夜“雨”-test";
+const std::string kStage = "scene/wutai_scene/NO rightcopy_1";
+const std::string kStart = "ui_bujian/start";
+const std::string kTitle = "夜雨 “Night Rain”";
+
+struct Stub : lf::Node {
+    explicit Stub(std::string id) : lf::Node("stub"), id(std::move(id)) {}
+    std::string id;
+};
+
+struct SessionFixture : ::testing::Test {
+    lf::Harness h;
+    testing::ScratchDir dir;
+    testing::FakeBuses buses;
+    lf::ScreenRegistry reg;
+    WorldScr* world = nullptr;
+    ZhuanchangWorld* layer = nullptr;
+    SongEntry entry;
+    bool autoplay = false;
+    int plays_opened = 0;
+
+    void SetUp() override {
+        entry.music_name = kTitle;
+        entry.play_screen = kPlayId;
+        entry.album_stage = kStage;
+        for (double t = 2.0; t < 6.0; t += 0.5) entry.a_value.push_back(t);
+        for (double t = 2.25; t < 6.0; t += 0.5) entry.b_value.push_back(t);
+        h.tree().input_map().bind_key("a", lf::key::A);
+        h.tree().input_map().bind_key("d", lf::key::D);
+        reg.add(kPlayId, [this] {
+            ++plays_opened;
+            PlaySettings s;
+            s.autoplay = autoplay;
+            return std::make_unique<PlayScreen>(entry, s);
+        });
+        for (const std::string& id : {kStage, kStart})
+            reg.add(id, [id] { return std::make_unique<Stub>(id); });
+        h.tree().set_screen_registry(&reg);
+        world = h.root()->add<WorldScr>(dir.path(), buses);
+        layer = h.root()->add<ZhuanchangWorld>();
+    }
+    PlayScreen* open() {
+        h.tree().change_screen_now(kPlayId);
+        return screen();
+    }
+    PlayScreen* screen() { return dynamic_cast<PlayScreen*>(h.tree().current_screen()); }
+    void through_countdown() {
+        int guard = 0;
+        while (h.tree().frozen() && guard++ < 1000) h.step();
+    }
+    void press(lf::BaseButton* b) { b->button_down.emit(); }
+    std::string saved() { return testing::read_text(world->SAVE_PATH); }
+};
+
+TEST_F(SessionFixture, OpensFrozenBehindTheCountdownWhileTheRevealRuns) {
+    PlayScreen* s = open();
+    EXPECT_TRUE(h.tree().frozen());
+    EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Uncovering);
+    EXPECT_TRUE(s->countdown->anima->is_playing());
+    EXPECT_FALSE(s->pause_overlay->ui_pause->visible());
+    press(s->pause_overlay->pause_button);  // ignored while counting down
+    EXPECT_FALSE(s->pause_overlay->ui_pause->visible());
+    h.run_for(CountdownOverlay::kLength - 0.1);
+    EXPECT_TRUE(h.tree().frozen());
+    EXPECT_EQ(s->time, 0.0);
+    EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);
+    h.run_for(0.15);
+    EXPECT_FALSE(h.tree().frozen());
+    EXPECT_GT(s->time, 0.0);
+}
+
+TEST_F(SessionFixture, PauseContinueAndTheCountdownThatFollows) {
+    PlayScreen* s = open();
+    through_countdown();
+    h.run_for(1.5);
+    const double t = s->time;
+    const double pos = s->song_player->position();
+    PauseOverlay* p = s->pause_overlay;
+
+    press(p->pause_button);
+    EXPECT_TRUE(h.tree().frozen());
+    EXPECT_TRUE(p->ui_pause->visible());
+    press(p->pause_button);  // ignored while paused
+    h.run_for(3.0);
+    EXPECT_EQ(s->time, t);
+
+    press(p->continue_button);
+    EXPECT_FALSE(p->ui_pause->visible());
+    EXPECT_TRUE(h.tree().frozen());
+    EXPECT_DOUBLE_EQ(s->countdown->anima->position(), 0.0);
+    press(p->pause_button);  // ignored: a running countdown counts as paused
+    EXPECT_FALSE(p->ui_pause->visible());
+    h.run_for(CountdownOverlay::kLength - 0.05);
+    EXPECT_TRUE(h.tree().frozen());
+    through_countdown();
+    EXPECT_EQ(s->time, t);
+    EXPECT_DOUBLE_EQ(s->song_player->position(), pos);
+    h.step();
+    EXPECT_NEAR(s->time, t + kFrame, 1e-9);
+}
+
+TEST_F(SessionFixture, EscapeAndFocusLossPauseAndBackLeavesUnfrozenWithoutRecords) {
+    PlayScreen* s = open();
+    through_countdown();
+    h.tap_key(lf::key::Escape);
+    h.step();
+    EXPECT_TRUE(s->pause_overlay->ui_pause->visible());
+    press(s->pause_overlay->continue_button);
+    through_countdown();
+    h.push(lf::InputEvent::focus_lost());
+    h.step();
+    EXPECT_TRUE(s->pause_overlay->ui_pause->visible());
+
+    press(s->pause_overlay->back_button);
+    h.step();
+    EXPECT_EQ(h.tree().current_screen_id(), kStart);
+    EXPECT_FALSE(h.tree().frozen());
+    EXPECT_FALSE(std::filesystem::exists(world->SAVE_PATH));
+}
+
+TEST_F(SessionFixture, FirstPlayWithTheBotStoresThePerfectRunAndLeadsToTheStage) {
+    autoplay = true;
+    PlayScreen* s = open();
+    EXPECT_EQ(world->max_score.at(kTitle), "0");  // bootstrapped at entry
+    EXPECT_EQ(world->high_hited.at(kTitle), "0");
+    lf::Handle<PlayScreen> hs = s->handle<PlayScreen>();
+    through_countdown();
+    h.run_for(s->song_length() + 0.1);
+    ASSERT_TRUE(s->anima_end->shown());
+    EXPECT_EQ(s->anima_end->anima_player->current(), "new_animation_2");
+    EXPECT_EQ(s->anima_end->change_his_score->text(), "0");
+    EXPECT_EQ(s->anima_end->change_hit->text(), "0");
+    const std::int64_t notes = entry.a_value.size() + entry.b_value.size();
+    EXPECT_EQ(s->anima_end->change_hit_now->text(), std::to_string(notes));
+    EXPECT_EQ(s->anima_end->now_change_score->text(), std::to_string(notes * 10));
+
+    h.run_for(Autoplay::kConfirmDelay + 0.05);  // the bot confirms
+    EXPECT_EQ(world->max_score.at(kTitle), std::to_string(notes * 10));
+    EXPECT_EQ(world->high_hited.at(kTitle), std::to_string(notes));
+    EXPECT_NE(saved().find("\"" + std::to_string(notes * 10) + "\""), std::string::npos);
+    h.run_for(ZhuanchangWorld::kFadeSeconds + 0.05);
+    EXPECT_FALSE(hs);
+    EXPECT_EQ(h.tree().current_screen_id(), kStage);
+}
+
+TEST_F(SessionFixture, RecordDecisionsAgainstTheStoredBests) {
+    struct Case {
+        const char* name;
+        std::string his_score, his_hit;
+        std::int64_t score, combo;
+        const char* animation;
+        std::string want_score, want_hit;
+    };
+    const Case cases[] = {
+        {"beats 900 with 1000", "900", "50", 1000, 10, "new_animation_2", "1000", "50"},
+        {"equal score, fewer hits", "1000", "50", 1000, 40, "new_animation", "1000", "50"},
+        {"combo only", "1000", "9", 500, 10, "new_animation_2", "1000", "10"},
+        {"nothing at all", "0", "0", 0, 0, "new_animation", "0", "0"},
+        {"hand-edited best", "abc", "-3", 5, 1, "new_animation_2", "5", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->max_score[kTitle] = c.his_score;
+        world->high_hited[kTitle] = c.his_hit;
+        std::filesystem::remove(world->SAVE_PATH);
+        PlayScreen* s = open();
+        through_countdown();
+        s->set_score(c.score);
+        s->high_hited = c.combo;
+        s->end();
+        EXPECT_EQ(s->anima_end->anima_player->current(), c.animation);
+        press(s->anima_end->sure_button);
+        EXPECT_EQ(world->max_score[kTitle], c.want_score);
+        EXPECT_EQ(world->high_hited[kTitle], c.want_hit);
+        EXPECT_TRUE(std::filesystem::exists(world->SAVE_PATH));  // saved even without a record
+        h.run_for(1.0);
+    }
+}
+
+TEST_F(SessionFixture, TwoPressesOfAgainSaveTwiceAndOpenTheSongOnce) {
+    PlayScreen* s = open();
+    lf::Handle<PlayScreen> first_screen = s->handle<PlayScreen>();
+    through_countdown();
+    s->set_score(300);
+    s->high_hited = 7;
+    s->end();
+    press(s->anima_end->again_button);
+    const std::string first = saved();
+    s->set_score(310);  // a hit after the panel showed
+    press(s->anima_end->again_button);
+    EXPECT_EQ(world->max_score[kTitle], "310");
+    EXPECT_NE(saved(), first);
+    // No pause can begin once the screen is leaving.
+    h.tap_key(lf::key::Escape);
+    h.step();
+    EXPECT_FALSE(s->pause_overlay->ui_pause->visible());
+    EXPECT_FALSE(h.tree().frozen());
+
+    h.run_for(ZhuanchangWorld::kFadeSeconds + 0.05);
+    EXPECT_EQ(plays_opened, 2);
+    PlayScreen* again = screen();
+    EXPECT_FALSE(first_screen);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->score, 0);
+    EXPECT_EQ(again->score_his, "310");  // bootstrapped from the bests just stored
+    EXPECT_TRUE(h.tree().frozen());      // a new countdown
+    h.run_for(5.0);
+    EXPECT_EQ(plays_opened, 2);
+}
+
+}  // namespace
+}  // namespace lanefall
