@@ -14,14 +14,18 @@ bool NullAudioDevice::open(AudioRenderer& renderer, std::string* /*error*/) {
     return true;
 }
 
-std::span<const float> NullAudioDevice::pull(int frames) {
+void NullAudioDevice::decode_ahead() {
+    if (renderer_) renderer_->feed();
+}
+
+std::span<const float> NullAudioDevice::pull(int frames, bool decode) {
     frames = std::max(0, frames);
     out_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     if (!renderer_) return out_;
     // In device-sized blocks, as a real device would ask for them.
     for (int done = 0; done < frames;) {
         const int n = std::min(buffer_frames_, frames - done);
-        renderer_->feed();
+        if (decode) renderer_->feed();
         renderer_->render(out_.data() + static_cast<std::size_t>(done) * 2, n);
         done += n;
     }

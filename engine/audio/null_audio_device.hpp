@@ -17,7 +17,11 @@ public:
     explicit NullAudioDevice(Pacing pacing = Pacing::Manual, int latency_frames = 0, int buffer_frames = 480);
 
     // Renders `frames` frames and returns them, interleaved stereo, valid until the next pull.
-    std::span<const float> pull(int frames);
+    // Streams are decoded ahead first, as the decoder thread would have done; `decode` false
+    // leaves that out (to measure the callback's own work).
+    std::span<const float> pull(int frames, bool decode = true);
+    // The decoder thread's work alone: tops up every stream's ring.
+    void decode_ahead();
 
     bool open(AudioRenderer& renderer, std::string* error) override;
     void close() override { renderer_ = nullptr; }

@@ -71,7 +71,7 @@ void SpectrumAnalyzer::refresh() {
                   reinterpret_cast<kiss_fft_cpx*>(fft_out_.data()));
         for (std::size_t k = 0; k < bins; ++k) {
             const double scale = (k == 0 || k == bins - 1) ? edge : inner;
-            magnitudes_[c][k] = static_cast<float>(std::hypot(out[k].r, out[k].i) * scale);
+            magnitudes_[c][k] = static_cast<float>(std::sqrt(out[k].r * out[k].r + out[k].i * out[k].i) * scale);
         }
     }
     ++transforms_;
