@@ -20,6 +20,7 @@ std::size_t mem_read(void* ptr, std::size_t size, std::size_t nmemb, void* src) 
     auto* f = static_cast<MemoryFile*>(src);
     if (size == 0) return 0;
     const std::size_t n = std::min(nmemb, (f->size - f->pos) / size);
+    if (n == 0) return 0;
     std::memcpy(ptr, f->data + f->pos, n * size);
     f->pos += n * size;
     return n;

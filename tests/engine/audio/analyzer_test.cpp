@@ -64,7 +64,10 @@ TEST_P(AnalyzerToneTest, ReadsTheAmplitude) {
 
 INSTANTIATE_TEST_SUITE_P(Tones, AnalyzerToneTest,
                          ::testing::Values(ToneCase{90.0, 0.1, 60.0, 120.0}, ToneCase{441.0, 0.5, 420.0, 480.0},
-                                           ToneCase{905.5, 0.05, 900.0, 960.0}, ToneCase{3000.0, 0.8, 2950.0, 3050.0}));
+                                           ToneCase{905.5, 0.05, 900.0, 960.0}, ToneCase{3000.0, 0.8, 2950.0, 3050.0}),
+                         [](const ::testing::TestParamInfo<ToneCase>& i) {
+                             return std::to_string(static_cast<int>(i.param.hz)) + "Hz";
+                         });
 
 TEST(AnalyzerTest, LeftOnlySoundReadsZeroOnTheRight) {
     const StereoMagnitude m = play_and_measure(sine_sound(300.0, 0.25, 48000, true, false), 240.0, 360.0);

@@ -71,7 +71,10 @@ TEST_P(StreamLayoutTest, ConvertsToTheMixerRateAndStereo) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StreamLayoutTest,
                          ::testing::Values(LayoutCase{2, 48000}, LayoutCase{1, 48000}, LayoutCase{2, 44100},
-                                           LayoutCase{1, 22050}));
+                                           LayoutCase{1, 22050}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& i) {
+                             return std::to_string(i.param.channels) + "ch_" + std::to_string(i.param.rate);
+                         });
 
 TEST(StreamTest, ResampledStreamMatchesResampledSound) {
     const auto ogg = sine_ogg(441.0, 0.5, 0.5, 2, 44100);
