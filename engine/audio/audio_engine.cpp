@@ -128,6 +128,7 @@ struct AudioEngine::Slot {
     std::uint32_t gen = 0;
     bool in_use = false;
     bool released = false;  // the owner gave the id up
+    bool detached = false;  // nobody owns the id: free once the voice is done
     std::shared_ptr<const AudioStream> stream;
     std::unique_ptr<StreamFeed> feed;
     long long length = 0;
@@ -341,6 +342,7 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream, cons
     slot.gen = gen;
     slot.in_use = true;
     slot.released = false;
+    slot.detached = params.detached;
     slot.stream = std::move(stream);
     slot.length = slot.stream->length_frames();
     slot.loop = params.loop;
@@ -408,9 +410,7 @@ bool AudioEngine::voice_finished(VoiceId id) const {
 }
 
 std::int64_t AudioEngine::heard_frame() const {
-    const std::int64_t mixed = mixed_frames();
-    const std::int64_t heard = mixed - device_->latency_frames() + device_->frames_since_callback();
-    return std::clamp<std::int64_t>(heard, 0, mixed);
+    return std::clamp<std::int64_t>(device_->heard_frame(), 0, mixed_frames());
 }
 
 double AudioEngine::output_latency_seconds() const {
@@ -459,7 +459,7 @@ void AudioEngine::flush_commands() {
 void AudioEngine::reclaim() {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = *slots_[i];
-        if (!s.in_use || !s.released || shared_[i].released_gen.load(std::memory_order_acquire) != s.gen) continue;
+        if (!s.in_use || !(s.released || s.detached) || shared_[i].released_gen.load(std::memory_order_acquire) != s.gen) continue;
         if (s.feed) {
             std::lock_guard lock(feeds_mutex_);
             std::erase(feeds_, s.feed.get());
@@ -468,6 +468,7 @@ void AudioEngine::reclaim() {
         s.stream.reset();
         s.in_use = false;
         s.released = false;
+        s.detached = false;
     }
 }
 

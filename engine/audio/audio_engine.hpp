@@ -31,6 +31,8 @@ struct VoiceParams {
     double volume_db = 0.0;
     bool paused = false;  // start held at the first sample
     bool loop = false;
+    // Fire and forget: the voice frees itself when it ends, without a `release_voice`.
+    bool detached = false;
 };
 
 enum class AudioBackend { Sdl, Null };
@@ -72,7 +74,8 @@ public:
     AudioEffect* bus_effect(int bus, int slot) const;
 
     // --- voices -----------------------------------------------------------------------------
-    // Starts `stream` from its first sample; an empty id when it cannot play.
+    // Starts `stream` from its first sample; an empty id when it cannot play. Every id must be
+    // given up with `release_voice` (or the voice started detached), or its voice stays taken.
     VoiceId start_voice(std::shared_ptr<const AudioStream> stream, const VoiceParams& params);
     // Stops (with a few milliseconds of fade, so it does not click) and gives the id up.
     void release_voice(VoiceId id);

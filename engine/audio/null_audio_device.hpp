@@ -28,6 +28,7 @@ public:
     const char* name() const override { return "null"; }
     int buffer_frames() const override { return buffer_frames_; }
     int latency_frames() const override { return latency_frames_; }
+    std::int64_t heard_frame() const override;
     bool realtime() const override { return false; }
     void game_frame(double dt) override;
 
@@ -40,6 +41,7 @@ private:
     AudioRenderer* renderer_ = nullptr;
     std::vector<float> out_;
     double owed_frames_ = 0.0;
+    std::int64_t rendered_ = 0;
 };
 
 }  // namespace lf

@@ -20,7 +20,8 @@ public:
     int buffer_frames() const override { return obtained_frames_; }
     // The block being rendered plus the one the device is playing.
     int latency_frames() const override { return obtained_frames_ * 2; }
-    int frames_since_callback() const override;
+    // Between callbacks the steady clock carries the count on, up to one buffer.
+    std::int64_t heard_frame() const override;
     bool realtime() const override { return true; }
 
 private:
@@ -32,7 +33,11 @@ private:
     std::uint32_t device_ = 0;
     bool subsystem_ = false;
     AudioRenderer* renderer_ = nullptr;
-    std::atomic<std::int64_t> last_callback_ns_{0};
+    // Frames rendered so far and when the last callback began, written together by the callback
+    // (odd `clock_seq_` while it writes) so that a reader never pairs an old count with a new time.
+    std::atomic<std::uint32_t> clock_seq_{0};
+    std::atomic<std::int64_t> rendered_{0};
+    std::atomic<std::int64_t> callback_ns_{0};
 };
 
 }  // namespace lf

@@ -177,5 +177,17 @@ TEST(MixerTest, VoicesAreReusedOnceReleasedAndDone) {
     EXPECT_TRUE(engine.voice_playing(c));
 }
 
+TEST(MixerTest, DetachedVoicesFreeThemselvesWhenDone) {
+    AudioEngineOptions opt;
+    opt.max_voices = 1;
+    auto dev = std::make_unique<NullAudioDevice>();
+    NullAudioDevice* d = dev.get();
+    AudioEngine engine(std::move(dev), BusLayout::standard(), opt);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(engine.start_voice(level_sound(0.5f, 100), {.detached = true})) << i;
+        d->pull(480);
+    }
+}
+
 }  // namespace
 }  // namespace lf
