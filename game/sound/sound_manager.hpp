@@ -43,8 +43,9 @@ public:
     static constexpr const char* kFocus = "UIFocus";
 
     // `loader` gives the sound data of "UIPress" and "UIFocus"; where it gives none, a built-in
-    // click stands in. `hooks` tells the walk which nodes are buttons and sliders.
-    explicit SoundManager(UiSoundLoader loader = {}, UiSoundHooks hooks = {});
+    // click stands in. `hooks` tells the walk which nodes are buttons and sliders; by default the
+    // engine's own controls.
+    explicit SoundManager(UiSoundLoader loader = {}, std::optional<UiSoundHooks> hooks = std::nullopt);
 
     // The bus's volume as a linear factor: 10^(dB / 20); a silenced bus reads 0.
     double get_volume(int bus_index) const override;
