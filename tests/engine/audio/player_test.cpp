@@ -146,6 +146,16 @@ TEST_F(PlayerTest, OutsideATreeNothingPlays) {
     EXPECT_EQ(loose.bus_index(), 0);
 }
 
+TEST(PlayerWithoutEngineTest, MutedStartKeepsTimeWithTheFrames) {
+    Harness h;
+    const auto& engine = h.tree().service<AudioService>().start(AudioBackend::Null);
+    EXPECT_STREQ(engine->device().name(), "null");
+    auto* p = h.root()->add<StreamPlayer>("p", level_sound(0.5f, 48000));
+    p->play();
+    h.step(0.1, 3);
+    EXPECT_NEAR(p->playback_position(), 0.3, 1.0 / kSampleRate);
+}
+
 TEST(PlayerWithoutEngineTest, AMutedEngineFollowsTheFrames) {
     // A tree nobody gave an engine: sound runs silently in step with the frames, as under --mute.
     Harness h;
