@@ -87,6 +87,9 @@ double StreamPlayer::playback_position() const {
 }
 
 void StreamPlayer::on_enter() {
+    // Made here, on entry, so that it never first appears in the middle of the tree's pass over
+    // its services (a press routed by the interface service that starts a sound).
+    AudioService::of(this);
     if (autoplay_) play();
 }
 
