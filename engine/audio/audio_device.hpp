@@ -9,7 +9,7 @@
 namespace lf {
 
 class AudioRenderer {
-public:
+  public:
     virtual ~AudioRenderer() = default;
     // Real-time side: fills `frames` interleaved stereo frames. Never allocates, locks or blocks.
     virtual void render(float* out, int frames) = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
 
     // Opens for float stereo at kSampleRate; false, with a reason, when there is no output.

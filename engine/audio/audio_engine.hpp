@@ -44,13 +44,14 @@ struct AudioEngineOptions {
 };
 
 class AudioEngine final : private AudioRenderer {
-public:
+  public:
     // The program's engine: the SDL device, or the null device following the game's frames
     // (`--mute`). Falls back to the null device, with a warning, when there is no audio output.
-    static std::shared_ptr<AudioEngine> create(AudioBackend backend, AudioEngineOptions options = {});
+    static std::shared_ptr<AudioEngine> create(AudioBackend backend,
+                                               AudioEngineOptions options = {});
 
-    explicit AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout = BusLayout::standard(),
-                         AudioEngineOptions options = {});
+    explicit AudioEngine(std::unique_ptr<AudioDevice> device,
+                         BusLayout layout = BusLayout::standard(), AudioEngineOptions options = {});
     ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
@@ -109,7 +110,7 @@ public:
     static constexpr int kStreamRingFrames = 16384;
     static constexpr int kPrefillFrames = 4800;
 
-private:
+  private:
     struct Command;
     struct Voice;
     struct Shared;

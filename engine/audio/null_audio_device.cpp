@@ -7,7 +7,9 @@
 namespace lf {
 
 NullAudioDevice::NullAudioDevice(Pacing pacing, int latency_frames, int buffer_frames)
-    : pacing_(pacing), latency_frames_(std::max(0, latency_frames)), buffer_frames_(std::max(1, buffer_frames)) {}
+    : pacing_(pacing),
+      latency_frames_(std::max(0, latency_frames)),
+      buffer_frames_(std::max(1, buffer_frames)) {}
 
 bool NullAudioDevice::open(AudioRenderer& renderer, std::string* /*error*/) {
     renderer_ = &renderer;

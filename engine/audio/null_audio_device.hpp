@@ -9,12 +9,13 @@
 namespace lf {
 
 class NullAudioDevice final : public AudioDevice {
-public:
+  public:
     enum class Pacing {
         Manual,        // nothing plays until `pull` is called
         FollowFrames,  // each game frame renders (and discards) its `dt` worth of sound
     };
-    explicit NullAudioDevice(Pacing pacing = Pacing::Manual, int latency_frames = 0, int buffer_frames = 480);
+    explicit NullAudioDevice(Pacing pacing = Pacing::Manual, int latency_frames = 0,
+                             int buffer_frames = 480);
 
     // Renders `frames` frames and returns them, interleaved stereo, valid until the next pull.
     // Streams are decoded ahead first, as the decoder thread would have done; `decode` false
@@ -34,7 +35,7 @@ public:
 
     Pacing pacing() const { return pacing_; }
 
-private:
+  private:
     Pacing pacing_;
     int latency_frames_;
     int buffer_frames_;

@@ -12,14 +12,17 @@ namespace lf {
 namespace {
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(int requested_frames, bool verbose)
     : requested_frames_(std::max(32, requested_frames)), verbose_(verbose) {}
 
-SdlAudioDevice::~SdlAudioDevice() { close(); }
+SdlAudioDevice::~SdlAudioDevice() {
+    close();
+}
 
 bool SdlAudioDevice::open(AudioRenderer& renderer, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -49,7 +52,9 @@ bool SdlAudioDevice::open(AudioRenderer& renderer, std::string* error) {
     }
     obtained_frames_ = have.samples;
     if (verbose_) {
-        std::fprintf(stderr, "lanefall: audio: %s driver, %d Hz, %d channels, buffer %d frames (%.1f ms; asked for %d)\n",
+        std::fprintf(stderr,
+                     "lanefall: audio: %s driver, %d Hz, %d channels, buffer %d frames (%.1f ms; "
+                     "asked for %d)\n",
                      SDL_GetCurrentAudioDriver(), have.freq, have.channels, have.samples,
                      1000.0 * have.samples / have.freq, requested_frames_);
     }
@@ -84,7 +89,8 @@ std::int64_t SdlAudioDevice::heard_frame() const {
     }
     if (at == 0) return 0;
     const double since = static_cast<double>(now_ns() - at) * 1e-9 * kSampleRate;
-    const auto extra = static_cast<std::int64_t>(std::clamp(since, 0.0, static_cast<double>(obtained_frames_)));
+    const auto extra =
+        static_cast<std::int64_t>(std::clamp(since, 0.0, static_cast<double>(obtained_frames_)));
     return std::max<std::int64_t>(0, rendered - latency_frames() + extra);
 }
 
@@ -97,7 +103,8 @@ void SdlAudioDevice::callback(void* self, std::uint8_t* stream, int len) {
     const std::uint32_t s = d->clock_seq_.load(std::memory_order_relaxed);
     d->clock_seq_.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    d->rendered_.store(d->rendered_.load(std::memory_order_relaxed) + frames, std::memory_order_relaxed);
+    d->rendered_.store(d->rendered_.load(std::memory_order_relaxed) + frames,
+                       std::memory_order_relaxed);
     d->callback_ns_.store(began, std::memory_order_relaxed);
     d->clock_seq_.store(s + 2, std::memory_order_release);
 }

@@ -9,7 +9,7 @@
 namespace lf {
 
 class SdlAudioDevice final : public AudioDevice {
-public:
+  public:
     explicit SdlAudioDevice(int requested_frames = 480, bool verbose = false);
     ~SdlAudioDevice() override;
 
@@ -24,7 +24,7 @@ public:
     std::int64_t heard_frame() const override;
     bool realtime() const override { return true; }
 
-private:
+  private:
     static void callback(void* self, std::uint8_t* stream, int len);
 
     int requested_frames_;

@@ -8,7 +8,9 @@ namespace lf {
 StreamPlayer::StreamPlayer(std::string name, std::shared_ptr<const AudioStream> stream)
     : Node(std::move(name)), stream_(std::move(stream)) {}
 
-StreamPlayer::~StreamPlayer() { stop(); }
+StreamPlayer::~StreamPlayer() {
+    stop();
+}
 
 void StreamPlayer::set_bus(std::string name) {
     bus_name_ = std::move(name);

@@ -33,7 +33,8 @@ lf::AudioEngine* SoundManager::engine() const {
 
 double SoundManager::get_volume(int bus_index) const {
     if (lf::AudioEngine* e = engine()) return lf::db_to_linear(e->bus_volume_db(bus_index));
-    if (bus_index >= 0 && bus_index < 3 && early_db_[bus_index]) return lf::db_to_linear(*early_db_[bus_index]);
+    if (bus_index >= 0 && bus_index < 3 && early_db_[bus_index])
+        return lf::db_to_linear(*early_db_[bus_index]);
     return bus_index >= 0 && bus_index < 3 ? 1.0 : 0.0;
 }
 

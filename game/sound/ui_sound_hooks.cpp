@@ -1,7 +1,8 @@
 // Binds the interface-sound walk to engine/ui's buttons and sliders.
 #include "game/sound/ui_sound_hooks.hpp"
 
-// Built before the interface controls existed; until they are in the tree, there is nothing to hook.
+// Built before the interface controls existed; until they are in the tree, there is nothing to
+// hook.
 #if __has_include("engine/ui/button.hpp") && __has_include("engine/ui/slider.hpp")
 #include "engine/ui/button.hpp"
 #include "engine/ui/slider.hpp"

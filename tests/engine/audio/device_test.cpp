@@ -20,7 +20,8 @@ TEST(SdlDeviceTest, OpensAtTheMixerRateAndCallsBack) {
     EXPECT_TRUE(d->realtime());
     EXPECT_GT(d->buffer_frames(), 0);
     EXPECT_EQ(d->latency_frames(), 2 * d->buffer_frames());
-    const VoiceId v = engine.start_voice(VorbisStream::from_memory(test::sine_ogg(440.0, 0.5, 0.3)), {});
+    const VoiceId v =
+        engine.start_voice(VorbisStream::from_memory(test::sine_ogg(440.0, 0.5, 0.3)), {});
     // The device runs in real time: wait (bounded) for it to play the stream through.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!engine.voice_finished(v) && std::chrono::steady_clock::now() < deadline)

@@ -12,7 +12,7 @@ namespace {
 using test::level_sound;
 
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     PlayerTest() : audio(test::pulled_engine()) {
         h.tree().service<AudioService>().attach(audio.engine);
     }

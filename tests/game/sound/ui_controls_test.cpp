@@ -15,7 +15,7 @@ namespace lanefall {
 namespace {
 
 class UiControlsSoundTest : public ::testing::Test {
-protected:
+  protected:
     UiControlsSoundTest() : audio(lf::test::pulled_engine()) {
         h.tree().service<lf::AudioService>().attach(audio.engine);
         h.tree().service<lf::UiManager>();

@@ -50,7 +50,7 @@ UiSoundHooks stand_in_hooks() {
 }
 
 class UiSoundsTest : public ::testing::Test {
-protected:
+  protected:
     UiSoundsTest() : audio(lf::test::pulled_engine()) {
         h.tree().service<lf::AudioService>().attach(audio.engine);
         sm = h.root()->add<SoundManager>(UiSoundLoader{}, stand_in_hooks());
