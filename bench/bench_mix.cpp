@@ -71,7 +71,8 @@ Scene& scene() {
     return s;
 }
 
-// Percent of the block's 10 ms: wall time over audio time, times 100.
+// Percent of the block's 10 ms: wall time over audio time, times 100. (Google Benchmark prints an
+// inverted rate with an "s" after it; the number is the percentage.)
 benchmark::Counter share_of_block(benchmark::State& state, int blocks_per_iteration) {
     const double audio_seconds =
         static_cast<double>(state.iterations()) * blocks_per_iteration * kBlock / 48000.0;
