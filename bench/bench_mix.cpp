@@ -1,4 +1,5 @@
-// Mixing cost: one 480-frame block (10 ms) with a streamed song, a preview and effects on the buses.
+// Mixing cost: one 480-frame block (10 ms) with a streamed song, a preview and effects on the
+// buses.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,8 +29,10 @@ std::vector<std::uint8_t> music_ogg(double seconds, int rate, unsigned seed) {
         const double t = static_cast<double>(i) / rate;
         double v = 0.0;
         for (double f : chord)
-            for (int h = 1; h <= 4; ++h) v += 0.04 / h * std::sin(2.0 * std::numbers::pi * f * h * t + h);
-        v += 0.15 * std::sin(2.0 * std::numbers::pi * (55.0 + 27.5 * (static_cast<int>(t * 2) % 4)) * t);
+            for (int h = 1; h <= 4; ++h)
+                v += 0.04 / h * std::sin(2.0 * std::numbers::pi * f * h * t + h);
+        v += 0.15 *
+             std::sin(2.0 * std::numbers::pi * (55.0 + 27.5 * (static_cast<int>(t * 2) % 4)) * t);
         const double beat = std::fmod(t, 0.25);
         v += 0.12 * std::exp(-beat * 60.0) * noise(rng);
         pcm[i * 2] = static_cast<float>(v);
@@ -51,7 +54,8 @@ Scene& scene() {
     static Scene s = [] {
         Scene sc;
         lf::BusLayout layout = lf::BusLayout::standard();
-        layout.add_effect(kMusic, std::make_unique<lf::BiquadFilter>(lf::BiquadFilter::Mode::LowPass, 6000.0f));
+        layout.add_effect(
+            kMusic, std::make_unique<lf::BiquadFilter>(lf::BiquadFilter::Mode::LowPass, 6000.0f));
         layout.add_effect(0, std::make_unique<lf::Compressor>(-10.0f, 3.0f));
         auto dev = std::make_unique<lf::NullAudioDevice>();
         sc.device = dev.get();
@@ -67,10 +71,13 @@ Scene& scene() {
     return s;
 }
 
-// Percent of the block's 10 ms: wall time over audio time, times 100.
+// Percent of the block's 10 ms: wall time over audio time, times 100. (Google Benchmark prints an
+// inverted rate with an "s" after it; the number is the percentage.)
 benchmark::Counter share_of_block(benchmark::State& state, int blocks_per_iteration) {
-    const double audio_seconds = static_cast<double>(state.iterations()) * blocks_per_iteration * kBlock / 48000.0;
-    return benchmark::Counter(audio_seconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double audio_seconds =
+        static_cast<double>(state.iterations()) * blocks_per_iteration * kBlock / 48000.0;
+    return benchmark::Counter(audio_seconds / 100.0,
+                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The callback's own work: mixing, effects, the analyzer's window. The rings are topped up
@@ -82,7 +89,8 @@ void BM_MixBlockCallback(benchmark::State& state) {
         state.PauseTiming();
         s.device->decode_ahead();
         state.ResumeTiming();
-        for (int i = 0; i < kBlocks; ++i) benchmark::DoNotOptimize(s.device->pull(kBlock, false).data());
+        for (int i = 0; i < kBlocks; ++i)
+            benchmark::DoNotOptimize(s.device->pull(kBlock, false).data());
     }
     state.counters["share_of_10ms_%"] = share_of_block(state, kBlocks);
     state.SetLabel("per iteration: 24 blocks of 480 frames");

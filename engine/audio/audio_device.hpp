@@ -1,6 +1,7 @@
 // The audio output: a device that asks a renderer for float stereo frames at kSampleRate.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/audio/audio_stream.hpp"
@@ -8,7 +9,7 @@
 namespace lf {
 
 class AudioRenderer {
-public:
+  public:
     virtual ~AudioRenderer() = default;
     // Real-time side: fills `frames` interleaved stereo frames. Never allocates, locks or blocks.
     virtual void render(float* out, int frames) = 0;
@@ -18,7 +19,7 @@ public:
 };
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
 
     // Opens for float stereo at kSampleRate; false, with a reason, when there is no output.
@@ -32,8 +33,8 @@ public:
     virtual int buffer_frames() const = 0;
     // Frames already rendered but not yet heard.
     virtual int latency_frames() const = 0;
-    // Frames heard since the last callback began (a steady clock between callbacks); 0 if unknown.
-    virtual int frames_since_callback() const { return 0; }
+    // The output frame being heard now, counted from the first frame rendered. Any thread.
+    virtual std::int64_t heard_frame() const = 0;
     // True when the device pulls on a thread of its own.
     virtual bool realtime() const = 0;
     // Game thread, once per frame of `dt` seconds.

@@ -6,7 +6,7 @@
 namespace lf {
 
 class AudioEffect {
-public:
+  public:
     virtual ~AudioEffect() = default;
 
     // Game thread, once, before the mixer first runs.
@@ -21,7 +21,7 @@ public:
     void set_enabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
     bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<bool> enabled_{true};
 };
 

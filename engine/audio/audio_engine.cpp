@@ -63,7 +63,7 @@ struct AudioEngine::Voice {
     bool reading = false;     // false: held by a pause
     bool stalled = false;     // the decoder fell behind; waits without moving on
     bool stopping = false;
-    int fade = kFadeFrames;   // 0..kFadeFrames
+    int fade = kFadeFrames;  // 0..kFadeFrames
     int fade_dir = 0;
 };
 
@@ -85,7 +85,8 @@ struct AudioEngine::Shared {
         bool running[kHistory];
     };
 
-    void write(std::int64_t out, std::int64_t src, bool run, const std::uint32_t* new_gen = nullptr) {
+    void write(std::int64_t out, std::int64_t src, bool run,
+               const std::uint32_t* new_gen = nullptr) {
         const std::uint32_t s = seq.load(std::memory_order_relaxed);
         seq.store(s + 1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
@@ -128,6 +129,7 @@ struct AudioEngine::Slot {
     std::uint32_t gen = 0;
     bool in_use = false;
     bool released = false;  // the owner gave the id up
+    bool detached = false;  // nobody owns the id: free once the voice is done
     std::shared_ptr<const AudioStream> stream;
     std::unique_ptr<StreamFeed> feed;
     long long length = 0;
@@ -188,13 +190,18 @@ struct AudioEngine::StreamFeed {
 
 std::shared_ptr<AudioEngine> AudioEngine::create(AudioBackend backend, AudioEngineOptions options) {
     std::unique_ptr<AudioDevice> device;
-    if (backend == AudioBackend::Sdl) device = std::make_unique<SdlAudioDevice>(options.buffer_frames, options.verbose);
-    else device = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
+    if (backend == AudioBackend::Sdl)
+        device = std::make_unique<SdlAudioDevice>(options.buffer_frames, options.verbose);
+    else
+        device = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
     return std::make_shared<AudioEngine>(std::move(device), BusLayout::standard(), options);
 }
 
-AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout, AudioEngineOptions options)
-    : device_(std::move(device)), options_(options), queue_(std::make_unique<SpscQueue<Command, 1024>>()) {
+AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout,
+                         AudioEngineOptions options)
+    : device_(std::move(device)),
+      options_(options),
+      queue_(std::make_unique<SpscQueue<Command, 1024>>()) {
     if (layout.buses.empty()) layout.add_bus("Master");
     for (std::size_t i = 0; i < layout.buses.size(); ++i) {
         BusSpec& spec = layout.buses[i];
@@ -217,10 +224,12 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout, 
     }
     scratch_.assign(static_cast<std::size_t>(kMaxBlock) * 2, 0.0f);
 
-    if (!device_) device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
+    if (!device_)
+        device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
     std::string error;
     if (!device_->open(*this, &error)) {
-        std::fprintf(stderr, "lanefall: no audio output (%s); running without sound\n", error.c_str());
+        std::fprintf(stderr, "lanefall: no audio output (%s); running without sound\n",
+                     error.c_str());
         device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
         device_->open(*this, &error);
     } else if (options_.verbose && !device_->realtime()) {
@@ -289,7 +298,8 @@ AudioEngine::Slot* AudioEngine::slot_for(VoiceId id) const {
     return s->in_use && s->gen == id.gen ? s : nullptr;
 }
 
-VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream, const VoiceParams& params) {
+VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
+                                 const VoiceParams& params) {
     if (!stream) return {};
     auto find_free = [this]() -> std::size_t {
         for (std::size_t i = 0; i < slots_.size(); ++i)
@@ -303,7 +313,8 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream, cons
     }
     if (index == slots_.size()) {
         if (!warned_voices_ && options_.verbose)
-            std::fprintf(stderr, "lanefall: audio: all %zu voices busy; a sound was dropped\n", slots_.size());
+            std::fprintf(stderr, "lanefall: audio: all %zu voices busy; a sound was dropped\n",
+                         slots_.size());
         warned_voices_ = true;
         return {};
     }
@@ -341,6 +352,7 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream, cons
     slot.gen = gen;
     slot.in_use = true;
     slot.released = false;
+    slot.detached = params.detached;
     slot.stream = std::move(stream);
     slot.length = slot.stream->length_frames();
     slot.loop = params.loop;
@@ -399,18 +411,18 @@ void AudioEngine::set_voice_bus(VoiceId id, int bus) {
 
 bool AudioEngine::voice_playing(VoiceId id) const {
     const Slot* s = slot_for(id);
-    return s && !s->released && shared_[id.slot].released_gen.load(std::memory_order_acquire) != id.gen;
+    return s && !s->released &&
+           shared_[id.slot].released_gen.load(std::memory_order_acquire) != id.gen;
 }
 
 bool AudioEngine::voice_finished(VoiceId id) const {
     const Slot* s = slot_for(id);
-    return s && !s->released && shared_[id.slot].released_gen.load(std::memory_order_acquire) == id.gen;
+    return s && !s->released &&
+           shared_[id.slot].released_gen.load(std::memory_order_acquire) == id.gen;
 }
 
 std::int64_t AudioEngine::heard_frame() const {
-    const std::int64_t mixed = mixed_frames();
-    const std::int64_t heard = mixed - device_->latency_frames() + device_->frames_since_callback();
-    return std::clamp<std::int64_t>(heard, 0, mixed);
+    return std::clamp<std::int64_t>(device_->heard_frame(), 0, mixed_frames());
 }
 
 double AudioEngine::output_latency_seconds() const {
@@ -459,7 +471,9 @@ void AudioEngine::flush_commands() {
 void AudioEngine::reclaim() {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = *slots_[i];
-        if (!s.in_use || !s.released || shared_[i].released_gen.load(std::memory_order_acquire) != s.gen) continue;
+        if (!s.in_use || !(s.released || s.detached) ||
+            shared_[i].released_gen.load(std::memory_order_acquire) != s.gen)
+            continue;
         if (s.feed) {
             std::lock_guard lock(feeds_mutex_);
             std::erase(feeds_, s.feed.get());
@@ -468,6 +482,7 @@ void AudioEngine::reclaim() {
         s.stream.reset();
         s.in_use = false;
         s.released = false;
+        s.detached = false;
     }
 }
 
@@ -497,7 +512,8 @@ void AudioEngine::feeder_loop() {
 
 void AudioEngine::apply(const Command& c) {
     if (c.type == Command::BusGain) {
-        if (c.bus >= 0 && c.bus < bus_count()) buses_[static_cast<std::size_t>(c.bus)]->target = c.value;
+        if (c.bus >= 0 && c.bus < bus_count())
+            buses_[static_cast<std::size_t>(c.bus)]->target = c.value;
         return;
     }
     if (c.slot >= voices_.size()) return;
@@ -522,7 +538,8 @@ void AudioEngine::apply(const Command& c) {
     if (!v.active || v.gen != c.gen) return;
     switch (c.type) {
         case Command::Stop:
-            if (!v.reading || v.stalled) finish_voice(v, sh, mixed_);
+            if (!v.reading || v.stalled)
+                finish_voice(v, sh, mixed_);
             else {
                 v.stopping = true;
                 v.fade_dir = -1;
@@ -549,9 +566,14 @@ void AudioEngine::apply(const Command& c) {
                 v.fade_dir = 1;  // resumed before the fade-out ended: it never stopped
             }
             break;
-        case Command::VoiceGain: v.target = c.value; break;
-        case Command::VoiceBus: v.bus = c.bus; break;
-        default: break;
+        case Command::VoiceGain:
+            v.target = c.value;
+            break;
+        case Command::VoiceBus:
+            v.bus = c.bus;
+            break;
+        default:
+            break;
     }
 }
 
@@ -563,8 +585,8 @@ void AudioEngine::finish_voice(Voice& v, Shared& sh, std::int64_t at) {
 
 namespace {
 
-int fetch(const float* pcm, std::int64_t pcm_frames, bool loop, SampleRing* ring, std::int64_t cursor,
-          float* dst, int want) {
+int fetch(const float* pcm, std::int64_t pcm_frames, bool loop, SampleRing* ring,
+          std::int64_t cursor, float* dst, int want) {
     if (ring) return static_cast<int>(ring->read(dst, static_cast<std::size_t>(want)));
     if (!pcm || pcm_frames <= 0) return 0;
     int got = 0;
@@ -572,17 +594,19 @@ int fetch(const float* pcm, std::int64_t pcm_frames, bool loop, SampleRing* ring
         const std::int64_t pos = loop ? (cursor + got) % pcm_frames : cursor + got;
         if (pos >= pcm_frames) break;
         const auto run = static_cast<int>(std::min<std::int64_t>(want - got, pcm_frames - pos));
-        std::memcpy(dst + static_cast<std::size_t>(got) * 2, pcm + pos * 2, static_cast<std::size_t>(run) * 2 * sizeof(float));
+        std::memcpy(dst + static_cast<std::size_t>(got) * 2, pcm + pos * 2,
+                    static_cast<std::size_t>(run) * 2 * sizeof(float));
         got += run;
     }
     return got;
 }
 
-bool source_ended(const SampleRing* ring, const std::atomic<bool>* eof, std::int64_t pcm_frames, bool loop,
-                  std::int64_t cursor) {
+bool source_ended(const SampleRing* ring, const std::atomic<bool>* eof, std::int64_t pcm_frames,
+                  bool loop, std::int64_t cursor) {
     if (ring) {
         // The decoder sets eof only after its last frames are in the ring; look again after it.
-        return ring->available() == 0 && eof->load(std::memory_order_acquire) && ring->available() == 0;
+        return ring->available() == 0 && eof->load(std::memory_order_acquire) &&
+               ring->available() == 0;
     }
     return pcm_frames <= 0 || (!loop && cursor >= pcm_frames);
 }
@@ -596,7 +620,8 @@ void AudioEngine::mix_voice(Voice& v, Shared& sh, float* bus, int n, std::int64_
     if (!v.reading) return;
     if (v.stalled) {
         if (v.ring->available() == 0) {
-            if (source_ended(v.ring, v.eof, v.pcm_frames, v.loop, v.cursor)) finish_voice(v, sh, g0);
+            if (source_ended(v.ring, v.eof, v.pcm_frames, v.loop, v.cursor))
+                finish_voice(v, sh, g0);
             return;
         }
         v.stalled = false;
@@ -608,7 +633,8 @@ void AudioEngine::mix_voice(Voice& v, Shared& sh, float* bus, int n, std::int64_
         if (v.fade_dir < 0 && v.fade == 0) {
             // The fade-out is over: the voice is held (or done) at exactly this sample.
             v.fade_dir = 0;
-            if (v.stopping) finish_voice(v, sh, g0 + i);
+            if (v.stopping)
+                finish_voice(v, sh, g0 + i);
             else {
                 v.reading = false;
                 sh.write(g0 + i, v.cursor, false);
@@ -618,8 +644,10 @@ void AudioEngine::mix_voice(Voice& v, Shared& sh, float* bus, int n, std::int64_
         if (i >= n) return;
         if (v.fade_dir > 0 && v.fade == kFadeFrames) v.fade_dir = 0;
         int want = n - i;
-        if (v.fade_dir < 0) want = std::min(want, v.fade);
-        else if (v.fade_dir > 0) want = std::min(want, kFadeFrames - v.fade);
+        if (v.fade_dir < 0)
+            want = std::min(want, v.fade);
+        else if (v.fade_dir > 0)
+            want = std::min(want, kFadeFrames - v.fade);
         const int got = fetch(v.pcm, v.pcm_frames, v.loop, v.ring, v.cursor, scratch_.data(), want);
         const float* src = scratch_.data();
         float* dst = bus + static_cast<std::size_t>(i) * 2;
@@ -658,7 +686,9 @@ void AudioEngine::mix_block(float* out, int n) {
     for (auto& bus : buses_) std::fill_n(bus->buf.data(), samples, 0.0f);
     for (std::size_t i = 0; i < voices_.size(); ++i) {
         Voice& v = *voices_[i];
-        if (v.active) mix_voice(v, shared_[i], buses_[static_cast<std::size_t>(v.bus)]->buf.data(), n, mixed_);
+        if (v.active)
+            mix_voice(v, shared_[i], buses_[static_cast<std::size_t>(v.bus)]->buf.data(), n,
+                      mixed_);
     }
     for (std::size_t b = buses_.size(); b-- > 0;) {
         Bus& bus = *buses_[b];

@@ -31,6 +31,8 @@ struct VoiceParams {
     double volume_db = 0.0;
     bool paused = false;  // start held at the first sample
     bool loop = false;
+    // Fire and forget: the voice frees itself when it ends, without a `release_voice`.
+    bool detached = false;
 };
 
 enum class AudioBackend { Sdl, Null };
@@ -42,13 +44,14 @@ struct AudioEngineOptions {
 };
 
 class AudioEngine final : private AudioRenderer {
-public:
+  public:
     // The program's engine: the SDL device, or the null device following the game's frames
     // (`--mute`). Falls back to the null device, with a warning, when there is no audio output.
-    static std::shared_ptr<AudioEngine> create(AudioBackend backend, AudioEngineOptions options = {});
+    static std::shared_ptr<AudioEngine> create(AudioBackend backend,
+                                               AudioEngineOptions options = {});
 
-    explicit AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout = BusLayout::standard(),
-                         AudioEngineOptions options = {});
+    explicit AudioEngine(std::unique_ptr<AudioDevice> device,
+                         BusLayout layout = BusLayout::standard(), AudioEngineOptions options = {});
     ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
@@ -72,7 +75,8 @@ public:
     AudioEffect* bus_effect(int bus, int slot) const;
 
     // --- voices -----------------------------------------------------------------------------
-    // Starts `stream` from its first sample; an empty id when it cannot play.
+    // Starts `stream` from its first sample; an empty id when it cannot play. Every id must be
+    // given up with `release_voice` (or the voice started detached), or its voice stays taken.
     VoiceId start_voice(std::shared_ptr<const AudioStream> stream, const VoiceParams& params);
     // Stops (with a few milliseconds of fade, so it does not click) and gives the id up.
     void release_voice(VoiceId id);
@@ -106,7 +110,7 @@ public:
     static constexpr int kStreamRingFrames = 16384;
     static constexpr int kPrefillFrames = 4800;
 
-private:
+  private:
     struct Command;
     struct Voice;
     struct Shared;

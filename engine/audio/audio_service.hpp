@@ -14,10 +14,18 @@ namespace lf {
 class StreamPlayer;
 
 class AudioService final : public TreeService {
-public:
+  public:
     explicit AudioService(SceneTree& tree) : tree_(tree) {}
 
-    // The engine for this tree from now on (main calls this before building anything that plays).
+    // The program's audio for this tree: the SDL device, or `AudioBackend::Null` for `--mute`
+    // (silence that keeps time with the frames). Call before anything plays; the engine lives as
+    // long as the tree, so the tree must go before SDL_Quit.
+    const std::shared_ptr<AudioEngine>& start(AudioBackend backend,
+                                              AudioEngineOptions options = {}) {
+        engine_ = AudioEngine::create(backend, options);
+        return engine_;
+    }
+    // Uses `engine` from now on (tests attach one on a device they pull by hand).
     void attach(std::shared_ptr<AudioEngine> engine) { engine_ = std::move(engine); }
     // The attached engine; without one, a muted engine (null device following the frames) is
     // made on first use, so trees in tests behave like the real game with `--mute`.
@@ -32,7 +40,7 @@ public:
     // The service of the tree `node` is in; null outside a tree.
     static AudioService* of(const Node* node);
 
-private:
+  private:
     SceneTree& tree_;
     std::shared_ptr<AudioEngine> engine_;
     std::vector<Handle<StreamPlayer>> players_;

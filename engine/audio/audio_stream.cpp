@@ -9,7 +9,8 @@
 
 namespace lf {
 
-bool read_file_bytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::string* error) {
+bool read_file_bytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                     std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open " + path.string();
@@ -37,7 +38,8 @@ std::shared_ptr<Sound> Sound::from_stereo(std::vector<float> interleaved) {
     return s;
 }
 
-std::shared_ptr<Sound> Sound::from_samples(std::span<const float> interleaved, int channels, int rate) {
+std::shared_ptr<Sound> Sound::from_samples(std::span<const float> interleaved, int channels,
+                                           int rate) {
     if (channels < 1 || rate < 1) return nullptr;
     const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
     std::vector<float> stereo(frames * 2);
@@ -73,7 +75,8 @@ std::shared_ptr<Sound> Sound::load_vorbis(const std::filesystem::path& path, std
     return s;
 }
 
-std::shared_ptr<VorbisStream> VorbisStream::from_memory(std::vector<std::uint8_t> ogg, std::string* error) {
+std::shared_ptr<VorbisStream> VorbisStream::from_memory(std::vector<std::uint8_t> ogg,
+                                                        std::string* error) {
     auto s = std::make_shared<VorbisStream>();
     s->bytes_ = std::move(ogg);
     // Opening once checks the headers and learns the layout; playback opens its own decoder.
@@ -85,7 +88,8 @@ std::shared_ptr<VorbisStream> VorbisStream::from_memory(std::vector<std::uint8_t
     return s;
 }
 
-std::shared_ptr<VorbisStream> VorbisStream::load(const std::filesystem::path& path, std::string* error) {
+std::shared_ptr<VorbisStream> VorbisStream::load(const std::filesystem::path& path,
+                                                 std::string* error) {
     std::vector<std::uint8_t> bytes;
     if (!read_file_bytes(path, bytes, error)) return nullptr;
     auto s = from_memory(std::move(bytes), error);

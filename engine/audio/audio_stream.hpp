@@ -14,7 +14,7 @@ namespace lf {
 inline constexpr int kSampleRate = 48000;
 
 class AudioStream {
-public:
+  public:
     virtual ~AudioStream() = default;
     // Length in frames at kSampleRate; 0 when unknown.
     virtual long long length_frames() const = 0;
@@ -23,33 +23,38 @@ public:
 
 // A short sound in memory as interleaved stereo at kSampleRate.
 class Sound final : public AudioStream {
-public:
+  public:
     // Interleaved stereo, already at kSampleRate.
     static std::shared_ptr<Sound> from_stereo(std::vector<float> interleaved);
     // Any channel count (mono is doubled; more than two keep the first two) and any rate.
-    static std::shared_ptr<Sound> from_samples(std::span<const float> interleaved, int channels, int rate);
-    static std::shared_ptr<Sound> decode_vorbis(std::span<const std::uint8_t> ogg, std::string* error = nullptr);
-    static std::shared_ptr<Sound> load_vorbis(const std::filesystem::path& path, std::string* error = nullptr);
+    static std::shared_ptr<Sound> from_samples(std::span<const float> interleaved, int channels,
+                                               int rate);
+    static std::shared_ptr<Sound> decode_vorbis(std::span<const std::uint8_t> ogg,
+                                                std::string* error = nullptr);
+    static std::shared_ptr<Sound> load_vorbis(const std::filesystem::path& path,
+                                              std::string* error = nullptr);
 
     const std::vector<float>& samples() const { return samples_; }
     long long length_frames() const override { return static_cast<long long>(samples_.size() / 2); }
 
-private:
+  private:
     std::vector<float> samples_;
 };
 
 // Ogg Vorbis kept compressed in memory; each playback decodes it as it goes.
 class VorbisStream final : public AudioStream {
-public:
-    static std::shared_ptr<VorbisStream> from_memory(std::vector<std::uint8_t> ogg, std::string* error = nullptr);
-    static std::shared_ptr<VorbisStream> load(const std::filesystem::path& path, std::string* error = nullptr);
+  public:
+    static std::shared_ptr<VorbisStream> from_memory(std::vector<std::uint8_t> ogg,
+                                                     std::string* error = nullptr);
+    static std::shared_ptr<VorbisStream> load(const std::filesystem::path& path,
+                                              std::string* error = nullptr);
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
     int channels() const { return channels_; }
     int source_rate() const { return source_rate_; }
     long long length_frames() const override { return length_frames_; }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
     int channels_ = 0;
     int source_rate_ = 0;
@@ -57,6 +62,7 @@ private:
 };
 
 // The whole file, or nothing (with a reason) when it cannot be read.
-bool read_file_bytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::string* error);
+bool read_file_bytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                     std::string* error);
 
 }  // namespace lf

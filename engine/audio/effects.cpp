@@ -7,7 +7,8 @@
 
 namespace lf {
 
-BiquadFilter::BiquadFilter(Mode mode, float cutoff_hz, float q) : mode_(mode), cutoff_(cutoff_hz), q_(q) {}
+BiquadFilter::BiquadFilter(Mode mode, float cutoff_hz, float q)
+    : mode_(mode), cutoff_(cutoff_hz), q_(q) {}
 
 void BiquadFilter::prepare(int sample_rate, int /*max_frames*/) {
     rate_ = static_cast<float>(sample_rate);
@@ -56,9 +57,13 @@ void BiquadFilter::process(float* frames, int count) {
     }
 }
 
-Compressor::Compressor(float threshold_db, float ratio, float attack_ms, float release_ms, float makeup_db)
-    : threshold_db_(threshold_db), ratio_(ratio), makeup_db_(makeup_db),
-      attack_ms_(attack_ms), release_ms_(release_ms) {}
+Compressor::Compressor(float threshold_db, float ratio, float attack_ms, float release_ms,
+                       float makeup_db)
+    : threshold_db_(threshold_db),
+      ratio_(ratio),
+      makeup_db_(makeup_db),
+      attack_ms_(attack_ms),
+      release_ms_(release_ms) {}
 
 void Compressor::prepare(int sample_rate, int /*max_frames*/) {
     const auto coef = [sample_rate](float ms) {

@@ -8,7 +8,7 @@
 namespace lf {
 
 class BiquadFilter final : public AudioEffect {
-public:
+  public:
     enum class Mode { LowPass, HighPass };
     explicit BiquadFilter(Mode mode = Mode::LowPass, float cutoff_hz = 2000.0f, float q = 0.7071f);
 
@@ -19,7 +19,7 @@ public:
     void prepare(int sample_rate, int max_frames) override;
     void process(float* frames, int count) override;
 
-private:
+  private:
     void design(float cutoff, float q);
 
     Mode mode_;
@@ -35,7 +35,7 @@ private:
 
 // Stereo-linked peak compressor with attack and release.
 class Compressor final : public AudioEffect {
-public:
+  public:
     Compressor(float threshold_db = -12.0f, float ratio = 4.0f, float attack_ms = 5.0f,
                float release_ms = 120.0f, float makeup_db = 0.0f);
 
@@ -46,7 +46,7 @@ public:
     void prepare(int sample_rate, int max_frames) override;
     void process(float* frames, int count) override;
 
-private:
+  private:
     std::atomic<float> threshold_db_;
     std::atomic<float> ratio_;
     std::atomic<float> makeup_db_;

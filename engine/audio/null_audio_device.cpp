@@ -7,7 +7,9 @@
 namespace lf {
 
 NullAudioDevice::NullAudioDevice(Pacing pacing, int latency_frames, int buffer_frames)
-    : pacing_(pacing), latency_frames_(std::max(0, latency_frames)), buffer_frames_(std::max(1, buffer_frames)) {}
+    : pacing_(pacing),
+      latency_frames_(std::max(0, latency_frames)),
+      buffer_frames_(std::max(1, buffer_frames)) {}
 
 bool NullAudioDevice::open(AudioRenderer& renderer, std::string* /*error*/) {
     renderer_ = &renderer;
@@ -27,9 +29,14 @@ std::span<const float> NullAudioDevice::pull(int frames, bool decode) {
         const int n = std::min(buffer_frames_, frames - done);
         if (decode) renderer_->feed();
         renderer_->render(out_.data() + static_cast<std::size_t>(done) * 2, n);
+        rendered_ += n;
         done += n;
     }
     return out_;
+}
+
+std::int64_t NullAudioDevice::heard_frame() const {
+    return std::max<std::int64_t>(0, rendered_ - latency_frames_);
 }
 
 void NullAudioDevice::game_frame(double dt) {

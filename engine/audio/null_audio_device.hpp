@@ -9,12 +9,13 @@
 namespace lf {
 
 class NullAudioDevice final : public AudioDevice {
-public:
+  public:
     enum class Pacing {
         Manual,        // nothing plays until `pull` is called
         FollowFrames,  // each game frame renders (and discards) its `dt` worth of sound
     };
-    explicit NullAudioDevice(Pacing pacing = Pacing::Manual, int latency_frames = 0, int buffer_frames = 480);
+    explicit NullAudioDevice(Pacing pacing = Pacing::Manual, int latency_frames = 0,
+                             int buffer_frames = 480);
 
     // Renders `frames` frames and returns them, interleaved stereo, valid until the next pull.
     // Streams are decoded ahead first, as the decoder thread would have done; `decode` false
@@ -28,18 +29,20 @@ public:
     const char* name() const override { return "null"; }
     int buffer_frames() const override { return buffer_frames_; }
     int latency_frames() const override { return latency_frames_; }
+    std::int64_t heard_frame() const override;
     bool realtime() const override { return false; }
     void game_frame(double dt) override;
 
     Pacing pacing() const { return pacing_; }
 
-private:
+  private:
     Pacing pacing_;
     int latency_frames_;
     int buffer_frames_;
     AudioRenderer* renderer_ = nullptr;
     std::vector<float> out_;
     double owed_frames_ = 0.0;
+    std::int64_t rendered_ = 0;
 };
 
 }  // namespace lf

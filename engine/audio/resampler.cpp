@@ -6,8 +6,7 @@
 
 namespace lf {
 
-Resampler::Resampler(int in_rate, int out_rate)
-    : in_rate_(in_rate), out_rate_(out_rate) {
+Resampler::Resampler(int in_rate, int out_rate) : in_rate_(in_rate), out_rate_(out_rate) {
     reset();
 }
 
@@ -41,7 +40,8 @@ static float hermite(float x0, float x1, float x2, float x3, float t) {
 void Resampler::pull(std::vector<float>& out) {
     const std::size_t frames = in_.size() / 2;
     const float inv = 1.0f / static_cast<float>(out_rate_);
-    // Each output frame needs two input frames to its right; once finished, the padding supplies them.
+    // Each output frame needs two input frames to its right; once finished, the padding supplies
+    // them.
     while (index_ + 2 < frames) {
         const std::size_t i = index_;
         const float t = static_cast<float>(phase_) * inv;

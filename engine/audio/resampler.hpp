@@ -7,7 +7,7 @@
 namespace lf {
 
 class Resampler {
-public:
+  public:
     Resampler(int in_rate, int out_rate);
 
     bool passthrough() const { return in_rate_ == out_rate_; }
@@ -19,7 +19,7 @@ public:
     // Forgets everything (a new start from the beginning).
     void reset();
 
-private:
+  private:
     int in_rate_;
     int out_rate_;
     // Read position in `in_`: frame `index_` plus `phase_` / out_rate. Whole numbers keep long

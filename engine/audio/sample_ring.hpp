@@ -10,7 +10,7 @@
 namespace lf {
 
 class SampleRing {
-public:
+  public:
     // Capacity is rounded up to a power of two frames.
     explicit SampleRing(std::size_t min_frames) {
         std::size_t cap = 1;
@@ -26,7 +26,8 @@ public:
     }
     // Producer side: frames that fit.
     std::size_t space() const {
-        return capacity_ - (write_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire));
+        return capacity_ -
+               (write_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire));
     }
 
     std::size_t write(const float* src, std::size_t frames) {
@@ -48,7 +49,7 @@ public:
         return frames;
     }
 
-private:
+  private:
     void copy_in(std::size_t w, const float* src, std::size_t frames) {
         const std::size_t at = w & (capacity_ - 1);
         const std::size_t first = std::min(frames, capacity_ - at);

@@ -12,14 +12,17 @@ namespace lf {
 namespace {
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(int requested_frames, bool verbose)
     : requested_frames_(std::max(32, requested_frames)), verbose_(verbose) {}
 
-SdlAudioDevice::~SdlAudioDevice() { close(); }
+SdlAudioDevice::~SdlAudioDevice() {
+    close();
+}
 
 bool SdlAudioDevice::open(AudioRenderer& renderer, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -49,7 +52,9 @@ bool SdlAudioDevice::open(AudioRenderer& renderer, std::string* error) {
     }
     obtained_frames_ = have.samples;
     if (verbose_) {
-        std::fprintf(stderr, "lanefall: audio: %s driver, %d Hz, %d channels, buffer %d frames (%.1f ms; asked for %d)\n",
+        std::fprintf(stderr,
+                     "lanefall: audio: %s driver, %d Hz, %d channels, buffer %d frames (%.1f ms; "
+                     "asked for %d)\n",
                      SDL_GetCurrentAudioDriver(), have.freq, have.channels, have.samples,
                      1000.0 * have.samples / have.freq, requested_frames_);
     }
@@ -73,17 +78,35 @@ void SdlAudioDevice::close() {
     }
 }
 
-int SdlAudioDevice::frames_since_callback() const {
-    const std::int64_t last = last_callback_ns_.load(std::memory_order_acquire);
-    if (last == 0) return 0;
-    const double frames = static_cast<double>(now_ns() - last) * 1e-9 * kSampleRate;
-    return static_cast<int>(std::clamp(frames, 0.0, static_cast<double>(obtained_frames_)));
+std::int64_t SdlAudioDevice::heard_frame() const {
+    std::int64_t rendered = 0, at = 0;
+    for (;;) {
+        const std::uint32_t s1 = clock_seq_.load(std::memory_order_acquire);
+        rendered = rendered_.load(std::memory_order_relaxed);
+        at = callback_ns_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (!(s1 & 1u) && clock_seq_.load(std::memory_order_relaxed) == s1) break;
+    }
+    if (at == 0) return 0;
+    const double since = static_cast<double>(now_ns() - at) * 1e-9 * kSampleRate;
+    const auto extra =
+        static_cast<std::int64_t>(std::clamp(since, 0.0, static_cast<double>(obtained_frames_)));
+    return std::max<std::int64_t>(0, rendered - latency_frames() + extra);
 }
 
 void SdlAudioDevice::callback(void* self, std::uint8_t* stream, int len) {
     auto* d = static_cast<SdlAudioDevice*>(self);
-    d->last_callback_ns_.store(now_ns(), std::memory_order_release);
-    d->renderer_->render(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
+    const std::int64_t began = now_ns();
+    const int frames = len / static_cast<int>(2 * sizeof(float));
+    d->renderer_->render(reinterpret_cast<float*>(stream), frames);
+    // Published after the render, so the count never runs ahead of what the mixer has recorded.
+    const std::uint32_t s = d->clock_seq_.load(std::memory_order_relaxed);
+    d->clock_seq_.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    d->rendered_.store(d->rendered_.load(std::memory_order_relaxed) + frames,
+                       std::memory_order_relaxed);
+    d->callback_ns_.store(began, std::memory_order_relaxed);
+    d->clock_seq_.store(s + 2, std::memory_order_release);
 }
 
 }  // namespace lf

@@ -9,7 +9,7 @@
 namespace lf {
 
 class SdlAudioDevice final : public AudioDevice {
-public:
+  public:
     explicit SdlAudioDevice(int requested_frames = 480, bool verbose = false);
     ~SdlAudioDevice() override;
 
@@ -20,10 +20,11 @@ public:
     int buffer_frames() const override { return obtained_frames_; }
     // The block being rendered plus the one the device is playing.
     int latency_frames() const override { return obtained_frames_ * 2; }
-    int frames_since_callback() const override;
+    // Between callbacks the steady clock carries the count on, up to one buffer.
+    std::int64_t heard_frame() const override;
     bool realtime() const override { return true; }
 
-private:
+  private:
     static void callback(void* self, std::uint8_t* stream, int len);
 
     int requested_frames_;
@@ -32,7 +33,11 @@ private:
     std::uint32_t device_ = 0;
     bool subsystem_ = false;
     AudioRenderer* renderer_ = nullptr;
-    std::atomic<std::int64_t> last_callback_ns_{0};
+    // Frames rendered so far and when the last callback began, written together by the callback
+    // (odd `clock_seq_` while it writes) so that a reader never pairs an old count with a new time.
+    std::atomic<std::uint32_t> clock_seq_{0};
+    std::atomic<std::int64_t> rendered_{0};
+    std::atomic<std::int64_t> callback_ns_{0};
 };
 
 }  // namespace lf

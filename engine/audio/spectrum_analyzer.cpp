@@ -11,7 +11,8 @@
 namespace lf {
 
 SpectrumAnalyzer::SpectrumAnalyzer(int window_frames, int fft_size)
-    : window_(std::max(16, window_frames)), fft_size_(std::max(window_, fft_size + (fft_size & 1))) {
+    : window_(std::max(16, window_frames)),
+      fft_size_(std::max(window_, fft_size + (fft_size & 1))) {
     for (auto& h : history_) h.assign(static_cast<std::size_t>(window_), 0.0f);
     for (auto& s : slots_) s.assign(static_cast<std::size_t>(window_) * 2, 0.0f);
     window_fn_.resize(static_cast<std::size_t>(window_));
@@ -27,9 +28,13 @@ SpectrumAnalyzer::SpectrumAnalyzer(int window_frames, int fft_size)
     fft_cfg_ = kiss_fftr_alloc(fft_size_, 0, nullptr, nullptr);
 }
 
-SpectrumAnalyzer::~SpectrumAnalyzer() { kiss_fftr_free(fft_cfg_); }
+SpectrumAnalyzer::~SpectrumAnalyzer() {
+    kiss_fftr_free(fft_cfg_);
+}
 
-void SpectrumAnalyzer::prepare(int sample_rate, int /*max_frames*/) { rate_ = sample_rate; }
+void SpectrumAnalyzer::prepare(int sample_rate, int /*max_frames*/) {
+    rate_ = sample_rate;
+}
 
 void SpectrumAnalyzer::process(float* frames, int count) {
     // The signal passes untouched; only its latest window is kept.
@@ -64,20 +69,23 @@ void SpectrumAnalyzer::refresh() {
     const double inner = 2.0 / window_sum_;
     const double edge = 1.0 / window_sum_;
     for (int c = 0; c < 2; ++c) {
-        const float* src = slots_[front_].data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(window_);
+        const float* src =
+            slots_[front_].data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(window_);
         for (int i = 0; i < window_; ++i)
             fft_in_[static_cast<std::size_t>(i)] = src[i] * window_fn_[static_cast<std::size_t>(i)];
         kiss_fftr(static_cast<kiss_fftr_cfg>(fft_cfg_), fft_in_.data(),
                   reinterpret_cast<kiss_fft_cpx*>(fft_out_.data()));
         for (std::size_t k = 0; k < bins; ++k) {
             const double scale = (k == 0 || k == bins - 1) ? edge : inner;
-            magnitudes_[c][k] = static_cast<float>(std::sqrt(out[k].r * out[k].r + out[k].i * out[k].i) * scale);
+            magnitudes_[c][k] =
+                static_cast<float>(std::sqrt(out[k].r * out[k].r + out[k].i * out[k].i) * scale);
         }
     }
     ++transforms_;
 }
 
-StereoMagnitude SpectrumAnalyzer::magnitude_for_frequency_range(double from_hz, double to_hz, Mode mode) {
+StereoMagnitude SpectrumAnalyzer::magnitude_for_frequency_range(double from_hz, double to_hz,
+                                                                Mode mode) {
     refresh();
     if (!std::isfinite(from_hz) || !std::isfinite(to_hz)) return {};
     if (from_hz > to_hz) std::swap(from_hz, to_hz);

@@ -16,7 +16,7 @@ struct StereoMagnitude {
 };
 
 class SpectrumAnalyzer final : public AudioEffect {
-public:
+  public:
     enum class Mode { Max, Average };
 
     // `window_frames` of the latest sound are transformed, zero-padded to `fft_size` (even).
@@ -26,7 +26,8 @@ public:
     // Game thread. Linear magnitude of the range [from_hz, to_hz] in each channel; a sine of
     // amplitude A reads about A in the range holding its frequency. The transform runs at most
     // once per game frame, on the first query after new sound arrived.
-    StereoMagnitude magnitude_for_frequency_range(double from_hz, double to_hz, Mode mode = Mode::Max);
+    StereoMagnitude magnitude_for_frequency_range(double from_hz, double to_hz,
+                                                  Mode mode = Mode::Max);
 
     int window_frames() const { return window_; }
     int fft_size() const { return fft_size_; }
@@ -37,7 +38,7 @@ public:
     void process(float* frames, int count) override;
     void on_game_frame() override { stale_ = true; }
 
-private:
+  private:
     void refresh();
 
     int window_;

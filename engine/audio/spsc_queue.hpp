@@ -13,7 +13,7 @@ class SpscQueue {
     static_assert((N & (N - 1)) == 0, "capacity must be a power of two");
     static_assert(std::is_trivially_copyable_v<T>);
 
-public:
+  public:
     // Producer side. False when full.
     bool push(const T& v) {
         const std::size_t h = head_.load(std::memory_order_relaxed);
@@ -31,7 +31,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::array<T, N> items_{};
     alignas(64) std::atomic<std::size_t> head_{0};
     alignas(64) std::atomic<std::size_t> tail_{0};

@@ -8,7 +8,9 @@ namespace lf {
 StreamPlayer::StreamPlayer(std::string name, std::shared_ptr<const AudioStream> stream)
     : Node(std::move(name)), stream_(std::move(stream)) {}
 
-StreamPlayer::~StreamPlayer() { stop(); }
+StreamPlayer::~StreamPlayer() {
+    stop();
+}
 
 void StreamPlayer::set_bus(std::string name) {
     bus_name_ = std::move(name);
@@ -87,6 +89,9 @@ double StreamPlayer::playback_position() const {
 }
 
 void StreamPlayer::on_enter() {
+    // Made here, on entry, so that it never first appears in the middle of the tree's pass over
+    // its services (a press routed by the interface service that starts a sound).
+    AudioService::of(this);
     if (autoplay_) play();
 }
 

@@ -11,8 +11,9 @@
 namespace lf {
 
 class StreamPlayer : public Node {
-public:
-    explicit StreamPlayer(std::string name = "StreamPlayer", std::shared_ptr<const AudioStream> stream = nullptr);
+  public:
+    explicit StreamPlayer(std::string name = "StreamPlayer",
+                          std::shared_ptr<const AudioStream> stream = nullptr);
     ~StreamPlayer() override;
 
     void set_stream(std::shared_ptr<const AudioStream> stream) { stream_ = std::move(stream); }
@@ -48,7 +49,7 @@ public:
     // Once per frame from the audio service: follows the freeze flag, reports the end.
     void poll();
 
-private:
+  private:
     std::shared_ptr<AudioEngine> live_engine() const { return engine_.lock(); }
 
     std::shared_ptr<const AudioStream> stream_;

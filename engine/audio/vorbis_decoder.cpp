@@ -20,6 +20,7 @@ std::size_t mem_read(void* ptr, std::size_t size, std::size_t nmemb, void* src) 
     auto* f = static_cast<MemoryFile*>(src);
     if (size == 0) return 0;
     const std::size_t n = std::min(nmemb, (f->size - f->pos) / size);
+    if (n == 0) return 0;
     std::memcpy(ptr, f->data + f->pos, n * size);
     f->pos += n * size;
     return n;
@@ -28,23 +29,32 @@ std::size_t mem_read(void* ptr, std::size_t size, std::size_t nmemb, void* src) 
 int mem_seek(void* src, ogg_int64_t offset, int whence) {
     auto* f = static_cast<MemoryFile*>(src);
     ogg_int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(f->pos);
-    else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(f->size);
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(f->pos);
+    else if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(f->size);
     const ogg_int64_t to = base + offset;
     if (to < 0 || to > static_cast<ogg_int64_t>(f->size)) return -1;
     f->pos = static_cast<std::size_t>(to);
     return 0;
 }
 
-long mem_tell(void* src) { return static_cast<long>(static_cast<MemoryFile*>(src)->pos); }
+long mem_tell(void* src) {
+    return static_cast<long>(static_cast<MemoryFile*>(src)->pos);
+}
 
 const char* describe(int code) {
     switch (code) {
-        case OV_ENOTVORBIS: return "not Ogg Vorbis";
-        case OV_EBADHEADER: return "bad Vorbis header";
-        case OV_EVERSION: return "unsupported Vorbis version";
-        case OV_EREAD: return "read error";
-        default: return "cannot decode Ogg Vorbis";
+        case OV_ENOTVORBIS:
+            return "not Ogg Vorbis";
+        case OV_EBADHEADER:
+            return "bad Vorbis header";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EREAD:
+            return "read error";
+        default:
+            return "cannot decode Ogg Vorbis";
     }
 }
 
@@ -83,7 +93,8 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::open(std::span<const std::uint8_t>
     d->source_rate_ = static_cast<int>(info->rate);
     const ogg_int64_t total = ov_pcm_total(&d->impl_->vf, -1);
     d->length_frames_ = total > 0 ? resampled_length(total, d->source_rate_, out_rate) : 0;
-    if (d->source_rate_ != out_rate) d->resampler_ = std::make_unique<Resampler>(d->source_rate_, out_rate);
+    if (d->source_rate_ != out_rate)
+        d->resampler_ = std::make_unique<Resampler>(d->source_rate_, out_rate);
     return d;
 }
 

@@ -12,7 +12,7 @@
 namespace lf {
 
 class VorbisDecoder {
-public:
+  public:
     // `ogg` must outlive the decoder. Null, with a reason in `error`, when it is not Ogg Vorbis.
     static std::unique_ptr<VorbisDecoder> open(std::span<const std::uint8_t> ogg, int out_rate,
                                                std::string* error = nullptr);
@@ -31,7 +31,7 @@ public:
     // Back to the first sample.
     bool rewind();
 
-private:
+  private:
     VorbisDecoder(int out_rate);
     struct Impl;
     std::unique_ptr<Impl> impl_;

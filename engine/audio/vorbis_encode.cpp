@@ -53,7 +53,8 @@ std::vector<std::uint8_t> encode_vorbis(std::span<const float> interleaved, int 
             float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
             for (std::size_t i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buf[c][i] = interleaved[(done + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                    buf[c][i] = interleaved[(done + i) * static_cast<std::size_t>(channels) +
+                                            static_cast<std::size_t>(c)];
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             done += n;
         }

@@ -34,7 +34,8 @@ std::shared_ptr<lf::Sound> placeholder_ui_sound(const std::string& name) {
 }
 
 UiSoundLoader content_ui_sound_loader(std::filesystem::path content_dir) {
-    return [dir = std::move(content_dir)](const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
+    return [dir = std::move(content_dir)](
+               const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
         const std::filesystem::path path = dir / "sounds" / (name + ".ogg");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return nullptr;

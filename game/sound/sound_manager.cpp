@@ -4,6 +4,7 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/audio/decibel.hpp"
 #include "engine/audio/stream_player.hpp"
+#include "game/sound/ui_sound_hooks.hpp"
 
 namespace lanefall {
 
@@ -12,7 +13,8 @@ namespace {
 constexpr const char* kHookedTag = "ui_sounds_installed";
 }  // namespace
 
-SoundManager::SoundManager(UiSoundLoader loader, UiSoundHooks hooks) : lf::Node(kName), hooks_(std::move(hooks)) {
+SoundManager::SoundManager(UiSoundLoader loader, std::optional<UiSoundHooks> hooks)
+    : lf::Node(kName), hooks_(hooks ? std::move(*hooks) : engine_ui_sound_hooks()) {
     // Interface sounds must sound while the game is paused: the pause panel's buttons click too.
     set_freeze_mode(lf::FreezeMode::Exempt);
     auto* group = add<lf::Node>(kGroup);
@@ -31,7 +33,8 @@ lf::AudioEngine* SoundManager::engine() const {
 
 double SoundManager::get_volume(int bus_index) const {
     if (lf::AudioEngine* e = engine()) return lf::db_to_linear(e->bus_volume_db(bus_index));
-    if (bus_index >= 0 && bus_index < 3 && early_db_[bus_index]) return lf::db_to_linear(*early_db_[bus_index]);
+    if (bus_index >= 0 && bus_index < 3 && early_db_[bus_index])
+        return lf::db_to_linear(*early_db_[bus_index]);
     return bus_index >= 0 && bus_index < 3 ? 1.0 : 0.0;
 }
 

@@ -33,7 +33,7 @@ struct UiSoundHooks {
 };
 
 class SoundManager : public lf::Node, public BusVolumes {
-public:
+  public:
     enum Bus { MASTER = 0, SFX = 1, BGM = 2 };
 
     static constexpr const char* kName = "SoundManager";
@@ -43,8 +43,10 @@ public:
     static constexpr const char* kFocus = "UIFocus";
 
     // `loader` gives the sound data of "UIPress" and "UIFocus"; where it gives none, a built-in
-    // click stands in. `hooks` tells the walk which nodes are buttons and sliders.
-    explicit SoundManager(UiSoundLoader loader = {}, UiSoundHooks hooks = {});
+    // click stands in. `hooks` tells the walk which nodes are buttons and sliders; by default the
+    // engine's own controls.
+    explicit SoundManager(UiSoundLoader loader = {},
+                          std::optional<UiSoundHooks> hooks = std::nullopt);
 
     // The bus's volume as a linear factor: 10^(dB / 20); a silenced bus reads 0.
     double get_volume(int bus_index) const override;
@@ -64,7 +66,7 @@ public:
     // The service in the tree `any` belongs to; null when there is none.
     static SoundManager* of(const lf::Node* any);
 
-private:
+  private:
     lf::AudioEngine* engine() const;
 
     UiSoundHooks hooks_;

@@ -63,11 +63,17 @@ TEST_P(AnalyzerToneTest, ReadsTheAmplitude) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, AnalyzerToneTest,
-                         ::testing::Values(ToneCase{90.0, 0.1, 60.0, 120.0}, ToneCase{441.0, 0.5, 420.0, 480.0},
-                                           ToneCase{905.5, 0.05, 900.0, 960.0}, ToneCase{3000.0, 0.8, 2950.0, 3050.0}));
+                         ::testing::Values(ToneCase{90.0, 0.1, 60.0, 120.0},
+                                           ToneCase{441.0, 0.5, 420.0, 480.0},
+                                           ToneCase{905.5, 0.05, 900.0, 960.0},
+                                           ToneCase{3000.0, 0.8, 2950.0, 3050.0}),
+                         [](const ::testing::TestParamInfo<ToneCase>& i) {
+                             return std::to_string(static_cast<int>(i.param.hz)) + "Hz";
+                         });
 
 TEST(AnalyzerTest, LeftOnlySoundReadsZeroOnTheRight) {
-    const StereoMagnitude m = play_and_measure(sine_sound(300.0, 0.25, 48000, true, false), 240.0, 360.0);
+    const StereoMagnitude m =
+        play_and_measure(sine_sound(300.0, 0.25, 48000, true, false), 240.0, 360.0);
     EXPECT_NEAR(m.left, 0.25, 0.015);
     EXPECT_EQ(m.right, 0.0);
     EXPECT_EQ(m[1], 0.0);
@@ -75,8 +81,8 @@ TEST(AnalyzerTest, LeftOnlySoundReadsZeroOnTheRight) {
 
 TEST(AnalyzerTest, SeesTheBusBeforeItsVolume) {
     // The music bus silenced still shows its music: effects run before the bus volume.
-    const StereoMagnitude m =
-        play_and_measure(sine_sound(300.0, 0.25, 48000), 240.0, 360.0, -std::numeric_limits<double>::infinity());
+    const StereoMagnitude m = play_and_measure(sine_sound(300.0, 0.25, 48000), 240.0, 360.0,
+                                               -std::numeric_limits<double>::infinity());
     EXPECT_NEAR(m.right, 0.25, 0.015);
 }
 
@@ -94,7 +100,8 @@ TEST(AnalyzerTest, TransformsAtMostOncePerGameFrame) {
     const VoiceId v = p.engine->start_voice(sine_sound(300.0, 0.25, 48000), {.bus = kMusic});
     p.pull(4800);
     p.engine->update(0.0);
-    for (int band = 0; band < 16; ++band) a.magnitude_for_frequency_range(band * 60.0, band * 60.0 + 60.0);
+    for (int band = 0; band < 16; ++band)
+        a.magnitude_for_frequency_range(band * 60.0, band * 60.0 + 60.0);
     EXPECT_EQ(a.transform_count(), 1);
 
     // New sound within the same frame does not show until the next frame begins.
@@ -121,7 +128,8 @@ TEST(AnalyzerTest, SilenceAndOddRangesReadZero) {
     EXPECT_EQ(a.magnitude_for_frequency_range(360.0, 240.0).left, 0.0);
     EXPECT_EQ(a.magnitude_for_frequency_range(300.0, 300.5).left, 0.0);
     EXPECT_EQ(a.magnitude_for_frequency_range(30000.0, 40000.0).left, 0.0);
-    EXPECT_EQ(a.magnitude_for_frequency_range(std::numeric_limits<double>::quiet_NaN(), 10.0).left, 0.0);
+    EXPECT_EQ(a.magnitude_for_frequency_range(std::numeric_limits<double>::quiet_NaN(), 10.0).left,
+              0.0);
 }
 
 TEST(AnalyzerTest, AverageModeIsBelowThePeakForAPureTone) {
@@ -130,7 +138,8 @@ TEST(AnalyzerTest, AverageModeIsBelowThePeakForAPureTone) {
     p.pull(4800);
     p.engine->update(0.0);
     SpectrumAnalyzer& a = analyzer_of(*p.engine);
-    const double avg = a.magnitude_for_frequency_range(0.0, 960.0, SpectrumAnalyzer::Mode::Average).left;
+    const double avg =
+        a.magnitude_for_frequency_range(0.0, 960.0, SpectrumAnalyzer::Mode::Average).left;
     EXPECT_GT(avg, 0.0);
     EXPECT_LT(avg, a.magnitude_for_frequency_range(0.0, 960.0).left / 4);
 }

@@ -50,11 +50,15 @@ TEST_P(RoutingTest, VoiceIsHeardAtTheProductOfTheGains) {
     for (float s : out) ASSERT_NEAR(s, expected, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buses, RoutingTest,
-                         ::testing::Values(RouteCase{1, 0.0, 0.0}, RouteCase{1, linear_to_db(0.5), linear_to_db(0.25)},
-                                           RouteCase{2, linear_to_db(0.8), linear_to_db(0.5)},
-                                           RouteCase{2, linear_to_db(2.0), linear_to_db(0.25)},
-                                           RouteCase{1, kNoSound, 0.0}, RouteCase{2, 0.0, kNoSound}));
+INSTANTIATE_TEST_SUITE_P(
+    Buses, RoutingTest,
+    ::testing::Values(RouteCase{1, 0.0, 0.0}, RouteCase{1, linear_to_db(0.5), linear_to_db(0.25)},
+                      RouteCase{2, linear_to_db(0.8), linear_to_db(0.5)},
+                      RouteCase{2, linear_to_db(2.0), linear_to_db(0.25)},
+                      RouteCase{1, kNoSound, 0.0}, RouteCase{2, 0.0, kNoSound}),
+    [](const ::testing::TestParamInfo<RouteCase>& i) {
+        return "bus" + std::to_string(i.param.bus) + "_case" + std::to_string(i.index);
+    });
 
 TEST(MixerTest, BusVolumeReadsBackWhatWasSetAndRefusesNonsense) {
     auto p = pulled_engine();
@@ -172,6 +176,18 @@ TEST(MixerTest, VoicesAreReusedOnceReleasedAndDone) {
     // The stale id does not reach the new playback.
     engine.release_voice(a);
     EXPECT_TRUE(engine.voice_playing(c));
+}
+
+TEST(MixerTest, DetachedVoicesFreeThemselvesWhenDone) {
+    AudioEngineOptions opt;
+    opt.max_voices = 1;
+    auto dev = std::make_unique<NullAudioDevice>();
+    NullAudioDevice* d = dev.get();
+    AudioEngine engine(std::move(dev), BusLayout::standard(), opt);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(engine.start_voice(level_sound(0.5f, 100), {.detached = true})) << i;
+        d->pull(480);
+    }
 }
 
 }  // namespace

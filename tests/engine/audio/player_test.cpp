@@ -12,7 +12,7 @@ namespace {
 using test::level_sound;
 
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     PlayerTest() : audio(test::pulled_engine()) {
         h.tree().service<AudioService>().attach(audio.engine);
     }
@@ -144,6 +144,16 @@ TEST_F(PlayerTest, OutsideATreeNothingPlays) {
     loose.play();
     EXPECT_FALSE(loose.is_playing());
     EXPECT_EQ(loose.bus_index(), 0);
+}
+
+TEST(PlayerWithoutEngineTest, MutedStartKeepsTimeWithTheFrames) {
+    Harness h;
+    const auto& engine = h.tree().service<AudioService>().start(AudioBackend::Null);
+    EXPECT_STREQ(engine->device().name(), "null");
+    auto* p = h.root()->add<StreamPlayer>("p", level_sound(0.5f, 48000));
+    p->play();
+    h.step(0.1, 3);
+    EXPECT_NEAR(p->playback_position(), 0.3, 1.0 / kSampleRate);
 }
 
 TEST(PlayerWithoutEngineTest, AMutedEngineFollowsTheFrames) {

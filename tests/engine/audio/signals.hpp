@@ -15,11 +15,12 @@
 namespace lf::test {
 
 // Interleaved, `channels` wide; a silent channel is all zeros.
-inline std::vector<float> sine(double hz, double amplitude, int frames, int channels = 2, int rate = kSampleRate,
-                               bool left = true, bool right = true) {
+inline std::vector<float> sine(double hz, double amplitude, int frames, int channels = 2,
+                               int rate = kSampleRate, bool left = true, bool right = true) {
     std::vector<float> out(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     for (int i = 0; i < frames; ++i) {
-        const auto v = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate));
+        const auto v =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate));
         for (int c = 0; c < channels; ++c) {
             const bool on = channels == 1 || (c == 0 ? left : right);
             out[static_cast<std::size_t>(i * channels + c)] = on ? v : 0.0f;
@@ -28,13 +29,14 @@ inline std::vector<float> sine(double hz, double amplitude, int frames, int chan
     return out;
 }
 
-inline std::vector<std::uint8_t> sine_ogg(double hz, double amplitude, double seconds, int channels = 2,
-                                          int rate = kSampleRate) {
+inline std::vector<std::uint8_t> sine_ogg(double hz, double amplitude, double seconds,
+                                          int channels = 2, int rate = kSampleRate) {
     const auto frames = static_cast<int>(seconds * rate);
     return encode_vorbis(sine(hz, amplitude, frames, channels, rate), channels, rate, 0.6f);
 }
 
-inline std::shared_ptr<Sound> sine_sound(double hz, double amplitude, int frames, bool left = true, bool right = true) {
+inline std::shared_ptr<Sound> sine_sound(double hz, double amplitude, int frames, bool left = true,
+                                         bool right = true) {
     return Sound::from_stereo(sine(hz, amplitude, frames, 2, kSampleRate, left, right));
 }
 
@@ -49,7 +51,8 @@ struct PulledEngine {
     std::span<const float> pull(int frames) { return device->pull(frames); }
 };
 
-inline PulledEngine pulled_engine(int latency_frames = 0, BusLayout layout = BusLayout::standard()) {
+inline PulledEngine pulled_engine(int latency_frames = 0,
+                                  BusLayout layout = BusLayout::standard()) {
     auto dev = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::Manual, latency_frames);
     PulledEngine p;
     p.device = dev.get();

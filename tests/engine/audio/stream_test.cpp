@@ -43,8 +43,10 @@ TEST(StreamTest, StreamedPlaybackIsSampleForSampleTheFullDecode) {
         const auto block = p.pull(480);
         heard.insert(heard.end(), block.begin(), block.end());
     }
-    for (std::size_t i = 0; i < whole->samples().size(); ++i) ASSERT_FLOAT_EQ(heard[i], whole->samples()[i]) << i;
-    EXPECT_FLOAT_EQ(test::peak(std::span<const float>(heard).subspan(whole->samples().size())), 0.0f);
+    for (std::size_t i = 0; i < whole->samples().size(); ++i)
+        ASSERT_FLOAT_EQ(heard[i], whole->samples()[i]) << i;
+    EXPECT_FLOAT_EQ(test::peak(std::span<const float>(heard).subspan(whole->samples().size())),
+                    0.0f);
     EXPECT_TRUE(p.engine->voice_finished(v));
     EXPECT_DOUBLE_EQ(p.engine->voice_position(v), 1.0);
 }
@@ -65,13 +67,18 @@ TEST_P(StreamLayoutTest, ConvertsToTheMixerRateAndStereo) {
     EXPECT_NEAR(zero_crossings(snd->samples(), 0), 882, 3);
     EXPECT_NEAR(test::peak(snd->samples(), 1), 0.5f, 0.05f);
     if (lc.channels == 1) {
-        for (std::size_t i = 0; i < snd->samples().size(); i += 2) ASSERT_EQ(snd->samples()[i], snd->samples()[i + 1]);
+        for (std::size_t i = 0; i < snd->samples().size(); i += 2)
+            ASSERT_EQ(snd->samples()[i], snd->samples()[i + 1]);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StreamLayoutTest,
-                         ::testing::Values(LayoutCase{2, 48000}, LayoutCase{1, 48000}, LayoutCase{2, 44100},
-                                           LayoutCase{1, 22050}));
+                         ::testing::Values(LayoutCase{2, 48000}, LayoutCase{1, 48000},
+                                           LayoutCase{2, 44100}, LayoutCase{1, 22050}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& i) {
+                             return std::to_string(i.param.channels) + "ch_" +
+                                    std::to_string(i.param.rate);
+                         });
 
 TEST(StreamTest, ResampledStreamMatchesResampledSound) {
     const auto ogg = sine_ogg(441.0, 0.5, 0.5, 2, 44100);
@@ -82,7 +89,8 @@ TEST(StreamTest, ResampledStreamMatchesResampledSound) {
     auto p = pulled_engine();
     p.engine->start_voice(stream, {});
     const auto out = p.pull(static_cast<int>(whole->length_frames()));
-    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], whole->samples()[i], 1e-6) << i;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], whole->samples()[i], 1e-6) << i;
 }
 
 TEST(StreamTest, LoopingStreamStartsOverWithoutAGap) {

@@ -200,3 +200,31 @@ TEST(Timer, OneShotRepeatingRestartAndFreeze) {
 
 }  // namespace
 }  // namespace lf
+
+namespace lf {
+namespace {
+
+// A service that brings another to life while the tree runs the services.
+struct Late : TreeService {
+    explicit Late(SceneTree&) {}
+    int updates = 0;
+    void update(double) override { ++updates; }
+};
+struct Spawning : TreeService {
+    explicit Spawning(SceneTree& t) : tree(t) {}
+    SceneTree& tree;
+    void route_input(InputEvent&) override { tree.service<Late>(); }
+    void update(double) override { tree.service<Late>(); }
+};
+
+TEST(Frame, ServiceCreatedByAnotherServiceJoinsSafely) {
+    Harness h;
+    h.tree().service<Spawning>();
+    h.tap_key(key::A);
+    h.step();
+    h.step();
+    EXPECT_GE(h.tree().service<Late>().updates, 1);
+}
+
+}  // namespace
+}  // namespace lf

@@ -22,7 +22,7 @@ namespace {
 constexpr double kSilence = -std::numeric_limits<double>::infinity();
 
 class SoundManagerTest : public ::testing::Test {
-protected:
+  protected:
     explicit SoundManagerTest(UiSoundLoader loader = {}) : audio(lf::test::pulled_engine()) {
         h.tree().service<lf::AudioService>().attach(audio.engine);
         sm = h.root()->add<SoundManager>(std::move(loader));
@@ -39,7 +39,8 @@ TEST_F(SoundManagerTest, BusNumberingAddressesTheNamedBuses) {
     EXPECT_EQ(audio.engine->bus_name(SoundManager::MASTER), "Master");
     EXPECT_EQ(audio.engine->bus_name(SoundManager::SFX), "SFX");
     EXPECT_EQ(audio.engine->bus_name(SoundManager::BGM), "MUSIC");
-    EXPECT_NE(dynamic_cast<lf::SpectrumAnalyzer*>(audio.engine->bus_effect(SoundManager::BGM, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<lf::SpectrumAnalyzer*>(audio.engine->bus_effect(SoundManager::BGM, 0)),
+              nullptr);
     EXPECT_EQ(SoundManager::of(h.root()), sm);
 }
 
@@ -51,20 +52,20 @@ struct Conversion {
 
 TEST_F(SoundManagerTest, VolumeConversionsTable) {
     const Conversion table[] = {
-        {1.0, 0.0, 1.0},
-        {0.5, -6.0206, 0.5},
-        {0.25, -12.0412, 0.25},
-        {0.0, kSilence, 0.0},         // silence, and 0 reads back
-        {2.0, 6.0206, 2.0},           // no limiting: above 0 dB
-        {-0.5, kSilence, 0.0},        // a negative factor (hand-edited file) is silence too
+        {1.0, 0.0, 1.0},        {0.5, -6.0206, 0.5},
+        {0.25, -12.0412, 0.25}, {0.0, kSilence, 0.0},  // silence, and 0 reads back
+        {2.0, 6.0206, 2.0},                            // no limiting: above 0 dB
+        {-0.5, kSilence, 0.0},  // a negative factor (hand-edited file) is silence too
     };
     for (const Conversion& c : table) {
         for (int bus : {SoundManager::MASTER, SoundManager::SFX, SoundManager::BGM}) {
             SCOPED_TRACE(::testing::Message() << "factor " << c.factor << " bus " << bus);
             sm->set_volume(bus, c.factor);
             const double db = audio.engine->bus_volume_db(bus);
-            if (std::isinf(c.db)) EXPECT_EQ(db, c.db);
-            else EXPECT_NEAR(db, c.db, 1e-4);
+            if (std::isinf(c.db))
+                EXPECT_EQ(db, c.db);
+            else
+                EXPECT_NEAR(db, c.db, 1e-4);
             EXPECT_NEAR(sm->get_volume(bus), c.read_back, 1e-12);
         }
     }
@@ -83,7 +84,7 @@ std::vector<std::string> g_asked;
 
 // A loader that gives each interface sound a constant level, so gains can be read off.
 class LevelSoundTest : public SoundManagerTest {
-protected:
+  protected:
     LevelSoundTest()
         : SoundManagerTest([](const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
               g_asked.push_back(name);
