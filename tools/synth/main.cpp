@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     } else if (*piece) {
       Score sc = load_score(comp);
       Audio a = render_score(sc);
+      if (piece_fade <= 0) piece_fade = sc.fade_out;
       if (piece_fade > 0) {
         fade(a, 0.0, piece_fade);
         master(a, kPreviewRmsDb, kCeilingDb);

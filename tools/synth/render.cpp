@@ -482,7 +482,7 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
   if (start >= out.n) return;
   float len_s = 0.3f;
   switch (d) {
-    case Drum::kick: len_s = kit.kick_decay * 2.5f; break;
+    case Drum::kick: len_s = kit.kick_decay * 2.f; break;
     case Drum::crash: len_s = kit.crash_decay * 2.2f; break;
     case Drum::ride: len_s = 1.4f; break;
     case Drum::ohat: len_s = kit.ohat_decay * 2.5f; break;
@@ -599,7 +599,9 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
       default: break;
     }
     if (kit.lp > 0) x = lp.lp(x);
-    x *= amp;
+    // Short fade at the cut so truncated tails never click.
+    const size_t left = end - i;
+    x *= left < 480 ? amp * static_cast<float>(left) / 480.f : amp;
     out.l[i] += x * gl;
     out.r[i] += x * gr;
   }
