@@ -57,6 +57,17 @@ Chart write_chart(const Score& sc) {
     for (int k = 0; k < f.right; ++k) lanes[1].insert(f.t);
   }
   const size_t want[2] = {static_cast<size_t>(sc.chart_left), static_cast<size_t>(sc.chart_right)};
+  // Open each lane early: the strongest onset before first_by goes in first.
+  for (int lane = 0; lane < 2; ++lane) {
+    if (!lanes[lane].empty() && *lanes[lane].begin() <= sc.first_by) continue;
+    const Candidate* best = nullptr;
+    for (const Candidate& m : merged) {
+      if (m.t < sc.chart_from || m.t > sc.first_by || !lane_free(lanes[lane], lanes[1 - lane], m.t)) continue;
+      float w = m.weight * (m.lane == lane ? 1.f : 0.7f);
+      if (!best || w > best->weight * (best->lane == lane ? 1.f : 0.7f)) best = &m;
+    }
+    if (best) lanes[lane].insert(best->t);
+  }
   for (const Candidate& m : merged) {
     if (lanes[0].size() >= want[0] && lanes[1].size() >= want[1]) break;
     if (m.t < sc.chart_from || m.weight <= 0) continue;

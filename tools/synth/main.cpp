@@ -64,24 +64,25 @@ int main(int argc, char** argv) {
       if (!preview_out.empty()) {
         prev = std::thread([&] {
           try {
-            write_ogg(preview_out, cut_preview(a, sc));
+            write_ogg_limited(preview_out, cut_preview(a, sc), kMaxPeakDb);
           } catch (...) {
             prev_err = std::current_exception();
           }
         });
       }
-      write_ogg(music_out, a);
+      write_ogg_limited(music_out, a, kMaxPeakDb);
       lap("encode");
       if (prev.joinable()) prev.join();
       if (prev_err) std::rethrow_exception(prev_err);
     } else if (*piece) {
       Score sc = load_score(comp);
       Audio a = render_score(sc);
+      if (piece_fade <= 0) piece_fade = sc.fade_out;
       if (piece_fade > 0) {
         fade(a, 0.0, piece_fade);
         master(a, kPreviewRmsDb, kCeilingDb);
       }
-      write_ogg(piece_out, a);
+      write_ogg_limited(piece_out, a, kMaxPeakDb);
     } else if (*sounds) {
       render_sounds(sounds_dir);
     } else if (*charts) {

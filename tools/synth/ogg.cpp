@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <cmath>
+
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 namespace lanefall::synth {
 
@@ -84,6 +87,41 @@ void write_ogg(const std::filesystem::path& file, const Audio& audio, float qual
     throw std::runtime_error(file.string() + ": write failed");
   }
   std::filesystem::rename(tmp, file);
+}
+
+double decoded_peak_db(const std::filesystem::path& file) {
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) throw std::runtime_error(file.string() + ": cannot decode");
+  float peak = 0;
+  int section = 0;
+  for (;;) {
+    float** pcm = nullptr;
+    long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n <= 0) break;
+    for (int ch = 0; ch < vf.vi->channels; ++ch)
+      for (long i = 0; i < n; ++i) peak = std::max(peak, std::fabs(pcm[ch][i]));
+  }
+  ov_clear(&vf);
+  return 20.0 * std::log10(std::max(peak, 1e-9f));
+}
+
+void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double max_peak_db) {
+  write_ogg(file, audio);
+  Audio scaled;
+  double gain_db = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const double peak = decoded_peak_db(file);
+    if (peak <= max_peak_db) return;
+    gain_db -= peak - max_peak_db + 0.15;
+    const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
+    scaled = audio;
+    for (size_t i = 0; i < scaled.frames(); ++i) {
+      scaled.l[i] *= g;
+      scaled.r[i] *= g;
+    }
+    write_ogg(file, scaled);
+  }
+  throw std::runtime_error(file.string() + ": peaks stay above " + std::to_string(max_peak_db) + " dBFS");
 }
 
 }  // namespace lanefall::synth

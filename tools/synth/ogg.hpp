@@ -11,4 +11,11 @@ namespace lanefall::synth {
 // never leaves a half-written file behind. Throws std::runtime_error naming the file on failure.
 void write_ogg(const std::filesystem::path& file, const Audio& audio, float quality = 0.4f);
 
+// Peak of the decoded file in dBFS (what a player will hear).
+double decoded_peak_db(const std::filesystem::path& file);
+
+// Encodes, then checks the decoded peak: lossy coding overshoots on sharp transients, so a file
+// that would peak above max_peak_db is scaled down and encoded again.
+void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double max_peak_db);
+
 }  // namespace lanefall::synth

@@ -420,12 +420,12 @@ Kit kit_for(const std::string& name) {
   } else if (name == "house") {
     k.kick_decay = 0.38f; k.kick_f1 = 48; k.ohat_decay = 0.2f; k.hat_level = 0.3f; k.clap_level = 0.7f;
   } else if (name == "acoustic") {
-    k.kick_f0 = 110; k.kick_f1 = 55; k.kick_decay = 0.22f; k.kick_click = 0.5f; k.kick_drive = 0.1f;
+    k.kick_f0 = 110; k.kick_f1 = 55; k.kick_decay = 0.22f; k.kick_click = 0.25f; k.kick_drive = 0.1f;
     k.snare_tone = 180; k.snare_decay = 0.2f; k.snare_noise = 0.9f; k.snare_hp = 800; k.metallic = 0.2f;
     k.ride_level = 0.28f; k.crash_decay = 2.f;
   } else if (name == "dnb") {
     k.kick_f0 = 190; k.kick_f1 = 52; k.kick_sweep = 0.03f; k.kick_decay = 0.25f; k.kick_click = 0.5f;
-    k.kick_drive = 0.7f; k.snare_tone = 230; k.snare_decay = 0.17f; k.snare_noise = 0.85f; k.snare_hp = 1600;
+    k.kick_drive = 0.7f; k.kick_click = 0.3f; k.snare_tone = 230; k.snare_decay = 0.17f; k.snare_noise = 0.85f; k.snare_hp = 1600;
     k.snare_level = 0.85f; k.hat_decay = 0.03f; k.hat_level = 0.26f;
   } else if (name == "lofi") {
     k.kick_f0 = 110; k.kick_f1 = 50; k.kick_decay = 0.3f; k.kick_click = 0.1f; k.kick_drive = 0.2f;
@@ -482,7 +482,7 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
   if (start >= out.n) return;
   float len_s = 0.3f;
   switch (d) {
-    case Drum::kick: len_s = kit.kick_decay * 2.5f; break;
+    case Drum::kick: len_s = kit.kick_decay * 2.f; break;
     case Drum::crash: len_s = kit.crash_decay * 2.2f; break;
     case Drum::ride: len_s = 1.4f; break;
     case Drum::ohat: len_s = kit.ohat_decay * 2.5f; break;
@@ -599,7 +599,9 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
       default: break;
     }
     if (kit.lp > 0) x = lp.lp(x);
-    x *= amp;
+    // Short fade at the cut so truncated tails never click.
+    const size_t left = end - i;
+    x *= left < 480 ? amp * static_cast<float>(left) / 480.f : amp;
     out.l[i] += x * gl;
     out.r[i] += x * gr;
   }

@@ -16,7 +16,9 @@ struct Audio {
 // Loudness targets shared by every song so they sit at one level.
 inline constexpr double kSongRmsDb = -16.0;
 inline constexpr double kPreviewRmsDb = -15.0;
-inline constexpr double kCeilingDb = -2.6;
+inline constexpr double kCeilingDb = -2.2;
+// Highest peak allowed in a written file, after decoding.
+inline constexpr double kMaxPeakDb = -1.3;
 
 Audio render_score(const Score& score);
 

@@ -202,6 +202,7 @@ Score expand(const json& comp, const std::string& id) {
   sc.offset = comp.value("offset", 0.0);
   sc.seed = comp.value("seed", 1u);
   sc.mix = comp.value("mix", json::object());
+  sc.fade_out = comp.value("fade_out", 0.0);
   Key key;
   key.root_pc = pitch_class(comp.at("key").get<std::string>());
   std::string scale_name = comp.value("scale", "major");
@@ -418,6 +419,7 @@ Score expand(const json& comp, const std::string& id) {
   sc.chart_left = chart.value("left", 0);
   sc.chart_right = chart.value("right", 0);
   sc.chart_from = chart.value("from", 1.3);
+  sc.first_by = chart.value("first_by", 10.0);
   for (const json& f : chart.value("forced", json::array())) {
     long st = f.at("bar").get<long>() * 16 + f.value("step", 0);
     sc.forced.push_back({time_of(st), f.value("left", 0), f.value("right", 0)});

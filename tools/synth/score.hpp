@@ -79,7 +79,9 @@ struct Score {
   double length = 0;    // recording length in seconds
   nlohmann::json mix;   // reverb, delay, duck, lofi settings
   int chart_left = 0, chart_right = 0;
+  double fade_out = 0;  // pieces: fade at the end, mastered like previews
   double chart_from = 1.3;
+  double first_by = 10.0;  // each lane has a note by then, so no chart opens on a long silence
 };
 
 // Reads a composition file and expands it; throws std::runtime_error naming the file on a fault.
