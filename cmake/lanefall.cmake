@@ -17,6 +17,8 @@ endfunction()
 
 # lf_test(<target> DIR <folder> [DEPS <targets...>] [LABELS <labels...>])
 # One GoogleTest program from every .cpp in <folder>, each test registered with CTest.
+# Tests find the committed assets and the rendered content through LANEFALL_TEST_ASSETS_DIR and
+# LANEFALL_TEST_CONTENT_DIR.
 function(lf_test target)
   cmake_parse_arguments(T "" "DIR" "DEPS;LABELS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
@@ -24,9 +26,15 @@ function(lf_test target)
     return()
   endif()
   add_executable(${target} ${_src})
-  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${T_DEPS} lf_test_main GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE
+    LANEFALL_TEST_CONTENT_DIR="${LANEFALL_CONTENT_DIR}"
+    LANEFALL_TEST_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
   lf_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}"
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;LANEFALL_CONTENT_DIR=${LANEFALL_CONTENT_DIR};LANEFALL_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+  set(_props "")
+  if(T_LABELS)
+    set(_props PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${_props})
 endfunction()

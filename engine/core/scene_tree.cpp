@@ -64,10 +64,9 @@ void SceneTree::dispatch_input() {
     auto events = std::move(pending_input_);
     pending_input_.clear();
     for (InputEvent& e : events) {
-        for (TreeService* s : service_order_) {
-            if (e.handled) break;
-            s->route_input(e);
-        }
+        // Index loops over the services: one may be created while another runs.
+        for (std::size_t i = 0; i < service_order_.size() && !e.handled; ++i)
+            service_order_[i]->route_input(e);
         if (e.handled) continue;
         // Topmost first: later siblings draw over earlier ones, so they hear the event first.
         collect(scratch_);
@@ -89,7 +88,7 @@ void SceneTree::fixed_pass() {
         if (n && n->is_inside_tree() && !n->is_frozen()) n->fixed_update(kFixedStep);
     }
     scratch_ = std::move(nodes);
-    for (TreeService* s : service_order_) s->after_fixed_step();
+    for (std::size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->after_fixed_step();
 }
 
 void SceneTree::update_pass(double dt) {
@@ -100,7 +99,7 @@ void SceneTree::update_pass(double dt) {
         if (n && n->is_inside_tree() && !n->is_frozen()) n->update(dt);
     }
     scratch_ = std::move(nodes);
-    for (TreeService* s : service_order_) s->update(dt);
+    for (std::size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->update(dt);
 }
 
 void SceneTree::call_deferred(const Node* ctx, std::function<void()> fn) {

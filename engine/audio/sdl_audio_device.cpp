@@ -1,0 +1,112 @@
+// SDL2 audio: SDL converts to the hardware's format and rate, the mixer always sees 48 kHz stereo.
+#include "engine/audio/sdl_audio_device.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace lf {
+
+namespace {
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice(int requested_frames, bool verbose)
+    : requested_frames_(std::max(32, requested_frames)), verbose_(verbose) {}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    close();
+}
+
+bool SdlAudioDevice::open(AudioRenderer& renderer, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    subsystem_ = true;
+    renderer_ = &renderer;
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(requested_frames_);
+    want.callback = &SdlAudioDevice::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // Nothing may change: SDL converts format and rate and re-blocks to our buffer size itself.
+    // (Letting it change the size is unsafe: SDL 2.26's dummy driver then rounds 480 up to 512
+    // but keeps a 480-frame buffer, and the callback writes past its end.)
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        if (error) *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+        renderer_ = nullptr;
+        return false;
+    }
+    obtained_frames_ = have.samples;
+    if (verbose_) {
+        std::fprintf(stderr,
+                     "lanefall: audio: %s driver, %d Hz, %d channels, buffer %d frames (%.1f ms; "
+                     "asked for %d)\n",
+                     SDL_GetCurrentAudioDriver(), have.freq, have.channels, have.samples,
+                     1000.0 * have.samples / have.freq, requested_frames_);
+    }
+    return true;
+}
+
+void SdlAudioDevice::start() {
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudioDevice::close() {
+    if (device_) {
+        // Returns only once the callback has finished for good.
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    renderer_ = nullptr;
+    if (subsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+    }
+}
+
+std::int64_t SdlAudioDevice::heard_frame() const {
+    std::int64_t rendered = 0, at = 0;
+    for (;;) {
+        const std::uint32_t s1 = clock_seq_.load(std::memory_order_acquire);
+        rendered = rendered_.load(std::memory_order_relaxed);
+        at = callback_ns_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (!(s1 & 1u) && clock_seq_.load(std::memory_order_relaxed) == s1) break;
+    }
+    if (at == 0) return 0;
+    const double since = static_cast<double>(now_ns() - at) * 1e-9 * kSampleRate;
+    const auto extra =
+        static_cast<std::int64_t>(std::clamp(since, 0.0, static_cast<double>(obtained_frames_)));
+    return std::max<std::int64_t>(0, rendered - latency_frames() + extra);
+}
+
+void SdlAudioDevice::callback(void* self, std::uint8_t* stream, int len) {
+    auto* d = static_cast<SdlAudioDevice*>(self);
+    const std::int64_t began = now_ns();
+    const int frames = len / static_cast<int>(2 * sizeof(float));
+    d->renderer_->render(reinterpret_cast<float*>(stream), frames);
+    // Published after the render, so the count never runs ahead of what the mixer has recorded.
+    const std::uint32_t s = d->clock_seq_.load(std::memory_order_relaxed);
+    d->clock_seq_.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    d->rendered_.store(d->rendered_.load(std::memory_order_relaxed) + frames,
+                       std::memory_order_relaxed);
+    d->callback_ns_.store(began, std::memory_order_relaxed);
+    d->clock_seq_.store(s + 2, std::memory_order_release);
+}
+
+}  // namespace lf

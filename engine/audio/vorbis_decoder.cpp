@@ -1,0 +1,145 @@
+// vorbisfile over an in-memory file: the compressed bytes stay put, only packets get decoded.
+#include "engine/audio/vorbis_decoder.hpp"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace lf {
+
+namespace {
+
+struct MemoryFile {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+};
+
+std::size_t mem_read(void* ptr, std::size_t size, std::size_t nmemb, void* src) {
+    auto* f = static_cast<MemoryFile*>(src);
+    if (size == 0) return 0;
+    const std::size_t n = std::min(nmemb, (f->size - f->pos) / size);
+    if (n == 0) return 0;
+    std::memcpy(ptr, f->data + f->pos, n * size);
+    f->pos += n * size;
+    return n;
+}
+
+int mem_seek(void* src, ogg_int64_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(src);
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(f->pos);
+    else if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(f->size);
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(f->size)) return -1;
+    f->pos = static_cast<std::size_t>(to);
+    return 0;
+}
+
+long mem_tell(void* src) {
+    return static_cast<long>(static_cast<MemoryFile*>(src)->pos);
+}
+
+const char* describe(int code) {
+    switch (code) {
+        case OV_ENOTVORBIS:
+            return "not Ogg Vorbis";
+        case OV_EBADHEADER:
+            return "bad Vorbis header";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EREAD:
+            return "read error";
+        default:
+            return "cannot decode Ogg Vorbis";
+    }
+}
+
+}  // namespace
+
+struct VorbisDecoder::Impl {
+    MemoryFile file;
+    OggVorbis_File vf{};
+    bool opened = false;
+    ~Impl() {
+        if (opened) ov_clear(&vf);
+    }
+};
+
+VorbisDecoder::VorbisDecoder(int out_rate) : impl_(std::make_unique<Impl>()), out_rate_(out_rate) {}
+
+VorbisDecoder::~VorbisDecoder() = default;
+
+std::unique_ptr<VorbisDecoder> VorbisDecoder::open(std::span<const std::uint8_t> ogg, int out_rate,
+                                                   std::string* error) {
+    std::unique_ptr<VorbisDecoder> d(new VorbisDecoder(out_rate));
+    d->impl_->file = {ogg.data(), ogg.size(), 0};
+    const ov_callbacks cb{mem_read, mem_seek, nullptr, mem_tell};
+    const int rc = ov_open_callbacks(&d->impl_->file, &d->impl_->vf, nullptr, 0, cb);
+    if (rc != 0) {
+        if (error) *error = describe(rc);
+        return nullptr;
+    }
+    d->impl_->opened = true;
+    const vorbis_info* info = ov_info(&d->impl_->vf, -1);
+    if (!info || info->channels < 1 || info->rate < 1000) {
+        if (error) *error = "unusable Vorbis stream layout";
+        return nullptr;
+    }
+    d->channels_ = info->channels;
+    d->source_rate_ = static_cast<int>(info->rate);
+    const ogg_int64_t total = ov_pcm_total(&d->impl_->vf, -1);
+    d->length_frames_ = total > 0 ? resampled_length(total, d->source_rate_, out_rate) : 0;
+    if (d->source_rate_ != out_rate)
+        d->resampler_ = std::make_unique<Resampler>(d->source_rate_, out_rate);
+    return d;
+}
+
+bool VorbisDecoder::decode_some(std::vector<float>& out) {
+    if (ended_) return false;
+    for (;;) {
+        float** pcm = nullptr;
+        int link = 0;
+        const long n = ov_read_float(&impl_->vf, &pcm, 2048, &link);
+        if (n == OV_HOLE) continue;  // a gap in the data: skip it, keep playing
+        if (n <= 0) {
+            // End of the file, or damage past repair: either way the sound ends here.
+            ended_ = true;
+            if (resampler_) {
+                resampler_->finish();
+                resampler_->pull(out);
+            }
+            return false;
+        }
+        const vorbis_info* info = ov_info(&impl_->vf, link);
+        const int ch = info ? info->channels : channels_;
+        // Mono to both sides; 3 and 5+ channels keep Vorbis order, where front right is channel 2.
+        const float* left = pcm[0];
+        const float* right = ch == 1 ? pcm[0] : (ch == 3 || ch >= 5) ? pcm[2] : pcm[1];
+        std::vector<float>& dst = resampler_ ? stereo_ : out;
+        if (resampler_) stereo_.clear();
+        const std::size_t at = dst.size();
+        dst.resize(at + static_cast<std::size_t>(n) * 2);
+        for (long i = 0; i < n; ++i) {
+            dst[at + static_cast<std::size_t>(i) * 2] = left[i];
+            dst[at + static_cast<std::size_t>(i) * 2 + 1] = right[i];
+        }
+        if (resampler_) {
+            resampler_->push(stereo_.data(), static_cast<std::size_t>(n));
+            resampler_->pull(out);
+        }
+        return true;
+    }
+}
+
+bool VorbisDecoder::rewind() {
+    if (ov_pcm_seek(&impl_->vf, 0) != 0) return false;
+    if (resampler_) resampler_->reset();
+    ended_ = false;
+    return true;
+}
+
+}  // namespace lf

@@ -1,0 +1,47 @@
+// Decodes Ogg Vorbis held in memory into interleaved stereo at the mixer's rate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/audio/resampler.hpp"
+
+namespace lf {
+
+class VorbisDecoder {
+  public:
+    // `ogg` must outlive the decoder. Null, with a reason in `error`, when it is not Ogg Vorbis.
+    static std::unique_ptr<VorbisDecoder> open(std::span<const std::uint8_t> ogg, int out_rate,
+                                               std::string* error = nullptr);
+    ~VorbisDecoder();
+    VorbisDecoder(const VorbisDecoder&) = delete;
+    VorbisDecoder& operator=(const VorbisDecoder&) = delete;
+
+    int channels() const { return channels_; }
+    int source_rate() const { return source_rate_; }
+    // Frames at the output rate; 0 when the file does not say.
+    long long length_frames() const { return length_frames_; }
+
+    // Appends the next stretch (about one packet) of output to `out`; false once the end is reached
+    // and everything has been handed out.
+    bool decode_some(std::vector<float>& out);
+    // Back to the first sample.
+    bool rewind();
+
+  private:
+    VorbisDecoder(int out_rate);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int out_rate_;
+    int channels_ = 0;
+    int source_rate_ = 0;
+    long long length_frames_ = 0;
+    std::vector<float> stereo_;
+    std::unique_ptr<Resampler> resampler_;
+    bool ended_ = false;
+};
+
+}  // namespace lf

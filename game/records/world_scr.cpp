@@ -1,0 +1,182 @@
+// WorldScr: the records and settings service — best scores and combos, data.sav and config.ini.
+#include "game/records/world_scr.hpp"
+
+#include <ini.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+
+#include "game/records/safe_file.hpp"
+
+namespace lanefall {
+
+namespace {
+
+// SoundManager's Bus numbering.
+constexpr int kMaster = 0;
+constexpr int kSfx = 1;
+constexpr int kBgm = 2;
+
+using Json = nlohmann::json;
+
+Json map_to_json(const RecordMap& map) {
+    Json obj = Json::object();
+    for (const auto& [title, value] : map) obj[title] = is_digit_text(value) ? value : "0";
+    return obj;
+}
+
+// A hand-edited value may be a JSON number; a whole one keeps its count, anything else that is
+// not a string reads as "0".
+std::string value_text(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) {
+        return std::to_string(v.get<std::int64_t>());
+    }
+    return "0";
+}
+
+RecordMap json_to_map(const Json& obj) {
+    RecordMap map;
+    for (const auto& [title, value] : obj.items()) map.emplace(title, value_text(value));
+    return map;
+}
+
+struct ConfigRead {
+    std::optional<double> master, sfx, bgm;
+};
+
+int on_ini_entry(void* user, const char* section, const char* name, const char* value) {
+    if (section == nullptr || name == nullptr || value == nullptr) return 1;
+    if (std::string_view(section) != "audio") return 1;
+    auto& out = *static_cast<ConfigRead*>(user);
+    const std::string_view key(name);
+    std::optional<double>* slot = key == "master" ? &out.master
+                                  : key == "sfx"  ? &out.sfx
+                                  : key == "bgm"  ? &out.bgm
+                                                  : nullptr;
+    // A later valid line wins; an unusable one does not undo an earlier valid one.
+    if (slot != nullptr) {
+        if (auto v = parse_volume(value)) *slot = v;
+    }
+    return 1;
+}
+
+std::string format_volume(double v) {
+    if (v == 0.0) return "0";  // also turns -0 into 0
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, end);
+}
+
+}  // namespace
+
+std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_score) {
+    Json doc = Json::object();
+    doc["high_hited"] = map_to_json(high_hited);
+    doc["max_score"] = map_to_json(max_score);
+    // Raw UTF-8 for titles; a title that is not valid UTF-8 is written with replacement
+    // characters rather than failing the whole save.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::optional<ParsedRecords> records_from_json(std::string_view text) {
+    const Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    const auto hh = doc.find("high_hited");
+    const auto ms = doc.find("max_score");
+    if (hh == doc.end() || ms == doc.end() || !hh->is_object() || !ms->is_object()) {
+        return std::nullopt;
+    }
+    return ParsedRecords{json_to_map(*hh), json_to_map(*ms)};
+}
+
+std::string config_to_ini(double master, double sfx, double bgm) {
+    return "[audio]\nmaster=" + format_volume(master) + "\nsfx=" + format_volume(sfx) +
+           "\nbgm=" + format_volume(bgm) + "\n";
+}
+
+std::optional<double> parse_volume(std::string_view text) {
+    double v = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || stop != end || !std::isfinite(v) || v < 0.0) return std::nullopt;
+    return v == 0.0 ? 0.0 : v;
+}
+
+WorldScr::WorldScr(std::filesystem::path data_dir, BusVolumes& buses,
+                   std::function<void()> apply_content_scaling)
+    : lf::Node("WorldScr"),
+      SAVE_PATH(data_dir / "data.sav"),
+      CONFIG_PATH(data_dir / "config.ini"),
+      data_dir_(std::move(data_dir)),
+      buses_(buses),
+      apply_content_scaling_(std::move(apply_content_scaling)) {}
+
+std::filesystem::path WorldScr::bad_save_path() const {
+    std::filesystem::path p = SAVE_PATH;
+    p += ".bad";
+    return p;
+}
+
+void WorldScr::ensure_data_dir() const {
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir_, ec);
+}
+
+void WorldScr::on_enter() {
+    if (started_) return;
+    started_ = true;
+    if (apply_content_scaling_) apply_content_scaling_();
+    load_config();
+}
+
+void WorldScr::save_game() {
+    ensure_data_dir();
+    const std::string text = records_to_json(high_hited, max_score);
+
+    // A file the loader rejected may still hold records a player can recover by hand: keep it
+    // beside before it is replaced. A later bad file replaces an earlier copy.
+    const ReadResult old = read_whole_file(SAVE_PATH);
+    if (old.status == ReadStatus::Ok && !records_from_json(old.bytes)) {
+        if (!replace_file_atomically(bad_save_path(), old.bytes)) return;
+    } else if (old.status == ReadStatus::Unreadable) {
+        std::error_code ec;
+        std::filesystem::rename(SAVE_PATH, bad_save_path(), ec);
+        if (ec) return;
+    }
+    replace_file_atomically(SAVE_PATH, text);
+}
+
+void WorldScr::load_game() {
+    const ReadResult file = read_whole_file(SAVE_PATH);
+    if (file.status != ReadStatus::Ok) return;
+    auto parsed = records_from_json(file.bytes);
+    if (!parsed) return;
+    high_hited = std::move(parsed->high_hited);
+    max_score = std::move(parsed->max_score);
+}
+
+void WorldScr::load_config() {
+    ConfigRead read;
+    const ReadResult file = read_whole_file(CONFIG_PATH);
+    // A malformed line only loses itself: inih goes on past errors, and what it read counts.
+    if (file.status == ReadStatus::Ok) ini_parse_string(file.bytes.c_str(), on_ini_entry, &read);
+    buses_.set_volume(kMaster, read.master.value_or(kDefaultMasterVolume));
+    buses_.set_volume(kSfx, read.sfx.value_or(kDefaultSfxVolume));
+    buses_.set_volume(kBgm, read.bgm.value_or(kDefaultBgmVolume));
+}
+
+void WorldScr::save_config() {
+    ensure_data_dir();
+    replace_file_atomically(CONFIG_PATH, config_to_ini(buses_.get_volume(kMaster),
+                                                       buses_.get_volume(kSfx),
+                                                       buses_.get_volume(kBgm)));
+}
+
+}  // namespace lanefall

@@ -1,0 +1,81 @@
+// WorldScr: the records and settings service — best scores and combos, data.sav and config.ini.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/node.hpp"
+#include "game/records/bus_volumes.hpp"
+#include "game/records/record_text.hpp"
+
+namespace lanefall {
+
+// Default linear volumes of the buses when config.ini does not give them.
+inline constexpr double kDefaultMasterVolume = 0.5;
+inline constexpr double kDefaultSfxVolume = 1.0;
+inline constexpr double kDefaultBgmVolume = 1.0;
+
+class WorldScr : public lf::Node {
+public:
+    // `data_dir` is the per-user data folder (created when missing); `buses` must outlive this
+    // service; `apply_content_scaling` sets the window's content scaling in the start step.
+    WorldScr(std::filesystem::path data_dir, BusVolumes& buses,
+             std::function<void()> apply_content_scaling = {});
+
+    // Best score and best combo per song title, as decimal texts. Public on purpose: cards and
+    // play screens read, bootstrap and raise entries directly.
+    RecordMap max_score;
+    RecordMap high_hited;
+
+    const std::filesystem::path SAVE_PATH;    // <data_dir>/data.sav
+    const std::filesystem::path CONFIG_PATH;  // <data_dir>/config.ini
+
+    // Writes both maps to data.sav, replacing it whole. A failure leaves the old file whole and the
+    // maps untouched. A present file that could not be loaded is first kept as data.sav.bad.
+    void save_game();
+    // Replaces both maps from data.sav when it holds a valid records object; otherwise changes
+    // nothing.
+    void load_game();
+
+    // Sets the three buses from config.ini, each from its key or its default.
+    void load_config();
+    // Writes the three buses' current volumes to config.ini, replacing it whole.
+    void save_config();
+
+    // Runs the start step once: content scaling, then load_config().
+    void on_enter() override;
+
+    // The path an unloadable save file is kept under.
+    std::filesystem::path bad_save_path() const;
+
+private:
+    void ensure_data_dir() const;
+
+    std::filesystem::path data_dir_;
+    BusVolumes& buses_;
+    std::function<void()> apply_content_scaling_;
+    bool started_ = false;
+};
+
+// The save file's text for these records: one object with exactly "high_hited" and "max_score".
+// Values that are not digit texts are written as "0", so the file only ever holds digit strings.
+std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_score);
+
+struct ParsedRecords {
+    RecordMap high_hited;
+    RecordMap max_score;
+};
+// The records a save file's text holds, or nothing when it is not a JSON object with both
+// members as objects. Text after the object makes it invalid; other members are ignored.
+std::optional<ParsedRecords> records_from_json(std::string_view text);
+
+// The settings file's text: section "audio" with "master", "sfx" and "bgm", in that order.
+std::string config_to_ini(double master, double sfx, double bgm);
+
+// A settings value as a linear volume: a finite, non-negative real number, or nothing.
+std::optional<double> parse_volume(std::string_view text);
+
+}  // namespace lanefall

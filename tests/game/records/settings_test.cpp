@@ -1,0 +1,128 @@
+// config.ini and the start step: defaults, what the reader accepts, what the writer writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/scene_tree.hpp"
+#include "game/records/world_scr.hpp"
+#include "records_fixture.hpp"
+
+namespace lanefall {
+namespace {
+
+using testing::FakeBuses;
+using testing::names_in;
+using testing::read_text;
+using testing::ScratchDir;
+using testing::write_text;
+
+class Settings : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    FakeBuses buses;
+    WorldScr world{dir.path(), buses};
+
+    void expect_volumes(double master, double sfx, double bgm) {
+        EXPECT_NEAR(buses.get_volume(0), master, 1e-6);
+        EXPECT_NEAR(buses.get_volume(1), sfx, 1e-6);
+        EXPECT_NEAR(buses.get_volume(2), bgm, 1e-6);
+    }
+};
+
+TEST_F(Settings, StartStepScalesThenSetsAllBusesWithoutWritingAFile) {
+    std::vector<std::string>& log = buses.log;
+    lf::SceneTree tree;
+    tree.root()->add_child(std::make_unique<WorldScr>(dir.path() / "fresh", buses,
+                                                      [&log] { log.push_back("scale"); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"scale", "set 0", "set 1", "set 2"}));
+    EXPECT_NEAR(buses.db(0), -6.0206, 1e-3);
+    expect_volumes(0.5, 1, 1);
+    EXPECT_NE(tree.root()->find("WorldScr"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fresh" / "config.ini"));
+}
+
+TEST_F(Settings, ReadsEachKeyOrTakesItsDefault) {
+    const struct {
+        const char* file;
+        double master, sfx, bgm;
+    } cases[] = {
+        {"[audio]\nsfx=0.3\n", 0.5, 0.3, 1},
+        {"[audio]\nmaster=1\nsfx=0\nbgm=0.25\n", 1, 0, 0.25},
+        {"[audio]\nbgm = 0.75\nmaster = 0.2\n", 0.2, 1, 0.75},
+        // other sections and keys mean nothing; the same keys elsewhere are not ours
+        {"[video]\nmaster=0.1\n\n[audio]\n; hand note\nvolume=3\nmaster=0.4\n[x]\nbgm=0.1\n", 0.4, 1,
+         1},
+        {"\xef\xbb\xbf[audio]\r\nmaster=0.6\r\nbgm=2\r\n", 0.6, 1, 2},
+        // names are exact
+        {"[Audio]\nmaster=0.1\n[audio]\nMASTER=0.1\n", 0.5, 1, 1},
+        // hand-edited values that are not volumes take the default
+        {"[audio]\nmaster=-1\nsfx=abc\nbgm=nan\n", 0.5, 1, 1},
+        {"[audio]\nmaster=inf\nsfx=0.5x\nbgm=\n", 0.5, 1, 1},
+        {"[audio]\nmaster=0x10\nsfx= \nbgm=1,5\n", 0.5, 1, 1},
+        // malformed lines lose only themselves
+        {"[audio\nmaster=0.1\n", 0.5, 1, 1},
+        {"[audio]\nthis is not a key\nsfx=0.7\n", 0.5, 0.7, 1},
+        {"", 0.5, 1, 1},
+        {"\x01\x02garbage\n=\n[]\n", 0.5, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_text(world.CONFIG_PATH, c.file);
+        world.load_config();
+        expect_volumes(c.master, c.sfx, c.bgm);
+    }
+}
+
+TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
+    world.load_config();
+    buses.set_volume(1, 0.3);
+    world.save_config();
+    // The values come from the buses, so they carry the buses' rounding, not the slider's 0.3.
+    const std::string text = read_text(world.CONFIG_PATH);
+    EXPECT_EQ(text.rfind("[audio]\nmaster=", 0), 0u) << text;
+    const auto value_of = [&](const std::string& key) {
+        const auto at = text.find("\n" + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        const auto from = at + key.size() + 2;
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    EXPECT_EQ(std::stod(value_of("master")), buses.get_volume(0));
+    EXPECT_EQ(std::stod(value_of("sfx")), buses.get_volume(1));
+    EXPECT_EQ(std::stod(value_of("bgm")), 1.0);
+    EXPECT_EQ(value_of("bgm"), "1");
+    EXPECT_LT(text.find("master="), text.find("sfx="));
+    EXPECT_LT(text.find("sfx="), text.find("bgm="));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"config.ini"}));
+
+    FakeBuses fresh;
+    WorldScr other(dir.path(), fresh);
+    other.load_config();
+    EXPECT_EQ(fresh.get_volume(1), buses.get_volume(1));
+}
+
+TEST_F(Settings, ZeroSilencesAndIsStoredAsZero) {
+    world.load_config();
+    buses.set_volume(2, 0.0);
+    EXPECT_TRUE(std::isinf(buses.db(2)));
+    world.save_config();
+    EXPECT_NE(read_text(world.CONFIG_PATH).find("\nbgm=0\n"), std::string::npos);
+
+    FakeBuses next_run;
+    WorldScr world2(dir.path(), next_run);
+    world2.load_config();
+    EXPECT_EQ(next_run.get_volume(2), 0.0);
+    EXPECT_TRUE(std::isinf(next_run.db(2)));
+}
+
+TEST_F(Settings, SaveReplacesTheWholeFile) {
+    write_text(world.CONFIG_PATH, "[video]\nwidth=9\n[audio]\nmaster=0.9\nextra=1\n");
+    world.load_config();
+    world.save_config();
+    const std::string text = read_text(world.CONFIG_PATH);
+    EXPECT_EQ(text.find("video"), std::string::npos);
+    EXPECT_EQ(text.find("extra"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+}
+
+}  // namespace
+}  // namespace lanefall
