@@ -218,10 +218,15 @@ TEST_F(Ui, KeysWithoutAFocusedControlReachTheNodes) {
     key(key::Left);  // no control anywhere to move to
     EXPECT_EQ(l->keys, 3);
     auto* b = button(h.root(), "b", {{0, 0}, {100, 40}});
+    // An arrow that also plays a lane does not wake the focus up.
+    h.tree().input_map().bind_key("a", key::Left);
+    key(key::Left);
+    EXPECT_EQ(l->keys, 4);
+    EXPECT_FALSE(b->has_focus());
     b->grab_focus();
     key(key::Return);
     key(key::A);  // the game's lane keys are never taken
-    EXPECT_EQ(l->keys, 4);
+    EXPECT_EQ(l->keys, 5);
 }
 
 TEST_F(Ui, FrozenAndDestroyedControlsGetNothing) {
