@@ -187,15 +187,16 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
     std::vector<Vec2>& out = c_;
     in.resize(outline.size());
     out.resize(outline.size());
+    const double band = antialias_ ? kFringe : 0.0;
     for (std::size_t i = 0; i < outline.size(); ++i) {
-        in[i] = outline[i] - n_[i] * kFringe;
-        out[i] = outline[i] + n_[i] * kFringe;
+        in[i] = outline[i] - n_[i] * band;
+        out[i] = outline[i] + n_[i] * band;
     }
 
     const double ew = std::min<double>(c.edge_width, std::min(c.rect.size.x, c.rect.size.y) / 2);
     if (ew <= 0 || c.edge_color.a <= 0) {
         fan(in, c.color);
-        strip(out, c.color.with_alpha(0), in, c.color);
+        if (antialias_) strip(out, c.color.with_alpha(0), in, c.color);
         return;
     }
     // The light edge: a ring just inside the outline, laid over the fill colour.
@@ -209,7 +210,7 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
     const Color ring = over(c.edge_color, c.color);
     if (c.color.a > 0) fan(inner, c.color);
     strip(in, ring, inner, ring);
-    strip(out, ring.with_alpha(0), in, ring);
+    if (antialias_) strip(out, ring.with_alpha(0), in, ring);
 }
 
 void Tessellator::image(const DrawCmd& c, const Transform2D& xf) {
@@ -276,7 +277,7 @@ void Tessellator::polyline(const DrawList& list, const DrawCmd& c, const Transfo
         col.a *= static_cast<float>(w);
         w = 1.0;
     }
-    const double core = std::max(w / 2 - kFringe, 0.0);
+    const double core = antialias_ ? std::max(w / 2 - kFringe, 0.0) : w / 2;
     const double fringe = w / 2 + kFringe;
     const Color clear = col.with_alpha(0);
     const bool closed = c.closed && n > 2;
@@ -301,15 +302,16 @@ void Tessellator::polyline(const DrawList& list, const DrawCmd& c, const Transfo
         } else {
             m = has_next ? perp(dir(i, i + 1)) : perp(dir(i - 1, i));
         }
-        vertex(pts[i] + m * (fringe * f), clear);
+        if (antialias_) vertex(pts[i] + m * (fringe * f), clear);
         vertex(pts[i] + m * (core * f), col);
         vertex(pts[i] - m * (core * f), col);
-        vertex(pts[i] - m * (fringe * f), clear);
+        if (antialias_) vertex(pts[i] - m * (fringe * f), clear);
     }
+    const int per_point = antialias_ ? 4 : 2;
     const int segments = closed ? n : n - 1;
     for (int s = 0; s < segments; ++s) {
-        const int i = base + 4 * s, j = base + 4 * ((s + 1) % n);
-        for (int k = 0; k < 3; ++k) quad(i + k, j + k, j + k + 1, i + k + 1);
+        const int i = base + per_point * s, j = base + per_point * ((s + 1) % n);
+        for (int k = 0; k + 1 < per_point; ++k) quad(i + k, j + k, j + k + 1, i + k + 1);
     }
 }
 

@@ -39,6 +39,10 @@ struct Mesh {
 
 class Tessellator {
 public:
+    // Fringes cost triangles; a software rasteriser is better off without them.
+    void set_antialias(bool on) { antialias_ = on; }
+    bool antialias() const { return antialias_; }
+
     // Everything in `list`, drawn through `view`, appended to `out` (which is cleared first).
     void run(const DrawList& list, const ContentScale& view, GlyphSource& glyphs, Mesh& out);
 
@@ -57,6 +61,7 @@ private:
     void strip(const std::vector<Vec2>& outer, Color co, const std::vector<Vec2>& inner, Color ci);
     void outline_normals(const std::vector<Vec2>& pts, std::vector<Vec2>& normals);
 
+    bool antialias_ = true;
     Mesh* mesh_ = nullptr;
     GlyphSource* glyphs_ = nullptr;
     std::vector<Vec2> a_, b_, c_, d_, e_, n_;

@@ -47,6 +47,8 @@ FontMetrics EstimatedGlyphs::metrics(int px) {
 }
 
 const GlyphInfo& EstimatedGlyphs::glyph(int px, char32_t cp) {
+    // Quads without pixels: a placeholder page, so layouts can be checked without a font.
+    static const char placeholder_page = 0;
     scratch_ = {};
     const bool space = cp == ' ' || cp == 0x3000;
     scratch_.advance = (is_wide(cp) ? 1.0f : 0.55f) * px;
@@ -55,6 +57,7 @@ const GlyphInfo& EstimatedGlyphs::glyph(int px, char32_t cp) {
         scratch_.x1 = scratch_.advance - 0.05f * px;
         scratch_.y0 = -0.75f * px;
         scratch_.y1 = 0.1f * px;
+        scratch_.atlas = &placeholder_page;
     }
     return scratch_;
 }

@@ -57,6 +57,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, const
 SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font)
     : renderer_(r), surface_(surface), vsync_(vsync), glyphs_(std::make_unique<SdlGlyphs>(r, font)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software rasteriser pays for every triangle: no fringes there.
+    tess_.set_antialias(!software_);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -126,7 +131,6 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     tess_.run(list, view, *glyphs_, mesh_);
     draw_calls_ = 0;
     if (mesh_.vertices.empty()) return;
-    const MeshVertex* v = mesh_.vertices.data();
     for (const Batch& b : mesh_.batches) {
         if (b.count == 0) continue;
         SDL_Texture* tex = nullptr;
@@ -135,13 +139,20 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
         const SDL_BlendMode mode = b.blend == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (tex) SDL_SetTextureBlendMode(tex, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(MeshVertex),
-                              reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex), &v->u,
-                              sizeof(MeshVertex), static_cast<int>(mesh_.vertices.size()),
-                              mesh_.indices.data() + b.first, static_cast<int>(b.count), sizeof(int));
-        ++draw_calls_;
+        geometry(tex, mesh_.indices.data() + b.first, static_cast<int>(b.count));
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::geometry(SDL_Texture* tex, const int* indices, int count) {
+    if (count <= 0) return;
+    // One stride for all three streams: SDL's software path reads them that way.
+    const MeshVertex* v = mesh_.vertices.data();
+    SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(MeshVertex),
+                          reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex), &v->u,
+                          sizeof(MeshVertex), static_cast<int>(mesh_.vertices.size()), indices, count,
+                          sizeof(int));
+    ++draw_calls_;
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }

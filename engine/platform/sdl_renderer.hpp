@@ -43,11 +43,13 @@ public:
 private:
     SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font);
     SDL_Texture* texture_for(const Texture& t);
+    void geometry(SDL_Texture* tex, const int* indices, int count);
     void drop_unused_textures();
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // offscreen only
     bool vsync_;
+    bool software_ = false;
     std::unique_ptr<SdlGlyphs> glyphs_;
     Tessellator tess_;
     Mesh mesh_;

@@ -20,6 +20,8 @@ enum class MouseFilter {
     Ignore,  // the pointer passes through
 };
 
+// Input reaches controls through the tree's UiManager service; the game creates it at start
+// (a bare tree, as in tests, needs `tree.service<UiManager>()`).
 class Control : public CanvasItem {
 public:
     explicit Control(std::string name = {}) : CanvasItem(std::move(name)) {}

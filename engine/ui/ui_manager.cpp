@@ -1,5 +1,6 @@
 #include "engine/ui/ui_manager.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -189,6 +190,10 @@ void UiManager::route_input(InputEvent& e) {
     else if (e.has_action(action::ui_up)) dir = {0, -1};
     else if (e.has_action(action::ui_down)) dir = {0, 1};
     else return;
+    // With nothing focused, an arrow that also plays a lane is the game's, not the interface's.
+    if (!f && std::any_of(e.actions.begin(), e.actions.end(),
+                          [](const std::string& a) { return !a.starts_with("ui_"); }))
+        return;
     if (focus_toward(dir)) e.handled = true;
 }
 

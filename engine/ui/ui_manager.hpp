@@ -13,7 +13,8 @@ namespace lf {
 // Sees input before the nodes: the pointer goes to the topmost control under it; Tab and
 // Shift+Tab walk the focusable controls in drawing order, the arrows move to the nearest one in
 // their direction (after the focused control had its chance, as sliders use them), and Enter or
-// Space activate the focused control.
+// Space activate the focused control. With nothing focused, an arrow focuses the first control
+// unless it is also bound to a game action (a lane key): then it goes on to the nodes.
 class UiManager : public TreeService {
 public:
     explicit UiManager(SceneTree& tree) : tree_(tree) {}

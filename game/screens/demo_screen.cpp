@@ -167,11 +167,32 @@ void DemoScreen::on_enter() {
     std::vector<Vec2> circle;
     for (int i = 0; i < 48; ++i) {
         const double a = i * 2 * kPi / 48;
-        circle.push_back(Vec2{std::cos(a), std::sin(a)} * (i % 2 ? 132.0 : 140.0));
+        circle.push_back(Vec2{std::cos(a), std::sin(a)} * 138.0);
     }
-    ring_ = add<Polyline>("ring", circle, 2.5, palette::magenta.with_alpha(0.85f));
+    ring_ = add<Polyline>("ring", circle, 2.0, palette::magenta.with_alpha(0.8f));
     ring_->set_closed(true);
     ring_->set_position(kArtCentre);
+    // Embers rising off the picture all the time.
+    auto* embers = add<ParticleEmitter>("embers");
+    embers->set_position(kArtCentre + Vec2{0, 120});
+    embers->one_shot = false;
+    embers->amount = 40;
+    embers->lifetime = 2.4;
+    embers->explosiveness = 0.0;
+    embers->emission_extents = {120, 6};
+    embers->direction = {0, -1};
+    embers->spread_degrees = 12;
+    embers->speed_min = 30;
+    embers->speed_max = 70;
+    embers->gravity = {0, -10};
+    embers->damping = 0.2;
+    embers->size_start = 10;
+    embers->size_end = 4;
+    embers->color_start = palette::gold.with_alpha(0.9f);
+    embers->color_end = palette::magenta.with_alpha(0);
+    embers->set_emitting(true);
+    // Let the stream be under way when the screen first shows.
+    for (int i = 0; i < 120; ++i) embers->update(1.0 / 60);
 
     auto* cropped = add<ImageRect>("art_cropped", art);
     cropped->set_rect({{920, 170}, {260, 110}});
@@ -208,13 +229,17 @@ void DemoScreen::on_enter() {
     sparks_ = row->add<ParticleEmitter>("sparks");
     sparks_->set_position({448 + 48, -16 + 48});
     sparks_->amount = 28;
+    sparks_->lifetime = 1.0;
+    sparks_->speed_min = 90;
+    sparks_->speed_max = 240;
+    sparks_->size_start = 14;
     sparks_->color_start = palette::gold;
     sparks_->color_end = palette::magenta.with_alpha(0);
     sparks_->restart();
     start_button_->pressed.connect(this, [this] { sparks_->restart(); });
     play->pressed.connect(this, [this] { sparks_->restart(); });
 
-    auto* burst = add<Timer>("burst_timer", 1.2, false);
+    auto* burst = add<Timer>("burst_timer", 1.5, false);
     burst->timeout.connect(this, &DemoScreen::_on_burst_timer_timeout);
     burst->start();
 
