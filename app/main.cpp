@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assets_dir, "Read the game's content from this folder")->type_name("DIR");
     app.add_flag("--verbose", opt.verbose, "Print what the game finds and sets up");
     app.add_flag("--autoplay", opt.autoplay, "Let the play screen play itself");
+    app.add_option("--audio-offset", opt.audio_offset_ms,
+                   "Delay the notes by this many milliseconds to match your speakers")
+        ->type_name("MS")
+        ->check(CLI::Range(-500.0, 500.0));
 
     try {
         app.parse(argc, argv);
@@ -142,6 +146,8 @@ int main(int argc, char** argv) {
         if (!game.open_first_screen()) return fail("cannot open screen \"" + game.first_screen_id() + "\"");
         return loop.run();
     } catch (const lf::AssetError& e) {
+        return fail(e.what());
+    } catch (const lanefall::CatalogueError& e) {
         return fail(e.what());
     }
 }

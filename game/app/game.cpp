@@ -1,18 +1,52 @@
 #include "game/app/game.hpp"
 
+#include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/ui/ui_manager.hpp"
-#include "game/screens/demo_screen.hpp"
+#include "game/records/world_scr.hpp"
+#include "game/screens/routes.hpp"
+#include "game/screens/zhuanchang_world.hpp"
+#include "game/sound/placeholder_sounds.hpp"
+#include "game/sound/sound_manager.hpp"
 
 namespace lanefall {
 
-Game::Game(Options options) : options_(std::move(options)), assets_(options_.assets_root) {
+namespace {
+
+// Every file the catalogue names, and the game's own sounds, must be there: a missing one is
+// reported by name at start instead of failing silently in the middle of a song.
+void check_content_files(const Catalogue& cat, const lf::Assets& assets) {
+    std::vector<std::string> files = {content::hit, content::miss, content::tick, content::tick_go};
+    for (const AlbumEntry& a : cat.albums) files.insert(files.end(), {a.picture, a.preview});
+    for (const SongEntry& s : cat.songs) files.insert(files.end(), {s.music, s.preview, s.picture});
+    for (const std::string& f : files)
+        if (!f.empty() && !assets.exists(f)) throw lf::AssetError(assets.root() / f, "missing content file");
+}
+
+}  // namespace
+
+Game::Game(Options options)
+    : options_(std::move(options)),
+      assets_(options_.assets_root),
+      catalogue_(load_catalogue(assets_.path(content::catalogue))) {
+    check_content_files(catalogue_, assets_);
     tree_.set_screen_registry(&screens_);
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
+    tree_.service<lf::AudioService>().start(options_.mute ? lf::AudioBackend::Null : lf::AudioBackend::Sdl,
+                                            {.verbose = options_.verbose});
 
-    screens_.add(DemoScreen::kId, [this] { return std::make_unique<DemoScreen>(*this); });
+    // The global services, before the first screen and in this order: loading the settings in
+    // WorldScr's start step sets the bus volumes through SoundManager.
+    lf::Node* root = tree_.root();
+    auto* sound = root->add<SoundManager>(content_ui_sound_loader(assets_.root()));
+    // Content scaling needs no step of its own: the canvas fits every window size from the
+    // first frame on.
+    root->add<WorldScr>(options_.data_dir, *sound);
+    root->add<ZhuanchangWorld>();
+
+    register_routes(*this);
 }
 
 Game::~Game() = default;

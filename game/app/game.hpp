@@ -7,16 +7,19 @@
 #include "engine/core/screen_registry.hpp"
 #include "engine/platform/paths.hpp"
 #include "game/app/options.hpp"
+#include "game/catalogue/catalogue.hpp"
 
 namespace lanefall {
 
 class Game {
 public:
     // The first screen when the command line names none.
-    static constexpr const char* kDefaultScreen = "demo";
+    static constexpr const char* kDefaultScreen = "ui_bujian/start";
 
-    // Builds the tree and registers every screen; opens none yet. Runs on the null backends too:
-    // nothing here needs a window.
+    // Loads the catalogue, starts the audio, creates the three global services (SoundManager,
+    // WorldScr, ZhuanchangWorld, in that order) and registers every screen; opens none yet.
+    // Throws lf::AssetError or CatalogueError naming the file when content is missing. Runs on
+    // the null backends too: nothing here needs a window.
     explicit Game(Options options);
     ~Game();
     Game(const Game&) = delete;
@@ -27,6 +30,7 @@ public:
     const Options& options() const { return options_; }
     const lf::Assets& assets() const { return assets_; }
     const std::filesystem::path& data_dir() const { return options_.data_dir; }
+    const Catalogue& catalogue() const { return catalogue_; }
 
     std::string first_screen_id() const;
     // False, with nothing opened, when no screen has that id.
@@ -35,6 +39,7 @@ public:
 private:
     Options options_;
     lf::Assets assets_;
+    Catalogue catalogue_;
     lf::ScreenRegistry screens_;  // before the tree: the tree points at it until it is gone
     lf::SceneTree tree_;
 };

@@ -20,6 +20,7 @@ struct Options {
     bool mute = false;                  // no audio device
     bool verbose = false;
     bool autoplay = false;              // the play screen plays itself
+    double audio_offset_ms = 0.0;       // the player's own correction of note timing
 };
 
 }  // namespace lanefall

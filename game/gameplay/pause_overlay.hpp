@@ -4,6 +4,7 @@
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/handle.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
+#include "game/screens/screen_ids.hpp"
 
 namespace lf {
 class Button;
@@ -14,7 +15,7 @@ namespace lanefall {
 
 class PauseOverlay : public lf::CanvasLayer {
 public:
-    static constexpr const char* kStartScreen = "ui_bujian/start";
+    static constexpr const char* kStartScreen = screen_id::start;
 
     explicit PauseOverlay(CountdownOverlay* countdown);
 

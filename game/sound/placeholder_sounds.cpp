@@ -1,6 +1,9 @@
 // Built-in interface clicks and the content-folder loader for the real ones.
 #include "game/sound/placeholder_sounds.hpp"
 
+#include "game/catalogue/catalogue.hpp"
+#include "game/sound/sound_manager.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -36,7 +39,11 @@ std::shared_ptr<lf::Sound> placeholder_ui_sound(const std::string& name) {
 UiSoundLoader content_ui_sound_loader(std::filesystem::path content_dir) {
     return [dir = std::move(content_dir)](
                const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
-        const std::filesystem::path path = dir / "sounds" / (name + ".ogg");
+        const char* file = name == SoundManager::kPress   ? content::ui_press
+                           : name == SoundManager::kFocus ? content::ui_focus
+                                                          : nullptr;
+        if (!file) return nullptr;
+        const std::filesystem::path path = dir / file;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
         std::string error;

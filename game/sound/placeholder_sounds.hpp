@@ -21,7 +21,7 @@ std::shared_ptr<lf::Sound> placeholder_ui_sound(const std::string& name);
 using UiSoundLoader =
     std::function<std::shared_ptr<const lf::AudioStream>(const std::string& name)>;
 
-// Loads `<content_dir>/sounds/<name>.ogg` when that file exists (a broken file is reported on
+// Loads the content folder's interface sounds (sounds/ui_press.ogg, sounds/ui_focus.ogg) when they exist (a broken file is reported on
 // stderr once), otherwise leaves the sound to the placeholder.
 UiSoundLoader content_ui_sound_loader(std::filesystem::path content_dir);
 

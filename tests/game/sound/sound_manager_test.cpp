@@ -1,4 +1,5 @@
 // SoundManager: bus numbering, the volume conversions, the interface sounds.
+#include "game/catalogue/catalogue.hpp"
 #include "game/sound/sound_manager.hpp"
 
 #include <gtest/gtest.h>
@@ -153,9 +154,9 @@ TEST(SoundManagerLoaderTest, ContentFolderSoundsReplaceThePlaceholders) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "sounds");
     const auto ogg = lf::test::sine_ogg(440.0, 0.5, 0.2);
-    std::ofstream(dir / "sounds" / "UIPress.ogg", std::ios::binary)
+    std::ofstream(dir / content::ui_press, std::ios::binary)
         .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
-    std::ofstream(dir / "sounds" / "UIFocus.ogg") << "not a sound";
+    std::ofstream(dir / content::ui_focus) << "not a sound";
     const UiSoundLoader load = content_ui_sound_loader(dir);
     auto press = load("UIPress");
     ASSERT_NE(press, nullptr);

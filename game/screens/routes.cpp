@@ -1,0 +1,35 @@
+#include "game/screens/routes.hpp"
+
+#include "game/app/game.hpp"
+#include "game/gameplay/play_screen.hpp"
+#include "game/screens/demo_screen.hpp"
+#include "game/screens/screen_ids.hpp"
+#include "game/screens/song_list_screen.hpp"
+
+namespace lanefall {
+
+void register_routes(Game& game) {
+    lf::ScreenRegistry& reg = game.screens();
+    reg.add(DemoScreen::kId, [&game] { return std::make_unique<DemoScreen>(game); });
+
+    // Until the album carousel and the stages exist, a plain menu stands in for the start screen
+    // and for both album stages.
+    reg.add(screen_id::start, [&game] { return std::make_unique<SongListScreen>(game, ""); });
+    for (const AlbumEntry& album : game.catalogue().albums) {
+        const std::string stage = album.stage;
+        reg.add(stage, [&game, stage] { return std::make_unique<SongListScreen>(game, stage); });
+    }
+
+    for (const SongEntry& song : game.catalogue().songs) {
+        const SongEntry* entry = &song;
+        reg.add(song.play_screen, [&game, entry] {
+            PlaySettings settings;
+            settings.content_root = game.assets().root();
+            settings.audio_offset_seconds = game.options().audio_offset_ms / 1000.0;
+            settings.autoplay = game.options().autoplay;
+            return std::make_unique<PlayScreen>(*entry, settings);
+        });
+    }
+}
+
+}  // namespace lanefall

@@ -1,0 +1,15 @@
+// The ids of the fixed screens, used exactly as written.
+#pragma once
+
+namespace lanefall::screen_id {
+
+inline constexpr const char* start = "ui_bujian/start";
+inline constexpr const char* albums = "scene/专辑";
+inline constexpr const char* options = "scene/options";
+inline constexpr const char* thanks = "scene/thanks";
+inline constexpr const char* stage_up = "scene/wutai_scene/UP_music_beat";
+inline constexpr const char* stage_no = "scene/wutai_scene/NO rightcopy_1";
+// Every song's play screen lives below this folder; its id comes from the catalogue.
+inline constexpr const char* play_folder = "scene/music_play_scene/";
+
+}  // namespace lanefall::screen_id
