@@ -2,6 +2,7 @@
 
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
+#include "engine/canvas/material.hpp"
 #include "engine/canvas/palette.hpp"
 #include "engine/canvas/particles.hpp"
 #include "engine/canvas/polyline.hpp"
@@ -159,10 +160,32 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     if (look.background) {
         auto* pic = stage->add<lf::Sprite>("background", look.background);
         pic->set_size(lf::ContentScale::kBase);
-        pic->set_modulate(Color(0.42f, 0.42f, 0.55f, 1.0f));
+        pic->set_modulate(Color(0.34f, 0.34f, 0.46f, 1.0f));
     }
 
     auto* field = stage->add<lf::CanvasItem>("field");
+    // A shaded well behind the lanes so notes read clearly over any picture, with soft sides.
+    const double well_left = kLeftLaneX - kLaneWidth / 2 - 30;
+    const double well_width = kRightLaneX - kLeftLaneX + kLaneWidth + 60;
+    constexpr double kSoftSide = 90.0;
+    auto* well = field->add<lf::ColorRect>("well", Vec2{well_width + 2 * kSoftSide, 1000},
+                                           Color::hex(0x05060F, 0.62f));
+    well->set_position({well_left - kSoftSide, -100});
+    well->set_material(std::make_shared<lf::ShaderMaterial>(
+        [](const lf::ShaderMaterial&, lf::DrawContext& ctx, const lf::Rect& r, Color c) {
+            const Color clear = c.with_alpha(0);
+            const double a = r.left(), b = a + kSoftSide, d = r.right(), e = d - kSoftSide;
+            auto v = [](double x, double y, Color col) { return lf::Vertex2D{{x, y}, col, {}}; };
+            const lf::Vertex2D tris[] = {
+                v(a, r.top(), clear), v(b, r.top(), c), v(b, r.bottom(), c),
+                v(a, r.top(), clear), v(b, r.bottom(), c), v(a, r.bottom(), clear),
+                v(b, r.top(), c), v(e, r.top(), c), v(e, r.bottom(), c),
+                v(b, r.top(), c), v(e, r.bottom(), c), v(b, r.bottom(), c),
+                v(e, r.top(), c), v(d, r.top(), clear), v(d, r.bottom(), clear),
+                v(e, r.top(), c), v(d, r.bottom(), clear), v(e, r.bottom(), c),
+            };
+            ctx.triangles(tris);
+        }));
     const LaneBuild l = build_lane(scene, *field, Lane::left, "A");
     const LaneBuild r = build_lane(scene, *field, Lane::right, "D");
     scene.left_spawn = l.spawn;
