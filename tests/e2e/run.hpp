@@ -3,7 +3,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +58,49 @@ inline Result run_game(const std::string& args, bool display, const std::string&
     }
     return r;
 }
+
+struct Stats {
+    double r = 0, g = 0, b = 0;  // mean, 0..255
+    int count = 0;
+};
+
+// A screenshot read back, measured in canvas units through the window's content scale.
+struct Shot {
+    lf::Image img;
+    double scale;
+    lf::Rect px(const lf::Rect& canvas) const { return {canvas.pos * scale, canvas.size * scale}; }
+
+    template <class F>
+    void each(const lf::Rect& canvas, F&& f) const {
+        const lf::Rect r = px(canvas);
+        for (int y = int(r.top()); y < int(r.bottom()); ++y)
+            for (int x = int(r.left()); x < int(r.right()); ++x) {
+                const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+                f(p[0], p[1], p[2]);
+            }
+    }
+    Stats mean(const lf::Rect& canvas) const {
+        Stats s;
+        each(canvas, [&](int r, int g, int b) { s.r += r; s.g += g; s.b += b; ++s.count; });
+        if (s.count) s.r /= s.count, s.g /= s.count, s.b /= s.count;
+        return s;
+    }
+    // Pixels within `tol` of `c` on every channel.
+    int matching(const lf::Rect& canvas, lf::Color c, int tol) const {
+        int n = 0;
+        each(canvas, [&](int r, int g, int b) {
+            n += std::abs(r - c.r * 255) <= tol && std::abs(g - c.g * 255) <= tol && std::abs(b - c.b * 255) <= tol;
+        });
+        return n;
+    }
+    // Pixels brighter than `level` (the largest channel).
+    int brighter(const lf::Rect& canvas, int level) const {
+        int n = 0;
+        each(canvas, [&](int r, int g, int b) { n += std::max({r, g, b}) > level; });
+        return n;
+    }
+};
+
 
 inline bool load_png(const std::filesystem::path& file, lf::Image& out) {
     SDL_Surface* s = IMG_Load(file.c_str());

@@ -14,47 +14,6 @@ using lf::Color;
 using lf::Image;
 using lf::Rect;
 
-struct Stats {
-    double r = 0, g = 0, b = 0;  // mean, 0..255
-    int count = 0;
-};
-
-struct Shot {
-    Image img;
-    double scale;
-    Rect px(const Rect& canvas) const { return {canvas.pos * scale, canvas.size * scale}; }
-
-    template <class F>
-    void each(const Rect& canvas, F&& f) const {
-        const Rect r = px(canvas);
-        for (int y = int(r.top()); y < int(r.bottom()); ++y)
-            for (int x = int(r.left()); x < int(r.right()); ++x) {
-                const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
-                f(p[0], p[1], p[2]);
-            }
-    }
-    Stats mean(const Rect& canvas) const {
-        Stats s;
-        each(canvas, [&](int r, int g, int b) { s.r += r; s.g += g; s.b += b; ++s.count; });
-        if (s.count) s.r /= s.count, s.g /= s.count, s.b /= s.count;
-        return s;
-    }
-    // Pixels within `tol` of `c` on every channel.
-    int matching(const Rect& canvas, Color c, int tol) const {
-        int n = 0;
-        each(canvas, [&](int r, int g, int b) {
-            n += std::abs(r - c.r * 255) <= tol && std::abs(g - c.g * 255) <= tol && std::abs(b - c.b * 255) <= tol;
-        });
-        return n;
-    }
-    // Pixels brighter than `level` (the largest channel).
-    int brighter(const Rect& canvas, int level) const {
-        int n = 0;
-        each(canvas, [&](int r, int g, int b) { n += std::max({r, g, b}) > level; });
-        return n;
-    }
-};
-
 void expect_colour(const Stats& s, Color c, double tol, const char* what) {
     EXPECT_NEAR(s.r, c.r * 255, tol) << what;
     EXPECT_NEAR(s.g, c.g * 255, tol) << what;

@@ -1,0 +1,117 @@
+// The real binary plays songs: the bot through a whole song to the save file, and a player's
+// keys, pause and continue in real time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_stream.hpp"
+#include "engine/canvas/palette.hpp"
+#include "game/catalogue/catalogue.hpp"
+#include "game/gameplay/combo_rules.hpp"
+#include "game/gameplay/countdown_overlay.hpp"
+#include "tests/e2e/run.hpp"
+
+namespace lanefall::e2e {
+namespace {
+
+using lf::Rect;
+
+const std::filesystem::path kContent = LANEFALL_TEST_CONTENT_DIR;
+
+Catalogue catalogue() { return load_catalogue(kContent / content::catalogue); }
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+Shot capture_play(const SongEntry& song, int frames, const std::filesystem::path& dir) {
+    const auto png = dir / "play.png";
+    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 1280x720 --frames " +
+                                  std::to_string(frames) + " --screen " + quoted(song.play_screen) +
+                                  " --data-dir " + quoted((dir / "data").string()) +
+                                  " --screenshot " + quoted(png.string()),
+                              true);
+    Shot s;
+    s.scale = 1.0;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(load_png(png, s.img)) << r.output;
+    return s;
+}
+
+TEST(PlayScreen, MidSongShowsNotesInBothLanesTheLabelsAndTheBar) {
+    const Catalogue cat = catalogue();
+    const SongEntry& song = cat.songs.front();
+    const Shot s = capture_play(song, 2000, scratch_dir("midsong"));
+    if (s.img.width == 0) return;
+    // Notes above the hit line, in the lanes' colours.
+    EXPECT_GT(s.matching(Rect{{470, 0}, {150, 560}}, lf::palette::cyan, 60), 150) << "left notes";
+    EXPECT_GT(s.matching(Rect{{660, 0}, {150, 560}}, lf::palette::magenta, 60), 150) << "right notes";
+    EXPECT_GT(s.matching(Rect{{430, 250}, {420, 70}}, lf::palette::gold, 60), 80) << "combo label";
+    EXPECT_GT(s.brighter(Rect{{880, 34}, {360, 44}}, 200), 80) << "score label";
+    EXPECT_GT(s.matching(Rect{{0, 0}, {1280, 4}}, lf::palette::gold, 60), 200) << "progress bar";
+}
+
+TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
+    const Catalogue cat = catalogue();
+    // The shortest song keeps the run short.
+    const SongEntry* song = nullptr;
+    double length = 1e9;
+    for (const SongEntry& s : cat.songs) {
+        auto stream = lf::VorbisStream::load(kContent / s.music);
+        ASSERT_NE(stream, nullptr) << s.music;
+        if (stream->length_seconds() < length) length = stream->length_seconds(), song = &s;
+    }
+    const double seconds = 0.5 + CountdownOverlay::kLength + length + 2.0 + 1.5;
+    const auto dir = scratch_dir("whole_song");
+    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
+                                  std::to_string(int(std::ceil(seconds * 60))) + " --screen " +
+                                  quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
+                              true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(dir / "data.sav");
+    ASSERT_TRUE(in) << "no save file\n" << r.output;
+    const nlohmann::json saved = nlohmann::json::parse(in);
+    const std::int64_t notes = std::int64_t(song->a_value.size() + song->b_value.size());
+    EXPECT_EQ(saved.at("max_score").at(song->music_name), std::to_string(unbroken_run_score(notes)));
+    EXPECT_EQ(saved.at("high_hited").at(song->music_name), std::to_string(notes));
+}
+
+TEST(PlayScreen, KeysPauseAndContinueInRealTime) {
+    const Catalogue cat = catalogue();
+    const SongEntry& song = cat.songs.front();
+    const auto dir = scratch_dir("pause_keys");
+    const Result r = run_game("--mute --window 1280x720 --screen " + quoted(song.play_screen) +
+                                  " --data-dir " + quoted(dir.string()),
+                              true, quoted(std::string(LANEFALL_E2E_DIR) + "/pause_session.sh") + " ");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<std::filesystem::path> shots;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".png") shots.push_back(e.path());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 3u) << r.output;
+    Shot paused, still, resumed;
+    paused.scale = still.scale = resumed.scale = 1.0;
+    ASSERT_TRUE(load_png(shots[0], paused.img));
+    ASSERT_TRUE(load_png(shots[1], still.img));
+    ASSERT_TRUE(load_png(shots[2], resumed.img));
+
+    // The pause panel's title "暂停" over the middle of the screen.
+    const Rect title{{560, 245}, {160, 60}};
+    EXPECT_GT(paused.brighter(title, 200), 200) << "panel title";
+    // Paused: the progress bar did not move between the first two shots.
+    const Rect bar{{0, 0}, {1280, 4}};
+    const int bar_paused = paused.matching(bar, lf::palette::gold, 60);
+    EXPECT_EQ(still.matching(bar, lf::palette::gold, 60), bar_paused);
+    // Resumed after the countdown: no panel, and the song went on from where it stood.
+    // Beside the lanes the panel's fill gives way to the darker shade around the lanes again.
+    const Rect beside{{414, 216}, {52, 290}};
+    const Stats p = paused.mean(beside), q = resumed.mean(beside);
+    EXPECT_GT(p.r + p.g + p.b, 1.5 * (q.r + q.g + q.b)) << p.r << " " << p.g << " " << p.b << " vs " << q.r << " " << q.g << " " << q.b;
+    const int bar_resumed = resumed.matching(bar, lf::palette::gold, 60);
+    EXPECT_GT(bar_resumed, bar_paused);
+    EXPECT_LT(bar_resumed, bar_paused + 4 * 1280 * 4 / 60);  // well under four seconds more
+}
+
+}  // namespace
+}  // namespace lanefall::e2e
