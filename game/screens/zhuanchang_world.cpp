@@ -1,5 +1,7 @@
 #include "game/screens/zhuanchang_world.hpp"
 
+#include "engine/canvas/color_rect.hpp"
+#include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 
 namespace lanefall {
@@ -7,7 +9,8 @@ namespace lanefall {
 ZhuanchangWorld::ZhuanchangWorld() : lf::Node(kName) {
     set_freeze_mode(lf::FreezeMode::Exempt);
     layer_ = add<lf::CanvasLayer>("layer", kLayer);
-    cover_ = layer_->add<lf::CanvasItem>("cover");
+    // Larger than any window's visible area; the canvas only ever grows right and down.
+    cover_ = layer_->add<lf::ColorRect>("cover", lf::Vec2{16384, 16384}, lf::palette::night);
     zhuanchang_anima = add<lf::AnimationPlayer>("zhuanchang_anima");
 
     auto cover = [this](const double& a) { set_cover(a); };
