@@ -11,7 +11,7 @@
 namespace lanefall {
 
 class Game {
-public:
+  public:
     // The first screen when the command line names none.
     static constexpr const char* kDefaultScreen = "demo";
 
@@ -32,7 +32,7 @@ public:
     // False, with nothing opened, when no screen has that id.
     bool open_first_screen();
 
-private:
+  private:
     Options options_;
     lf::Assets assets_;
     lf::ScreenRegistry screens_;  // before the tree: the tree points at it until it is gone

@@ -17,9 +17,9 @@ struct Options {
     int window_width = 1280;
     int window_height = 720;
     bool fullscreen = false;
-    bool mute = false;                  // no audio device
+    bool mute = false;  // no audio device
     bool verbose = false;
-    bool autoplay = false;              // the play screen plays itself
+    bool autoplay = false;  // the play screen plays itself
 };
 
 }  // namespace lanefall

@@ -35,7 +35,12 @@ struct Shot {
     }
     Stats mean(const Rect& canvas) const {
         Stats s;
-        each(canvas, [&](int r, int g, int b) { s.r += r; s.g += g; s.b += b; ++s.count; });
+        each(canvas, [&](int r, int g, int b) {
+            s.r += r;
+            s.g += g;
+            s.b += b;
+            ++s.count;
+        });
         if (s.count) s.r /= s.count, s.g /= s.count, s.b /= s.count;
         return s;
     }
@@ -43,7 +48,8 @@ struct Shot {
     int matching(const Rect& canvas, Color c, int tol) const {
         int n = 0;
         each(canvas, [&](int r, int g, int b) {
-            n += std::abs(r - c.r * 255) <= tol && std::abs(g - c.g * 255) <= tol && std::abs(b - c.b * 255) <= tol;
+            n += std::abs(r - c.r * 255) <= tol && std::abs(g - c.g * 255) <= tol &&
+                 std::abs(b - c.b * 255) <= tol;
         });
         return n;
     }
@@ -65,8 +71,8 @@ Shot capture(const std::string& name, int w, int h) {
     const auto dir = scratch_dir(name);
     const auto png = dir / "shot.png";
     const Result r = run_game("--window " + std::to_string(w) + "x" + std::to_string(h) +
-                                  " --step-dt 0.0166667 --frames 30 --data-dir '" + (dir / "data").string() +
-                                  "' --screenshot '" + png.string() + "'",
+                                  " --step-dt 0.0166667 --frames 30 --data-dir '" +
+                                  (dir / "data").string() + "' --screenshot '" + png.string() + "'",
                               true);
     Shot shot;
     EXPECT_EQ(r.status, 0) << r.output;
@@ -90,7 +96,8 @@ void check_demo(const Shot& s, int w, int h, double& text_sharpness) {
     const Rect fill{DemoScreen::kProgress.pos + lf::Vec2{12, 4}, {200, 6}};
     expect_colour(s.mean(fill), lf::palette::cyan, 12, "progress fill");
     // Past the fill, the empty track is dark.
-    const Rect empty{{DemoScreen::kProgress.left() + DemoScreen::kProgress.size.x * 0.8, DemoScreen::kProgress.top() + 4},
+    const Rect empty{{DemoScreen::kProgress.left() + DemoScreen::kProgress.size.x * 0.8,
+                      DemoScreen::kProgress.top() + 4},
                      {60, 6}};
     EXPECT_LT(s.mean(empty).g, 60) << "empty track";
 
@@ -135,8 +142,8 @@ TEST(RealWindow, DemoScreenAtBaseSizeAndScaledUp) {
 
 TEST(RealWindow, F12SavesAScreenshotInTheDataFolder) {
     const auto dir = scratch_dir("f12");
-    const Result r = run_game("--step-dt 0.0166667 --frames 300 --data-dir '" + dir.string() + "'", true,
-                              std::string("'") + LANEFALL_E2E_DIR + "/press_f12.sh' ");
+    const Result r = run_game("--step-dt 0.0166667 --frames 300 --data-dir '" + dir.string() + "'",
+                              true, std::string("'") + LANEFALL_E2E_DIR + "/press_f12.sh' ");
     EXPECT_EQ(r.status, 0) << r.output;
     int pngs = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
