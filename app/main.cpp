@@ -27,6 +27,7 @@ struct SdlSession {
     bool ok = false;
     SdlSession() {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // A windowed game has no reason to switch the desktop compositor off.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0 &&
              TTF_Init() == 0;
