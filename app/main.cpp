@@ -1,8 +1,8 @@
 // Lanefall: flags, window, loop.
-#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +27,10 @@ struct SdlSession {
     bool ok = false;
     SdlSession() {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // A windowed game has no reason to switch the desktop compositor off.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0 && TTF_Init() == 0;
+        ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0 &&
+             TTF_Init() == 0;
         if (ok) IMG_Init(IMG_INIT_PNG);
     }
     ~SdlSession() {
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
 
     lanefall::Options opt;
     std::string data_dir, assets_dir, window_size, screenshot;
-    app.add_option("--data-dir", data_dir, "Folder for the save and settings files")->type_name("DIR");
+    app.add_option("--data-dir", data_dir, "Folder for the save and settings files")
+        ->type_name("DIR");
     app.add_option("--screen", opt.screen, "Open this screen first")->type_name("ID");
     app.add_option("--step-dt", opt.step_dt, "Advance every frame by exactly this, without waiting")
         ->type_name("SECONDS")
@@ -59,11 +62,13 @@ int main(int argc, char** argv) {
     app.add_option("--frames", opt.frames, "Quit after this many frames")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot", screenshot, "Save the last frame as a PNG at exit")->type_name("PATH");
+    app.add_option("--screenshot", screenshot, "Save the last frame as a PNG at exit")
+        ->type_name("PATH");
     app.add_option("--window", window_size, "Window size, for instance 1280x720")->type_name("WxH");
     app.add_flag("--fullscreen", opt.fullscreen, "Start in fullscreen");
     app.add_flag("--mute", opt.mute, "Run without an audio device");
-    app.add_option("--assets", assets_dir, "Read the game's content from this folder")->type_name("DIR");
+    app.add_option("--assets", assets_dir, "Read the game's content from this folder")
+        ->type_name("DIR");
     app.add_flag("--verbose", opt.verbose, "Print what the game finds and sets up");
     app.add_flag("--autoplay", opt.autoplay, "Let the play screen play itself");
     app.add_option("--audio-offset", opt.audio_offset_ms,
@@ -87,13 +92,15 @@ int main(int argc, char** argv) {
         static const std::regex wxh(R"((\d{1,5})[xX](\d{1,5}))");
         std::smatch m;
         if (!std::regex_match(window_size, m, wxh))
-            return fail("--window: expected WIDTHxHEIGHT such as 1280x720, got \"" + window_size + "\"",
-                        kUsageError);
+            return fail(
+                "--window: expected WIDTHxHEIGHT such as 1280x720, got \"" + window_size + "\"",
+                kUsageError);
         opt.window_width = std::stoi(m[1]);
         opt.window_height = std::stoi(m[2]);
         if (opt.window_width < 320 || opt.window_height < 180 || opt.window_width > 16384 ||
             opt.window_height > 16384)
-            return fail("--window: " + window_size + " is outside 320x180 to 16384x16384", kUsageError);
+            return fail("--window: " + window_size + " is outside 320x180 to 16384x16384",
+                        kUsageError);
     }
     if (!screenshot.empty()) {
         opt.screenshot = screenshot;
@@ -107,7 +114,8 @@ int main(int argc, char** argv) {
 
     try {
         opt.data_dir = lf::user_data_dir(data_dir);
-        opt.assets_root = lf::Assets::resolve_root(assets_dir, LANEFALL_BUILD_CONTENT_DIR, lf::executable_dir());
+        opt.assets_root =
+            lf::Assets::resolve_root(assets_dir, LANEFALL_BUILD_CONTENT_DIR, lf::executable_dir());
     } catch (const lf::PathError& e) {
         return fail(e.what(), data_dir.empty() && assets_dir.empty() ? 1 : kUsageError);
     }
@@ -117,12 +125,13 @@ int main(int argc, char** argv) {
     try {
         lanefall::Game game(opt);
         if (!game.screens().contains(game.first_screen_id()))
-            return fail("--screen: no screen with id \"" + game.first_screen_id() + "\"", kUsageError);
+            return fail("--screen: no screen with id \"" + game.first_screen_id() + "\"",
+                        kUsageError);
 
         const auto font = lf::find_cjk_font();
-        if (!font)
-            return fail("no font with Chinese characters found; install fonts-wqy-microhei");
-        lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index, font->family.c_str());
+        if (!font) return fail("no font with Chinese characters found; install fonts-wqy-microhei");
+        lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index,
+                     font->family.c_str());
 
         lf::WindowConfig wc;
         wc.width = opt.window_width;
@@ -143,7 +152,8 @@ int main(int argc, char** argv) {
         lc.screenshot_dir = opt.data_dir;
         lf::MainLoop loop(*window, game.tree(), lc);
         // The first screen lays itself out for the real window and its fonts.
-        if (!game.open_first_screen()) return fail("cannot open screen \"" + game.first_screen_id() + "\"");
+        if (!game.open_first_screen())
+            return fail("cannot open screen \"" + game.first_screen_id() + "\"");
         return loop.run();
     } catch (const lf::AssetError& e) {
         return fail(e.what());

@@ -22,7 +22,8 @@ TextureRef note_texture() {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const double d = std::hypot(x - 31.5, y - 31.5) / 32;
-            img.set(x, y, Color(0.2f, 0.9f, 1.0f, static_cast<float>(std::clamp(1.2 - d, 0.0, 1.0))));
+            img.set(x, y,
+                    Color(0.2f, 0.9f, 1.0f, static_cast<float>(std::clamp(1.2 - d, 0.0, 1.0))));
         }
     return Texture::from_image(std::move(img));
 }
@@ -77,10 +78,17 @@ void BM_DrawFrameSoftware(benchmark::State& state) {
     }
     state.counters["draw_calls"] = static_cast<double>(renderer->draw_calls());
     state.counters["vertices"] = static_cast<double>(renderer->mesh().vertices.size());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     canvas.set_glyphs(nullptr);
 }
-BENCHMARK(BM_DrawFrameSoftware)->ArgName("parts")->Arg(7)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrameSoftware)
+    ->ArgName("parts")
+    ->Arg(7)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 
 // The engine's own share: walking the tree into a draw list and tessellating it.
 void BM_BuildAndTessellate(benchmark::State& state) {

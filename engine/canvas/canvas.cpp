@@ -12,7 +12,9 @@ void Canvas::set_window_size(Vec2 pixels) {
     view_changed.emit();
 }
 
-void Canvas::build(DrawList& out) const { build_draw_list(tree_.root(), out); }
+void Canvas::build(DrawList& out) const {
+    build_draw_list(tree_.root(), out);
+}
 
 namespace {
 

@@ -13,7 +13,7 @@
 namespace lf {
 
 class Canvas : public TreeService {
-public:
+  public:
     explicit Canvas(SceneTree& tree) : tree_(tree) {}
 
     const ContentScale& view() const { return view_; }
@@ -34,7 +34,7 @@ public:
     // The whole tree's drawing for this frame.
     void build(DrawList& out) const;
 
-private:
+  private:
     SceneTree& tree_;
     ContentScale view_;
     GlyphSource* glyphs_ = nullptr;
@@ -44,7 +44,8 @@ private:
 // Visits visible canvas items in drawing order: layers by number (items under no layer count as
 // layer 0 and come before layers numbered 0), then tree order with z_index ordering siblings.
 // `xform` is the item's transform to canvas coordinates, `tint` its inherited modulate.
-using DrawVisitor = std::function<void(const CanvasItem& item, const Transform2D& xform, Color tint)>;
+using DrawVisitor =
+    std::function<void(const CanvasItem& item, const Transform2D& xform, Color tint)>;
 void visit_in_draw_order(const Node* root, const DrawVisitor& visit);
 
 // Every visible item's draw() into `out`, in drawing order.

@@ -10,7 +10,7 @@
 namespace lf {
 
 class ColorRect : public CanvasItem {
-public:
+  public:
     explicit ColorRect(std::string name = "ColorRect", Vec2 size = {}, Color color = {})
         : CanvasItem(std::move(name)), size_(size), color_(color) {}
 
@@ -26,7 +26,10 @@ public:
     Color edge_color() const { return edge_color_; }
     double edge_width() const { return edge_width_; }
     // A light edge drawn just inside the outline; width 0 turns it off.
-    void set_edge(Color c, double width = 1.0) { edge_color_ = c; edge_width_ = width; }
+    void set_edge(Color c, double width = 1.0) {
+        edge_color_ = c;
+        edge_width_ = width;
+    }
 
     // When set, the material draws the rectangle instead of the plain fill.
     const std::shared_ptr<Material>& material() const { return material_; }
@@ -34,7 +37,7 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     Vec2 size_;
     Color color_;
     double radius_ = 0.0;

@@ -30,20 +30,20 @@ struct DrawCmd {
     Transform2D xform;  // local to canvas coordinates
     Color color;        // the shape's colour with the inherited tint multiplied in
     const CanvasItem* source = nullptr;
-    Rect rect;          // Rect: the rectangle; Image: destination; Text: the box aligned in
-    Rect src;           // Image: source texels, empty for the whole texture
+    Rect rect;  // Rect: the rectangle; Image: destination; Text: the box aligned in
+    Rect src;   // Image: source texels, empty for the whole texture
     const Texture* texture = nullptr;  // Image, Triangles
     float radius = 0;                  // Rect corners
     float edge_width = 0;              // Rect: light edge inside the outline
     Color edge_color{0, 0, 0, 0};
-    float width = 1;                   // Polyline
-    bool closed = false;               // Polyline
+    float width = 1;                     // Polyline
+    bool closed = false;                 // Polyline
     std::uint32_t first = 0, count = 0;  // into the list's points, vertices or text
-    TextStyle style;                   // Text
+    TextStyle style;                     // Text
 };
 
 class DrawList {
-public:
+  public:
     std::vector<DrawCmd> commands;
     std::vector<Vec2> points;
     std::vector<Vertex2D> vertices;
@@ -56,14 +56,20 @@ public:
         text.clear();
     }
     std::size_t size() const { return commands.size(); }
-    std::string_view text_of(const DrawCmd& c) const { return std::string_view(text).substr(c.first, c.count); }
-    std::span<const Vec2> points_of(const DrawCmd& c) const { return {points.data() + c.first, c.count}; }
-    std::span<const Vertex2D> vertices_of(const DrawCmd& c) const { return {vertices.data() + c.first, c.count}; }
+    std::string_view text_of(const DrawCmd& c) const {
+        return std::string_view(text).substr(c.first, c.count);
+    }
+    std::span<const Vec2> points_of(const DrawCmd& c) const {
+        return {points.data() + c.first, c.count};
+    }
+    std::span<const Vertex2D> vertices_of(const DrawCmd& c) const {
+        return {vertices.data() + c.first, c.count};
+    }
 };
 
 // What an element draws with: every shape gets the element's transform and tint.
 class DrawContext {
-public:
+  public:
     DrawContext(DrawList& list, const Transform2D& xform, Color tint, const CanvasItem* item)
         : list_(list), item_xform_(xform), xform_(xform), tint_(tint), item_(item) {}
 
@@ -84,7 +90,7 @@ public:
     void triangles(std::span<const Vertex2D> vertices, const Texture* texture = nullptr,
                    BlendMode blend = BlendMode::Normal);
 
-private:
+  private:
     DrawCmd& push(DrawKind kind);
 
     DrawList& list_;

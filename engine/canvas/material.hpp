@@ -11,7 +11,7 @@
 namespace lf {
 
 class Material {
-public:
+  public:
     virtual ~Material() = default;
 
     // The parameter most effects animate; 0 until set.
@@ -27,20 +27,20 @@ public:
     // Draws the material over `rect` (local coordinates); `color` is the element's colour.
     virtual void draw(DrawContext& ctx, const Rect& rect, Color color) const = 0;
 
-private:
+  private:
     std::map<std::string, double, std::less<>> params_;
 };
 
 // A material whose drawing is a function, for effects written where they are used.
 class ShaderMaterial : public Material {
-public:
+  public:
     using Shader = std::function<void(const ShaderMaterial&, DrawContext&, const Rect&, Color)>;
     explicit ShaderMaterial(Shader shader) : shader_(std::move(shader)) {}
     void draw(DrawContext& ctx, const Rect& rect, Color color) const override {
         if (shader_) shader_(*this, ctx, rect, color);
     }
 
-private:
+  private:
     Shader shader_;
 };
 

@@ -52,9 +52,10 @@ void ParticleEmitter::spawn_due() {
     const double spread = lifetime * (1.0 - std::clamp(explosiveness, 0.0, 1.0));
     const double share = spread <= 1e-9 ? 1.0 : std::min(cycle_time_ / spread, 1.0);
     // The first particle of a cycle leaves at once, the last when the spread has passed.
-    const int due = spread <= 1e-9
-                        ? amount
-                        : std::min(amount, 1 + static_cast<int>(std::floor(share * (amount - 1) + 1e-9)));
+    const int due =
+        spread <= 1e-9
+            ? amount
+            : std::min(amount, 1 + static_cast<int>(std::floor(share * (amount - 1) + 1e-9)));
     while (spawned_ < due) {
         spawn();
         ++spawned_;

@@ -12,24 +12,24 @@
 namespace lf {
 
 class ParticleEmitter : public CanvasItem {
-public:
+  public:
     explicit ParticleEmitter(std::string name = "Particles");
 
     // --- how particles are born and move ---------------------------------------------------------
-    int amount = 16;              // particles per cycle
-    double lifetime = 0.6;        // seconds each particle lives; also the length of a cycle
-    bool one_shot = true;         // one cycle per restart, else cycles repeat while emitting
-    double explosiveness = 1.0;   // 1 emits a cycle at once; 0 spreads it over the lifetime
+    int amount = 16;             // particles per cycle
+    double lifetime = 0.6;       // seconds each particle lives; also the length of a cycle
+    bool one_shot = true;        // one cycle per restart, else cycles repeat while emitting
+    double explosiveness = 1.0;  // 1 emits a cycle at once; 0 spreads it over the lifetime
     Vec2 direction{0.0, -1.0};
     double spread_degrees = 180.0;  // either side of `direction`
     double speed_min = 120.0, speed_max = 320.0;
     Vec2 gravity{0.0, 500.0};
-    double damping = 1.5;         // share of speed lost per second
-    Vec2 emission_extents;        // particles start anywhere in +-extents around the origin
+    double damping = 1.5;   // share of speed lost per second
+    Vec2 emission_extents;  // particles start anywhere in +-extents around the origin
     double size_start = 12.0, size_end = 2.0;
     Color color_start{1, 1, 1, 1};
     Color color_end{1, 1, 1, 0};
-    TextureRef texture;           // the soft dot when null
+    TextureRef texture;  // the soft dot when null
     BlendMode blend = BlendMode::Add;
     std::uint64_t seed = 0x5EED;  // the same seed gives the same particles
 
@@ -50,7 +50,7 @@ public:
     void update(double dt) override;
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     struct Particle {
         Vec2 pos, vel;
         double age = 0, life = 1;

@@ -9,7 +9,7 @@
 namespace lf {
 
 class Polyline : public CanvasItem {
-public:
+  public:
     explicit Polyline(std::string name = "Polyline", std::vector<Vec2> points = {},
                       double width = 2.0, Color color = {})
         : CanvasItem(std::move(name)), points_(std::move(points)), width_(width), color_(color) {}
@@ -17,7 +17,9 @@ public:
     const std::vector<Vec2>& points() const { return points_; }
     void set_points(std::vector<Vec2> p) { points_ = std::move(p); }
     void add_point(Vec2 p) { points_.push_back(p); }
-    void set_point(std::size_t i, Vec2 p) { if (i < points_.size()) points_[i] = p; }
+    void set_point(std::size_t i, Vec2 p) {
+        if (i < points_.size()) points_[i] = p;
+    }
     void clear_points() { points_.clear(); }
     std::size_t point_count() const { return points_.size(); }
 
@@ -30,7 +32,7 @@ public:
 
     void draw(DrawContext& ctx) const override { ctx.polyline(points_, width_, color_, closed_); }
 
-private:
+  private:
     std::vector<Vec2> points_;
     double width_;
     Color color_;

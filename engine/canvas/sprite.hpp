@@ -8,7 +8,7 @@
 namespace lf {
 
 class Sprite : public CanvasItem {
-public:
+  public:
     explicit Sprite(std::string name = "Sprite", TextureRef texture = nullptr)
         : CanvasItem(std::move(name)), texture_(std::move(texture)) {}
 
@@ -29,7 +29,7 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     TextureRef texture_;
     Vec2 size_;
     Rect region_;

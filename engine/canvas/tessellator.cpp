@@ -11,16 +11,22 @@ namespace {
 
 constexpr double kFringe = 0.5;  // half the anti-aliasing band, pixels
 
-std::uint8_t to8(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+std::uint8_t to8(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
-double det_scale(const Transform2D& t) { return std::sqrt(std::abs(t.a * t.d - t.b * t.c)); }
+double det_scale(const Transform2D& t) {
+    return std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+}
 
 Vec2 normalized(Vec2 v) {
     const double l = v.length();
     return l > 1e-12 ? v / l : Vec2{};
 }
 
-double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+double dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 // Straight-alpha "a over b".
 Color over(Color a, Color b) {
@@ -31,12 +37,15 @@ Color over(Color a, Color b) {
 }
 
 void drop_duplicates(std::vector<Vec2>& pts, bool closed) {
-    auto same = [](Vec2 a, Vec2 b) { return std::abs(a.x - b.x) < 1e-3 && std::abs(a.y - b.y) < 1e-3; };
+    auto same = [](Vec2 a, Vec2 b) {
+        return std::abs(a.x - b.x) < 1e-3 && std::abs(a.y - b.y) < 1e-3;
+    };
     std::size_t w = 0;
     for (std::size_t i = 0; i < pts.size(); ++i)
         if (w == 0 || !same(pts[i], pts[w - 1])) pts[w++] = pts[i];
     pts.resize(w);
-    if (closed) while (pts.size() > 1 && same(pts.front(), pts.back())) pts.pop_back();
+    if (closed)
+        while (pts.size() > 1 && same(pts.front(), pts.back())) pts.pop_back();
 }
 
 int corner_segments(double radius_px) {
@@ -73,11 +82,21 @@ void Tessellator::run(const DrawList& list, const ContentScale& view, GlyphSourc
     for (const DrawCmd& c : list.commands) {
         const Transform2D xf = v * c.xform;
         switch (c.kind) {
-            case DrawKind::Rect: rect(c, xf); break;
-            case DrawKind::Image: image(c, xf); break;
-            case DrawKind::Text: text(list, c, xf, view.scale); break;
-            case DrawKind::Polyline: polyline(list, c, xf); break;
-            case DrawKind::Triangles: triangles(list, c, xf); break;
+            case DrawKind::Rect:
+                rect(c, xf);
+                break;
+            case DrawKind::Image:
+                image(c, xf);
+                break;
+            case DrawKind::Text:
+                text(list, c, xf, view.scale);
+                break;
+            case DrawKind::Polyline:
+                polyline(list, c, xf);
+                break;
+            case DrawKind::Triangles:
+                triangles(list, c, xf);
+                break;
         }
     }
     mesh_ = nullptr;
@@ -95,7 +114,8 @@ void Tessellator::use(const Texture* texture, const void* atlas, BlendMode blend
             return;
         }
     }
-    batches.push_back({texture, atlas, blend, static_cast<std::uint32_t>(mesh_->indices.size()), 0});
+    batches.push_back(
+        {texture, atlas, blend, static_cast<std::uint32_t>(mesh_->indices.size()), 0});
 }
 
 int Tessellator::vertex(Vec2 p, Color c, float u, float v) {
@@ -172,14 +192,18 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
     if (c.rect.size.x <= 0 || c.rect.size.y <= 0) return;
     use(nullptr, nullptr, c.blend);
     const double px_per_unit = det_scale(xf);
-    const double radius = std::clamp(static_cast<double>(c.radius), 0.0,
-                                     std::min(c.rect.size.x, c.rect.size.y) / 2);
+    const double radius =
+        std::clamp(static_cast<double>(c.radius), 0.0, std::min(c.rect.size.x, c.rect.size.y) / 2);
     const int segs = radius > 0 ? corner_segments(radius * px_per_unit) : 0;
 
     std::vector<Vec2>& outline = a_;
-    if (segs == 0) outline = {c.rect.pos, {c.rect.right(), c.rect.top()},
-                              {c.rect.right(), c.rect.bottom()}, {c.rect.left(), c.rect.bottom()}};
-    else rounded_outline(c.rect, radius, segs, outline);
+    if (segs == 0)
+        outline = {c.rect.pos,
+                   {c.rect.right(), c.rect.top()},
+                   {c.rect.right(), c.rect.bottom()},
+                   {c.rect.left(), c.rect.bottom()}};
+    else
+        rounded_outline(c.rect, radius, segs, outline);
     for (Vec2& p : outline) p = xf.apply(p);
     outline_normals(outline, n_);
 
@@ -202,10 +226,13 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
     // The light edge: a ring just inside the outline, laid over the fill colour.
     const Rect inner_rect{c.rect.pos + Vec2{ew, ew}, c.rect.size - Vec2{2 * ew, 2 * ew}};
     std::vector<Vec2>& inner = e_;
-    if (segs == 0) inner = {inner_rect.pos, {inner_rect.right(), inner_rect.top()},
-                            {inner_rect.right(), inner_rect.bottom()},
-                            {inner_rect.left(), inner_rect.bottom()}};
-    else rounded_outline(inner_rect, std::max(radius - ew, 0.0), segs, inner);
+    if (segs == 0)
+        inner = {inner_rect.pos,
+                 {inner_rect.right(), inner_rect.top()},
+                 {inner_rect.right(), inner_rect.bottom()},
+                 {inner_rect.left(), inner_rect.bottom()}};
+    else
+        rounded_outline(inner_rect, std::max(radius - ew, 0.0), segs, inner);
     for (Vec2& p : inner) p = xf.apply(p);
     const Color ring = over(c.edge_color, c.color);
     if (c.color.a > 0) fan(inner, c.color);
@@ -229,14 +256,17 @@ void Tessellator::image(const DrawCmd& c, const Transform2D& xf) {
     quad(a, a + 1, a + 2, a + 3);
 }
 
-void Tessellator::text(const DrawList& list, const DrawCmd& c, const Transform2D& xf, double scale) {
+void Tessellator::text(const DrawList& list, const DrawCmd& c, const Transform2D& xf,
+                       double scale) {
     const TextStyle& st = c.style;
     const int px = raster_px(st.size, scale);
     const double units_per_px = st.size / px;
     layout_text(*glyphs_, list.text_of(c), px, st,
                 static_cast<float>(st.letter_spacing / units_per_px), block_);
     const Vec2 size{block_.width * units_per_px, block_.height * units_per_px};
-    auto align = [](double room, int mode) { return mode == 0 ? 0.0 : mode == 1 ? room / 2 : room; };
+    auto align = [](double room, int mode) {
+        return mode == 0 ? 0.0 : mode == 1 ? room / 2 : room;
+    };
     Vec2 origin = c.rect.pos + Vec2{align(c.rect.size.x - size.x, static_cast<int>(st.h_align)),
                                     align(c.rect.size.y - size.y, static_cast<int>(st.v_align))};
     // Unrotated text at its raster size lands on whole pixels, which keeps it crisp.
@@ -320,8 +350,10 @@ void Tessellator::triangles(const DrawList& list, const DrawCmd& c, const Transf
     const auto verts = list.vertices_of(c);
     const int base = static_cast<int>(mesh_->vertices.size());
     for (const Vertex2D& v : verts)
-        vertex(xf.apply(v.pos), v.color * c.color, static_cast<float>(v.uv.x), static_cast<float>(v.uv.y));
-    for (int i = 0; i + 2 < static_cast<int>(verts.size()); i += 3) tri(base + i, base + i + 1, base + i + 2);
+        vertex(xf.apply(v.pos), v.color * c.color, static_cast<float>(v.uv.x),
+               static_cast<float>(v.uv.y));
+    for (int i = 0; i + 2 < static_cast<int>(verts.size()); i += 3)
+        tri(base + i, base + i + 1, base + i + 2);
 }
 
 }  // namespace lf

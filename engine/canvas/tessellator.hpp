@@ -38,7 +38,7 @@ struct Mesh {
 };
 
 class Tessellator {
-public:
+  public:
     // Fringes cost triangles; a software rasteriser is better off without them.
     void set_antialias(bool on) { antialias_ = on; }
     bool antialias() const { return antialias_; }
@@ -46,7 +46,7 @@ public:
     // Everything in `list`, drawn through `view`, appended to `out` (which is cleared first).
     void run(const DrawList& list, const ContentScale& view, GlyphSource& glyphs, Mesh& out);
 
-private:
+  private:
     void rect(const DrawCmd& c, const Transform2D& xf);
     void image(const DrawCmd& c, const Transform2D& xf);
     void text(const DrawList& list, const DrawCmd& c, const Transform2D& xf, double scale);

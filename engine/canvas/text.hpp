@@ -9,7 +9,7 @@
 namespace lf {
 
 class Text : public CanvasItem {
-public:
+  public:
     explicit Text(std::string name = "Text", std::string text = {}, TextStyle style = {})
         : CanvasItem(std::move(name)), text_(std::move(text)), style_(style) {}
 
@@ -24,7 +24,7 @@ public:
 
     void draw(DrawContext& ctx) const override { ctx.text(text_, style_, {{0, 0}, box_}); }
 
-private:
+  private:
     std::string text_;
     TextStyle style_;
     Vec2 box_;

@@ -21,10 +21,14 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
     if (b0 < 0x80) return b0;
     int extra;
     char32_t cp;
-    if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F;
-    else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F;
-    else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07;
-    else return bad;
+    if ((b0 & 0xE0) == 0xC0)
+        extra = 1, cp = b0 & 0x1F;
+    else if ((b0 & 0xF0) == 0xE0)
+        extra = 2, cp = b0 & 0x0F;
+    else if ((b0 & 0xF8) == 0xF0)
+        extra = 3, cp = b0 & 0x07;
+    else
+        return bad;
     for (int k = 0; k < extra; ++k) {
         if (i >= s.size()) return bad;
         const auto b = static_cast<unsigned char>(s[i]);
@@ -121,7 +125,8 @@ void layout_text(GlyphSource& glyphs, std::string_view text, int px, const TextS
     }
 }
 
-Vec2 measure_text(GlyphSource& glyphs, std::string_view text, const TextStyle& style, double scale) {
+Vec2 measure_text(GlyphSource& glyphs, std::string_view text, const TextStyle& style,
+                  double scale) {
     TextBlock block;
     const int px = raster_px(style.size, scale);
     const double units_per_px = style.size / px;

@@ -42,7 +42,7 @@ struct GlyphInfo {
 };
 
 class GlyphSource {
-public:
+  public:
     virtual ~GlyphSource() = default;
     virtual FontMetrics metrics(int px) = 0;
     // The reference stays valid until the next call.
@@ -53,11 +53,11 @@ public:
 // Metrics without a font: wide characters one em, others 0.55 em. Used by the null backend, so
 // layouts built in tests come out close to the real ones.
 class EstimatedGlyphs : public GlyphSource {
-public:
+  public:
     FontMetrics metrics(int px) override;
     const GlyphInfo& glyph(int px, char32_t cp) override;
 
-private:
+  private:
     GlyphInfo scratch_;
 };
 

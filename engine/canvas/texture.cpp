@@ -21,7 +21,9 @@ std::uint32_t be32(const unsigned char* p) {
 
 void Image::set(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    auto to8 = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    auto to8 = [](float v) {
+        return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+    };
     std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     p[0] = to8(c.r);
     p[1] = to8(c.g);

@@ -1,4 +1,5 @@
-// Images the canvas draws: PNG files (decoded by the renderer when first drawn) or pixels made in code.
+// Images the canvas draws: PNG files (decoded by the renderer when first drawn) or pixels made in
+// code.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,12 @@ namespace lf {
 
 // A content file that is missing or unreadable; the message names the file.
 class AssetError : public std::runtime_error {
-public:
+  public:
     AssetError(const std::string& file, const std::string& why)
         : std::runtime_error(why + ": " + file), file_(file) {}
     const std::string& file() const { return file_; }
 
-private:
+  private:
     std::string file_;
 };
 
@@ -35,7 +36,7 @@ struct Image {
 };
 
 class Texture : public std::enable_shared_from_this<Texture> {
-public:
+  public:
     // Renderers key their copies by id, never by address, so a reused address cannot alias.
     std::uint64_t id() const { return id_; }
     Vec2 size() const { return {static_cast<double>(width_), static_cast<double>(height_)}; }
@@ -48,7 +49,7 @@ public:
 
     static std::shared_ptr<const Texture> from_image(Image image);
 
-private:
+  private:
     friend std::shared_ptr<const Texture> load_texture(const std::filesystem::path& file);
     Texture();
 

@@ -45,9 +45,11 @@ std::optional<FontFile> find_cjk_font() {
         if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch) continue;
         if (!FcCharSetIsSubset(wanted, has)) continue;
         if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-        if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+        if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
+            continue;
         int spacing = FC_PROPORTIONAL;
-        if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch && spacing == FC_MONO)
+        if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch &&
+            spacing == FC_MONO)
             continue;
         FontFile out;
         out.path = reinterpret_cast<const char*>(file);

@@ -15,8 +15,12 @@ void vlog(const char* fmt, va_list ap) {
 }
 }  // namespace
 
-void set_verbose(bool on) { g_verbose = on; }
-bool verbose() { return g_verbose; }
+void set_verbose(bool on) {
+    g_verbose = on;
+}
+bool verbose() {
+    return g_verbose;
+}
 
 void log_info(const char* fmt, ...) {
     if (!g_verbose) return;

@@ -30,7 +30,8 @@ void MainLoop::handle_hotkeys() {
     std::erase_if(events_.input, [this](const InputEvent& e) {
         if (e.type != InputType::Key || (e.key != key::F11 && e.key != key::F12)) return false;
         if (e.pressed && !e.echo) {
-            if (e.key == key::F11) window_.set_fullscreen(!window_.fullscreen());
+            if (e.key == key::F11)
+                window_.set_fullscreen(!window_.fullscreen());
             else if (const auto p = save_numbered_screenshot(); !p.empty())
                 log_error("screenshot saved: %s", p.c_str());
         }
@@ -98,7 +99,8 @@ std::filesystem::path MainLoop::save_numbered_screenshot() {
     std::filesystem::path file;
     std::error_code ec;
     for (int n = 1; n < 1000; ++n) {
-        const std::string name = std::string("lanefall-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        const std::string name =
+            std::string("lanefall-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
         file = config_.screenshot_dir / name;
         if (!std::filesystem::exists(file, ec)) break;
     }

@@ -12,16 +12,16 @@
 namespace lf {
 
 struct LoopConfig {
-    double step_dt = 0.0;          // > 0: every frame advances exactly this, nothing waits
-    std::uint64_t frames = 0;      // > 0: quit after this many frames
+    double step_dt = 0.0;                  // > 0: every frame advances exactly this, nothing waits
+    std::uint64_t frames = 0;              // > 0: quit after this many frames
     std::filesystem::path screenshot;      // written at exit when set
     std::filesystem::path screenshot_dir;  // where F12 saves
     Color clear = palette::night;
-    double max_dt = 0.25;          // a longer stall (window dragged, debugger) counts as this
+    double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
 };
 
 class MainLoop {
-public:
+  public:
     MainLoop(Window& window, SceneTree& tree, LoopConfig config);
     ~MainLoop();
     MainLoop(const MainLoop&) = delete;
@@ -40,7 +40,7 @@ public:
     // F12: a numbered PNG in the screenshot folder; the path written, empty on failure.
     std::filesystem::path save_numbered_screenshot();
 
-private:
+  private:
     void handle_hotkeys();
 
     Window& window_;

@@ -10,8 +10,10 @@ void NullRenderer::render(const DrawList& list, const ContentScale& view, Color 
     draws_.clear();
     const Transform2D v = view.transform();
     for (const DrawCmd& c : list.commands) {
-        Draw d{c.kind, c.source ? c.source->name() : std::string(), v * c.xform, c.color, c.rect,
-               c.kind == DrawKind::Text ? std::string(list.text_of(c)) : std::string(), c.texture};
+        Draw d{c.kind,      c.source ? c.source->name() : std::string(),
+               v * c.xform, c.color,
+               c.rect,      c.kind == DrawKind::Text ? std::string(list.text_of(c)) : std::string(),
+               c.texture};
         draws_.push_back(std::move(d));
     }
     tess_.run(list, view, glyphs_, mesh_);

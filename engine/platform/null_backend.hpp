@@ -10,14 +10,14 @@
 namespace lf {
 
 class NullRenderer : public Renderer {
-public:
+  public:
     struct Draw {
         DrawKind kind;
-        std::string item;       // name of the element that drew it
-        Transform2D xform;      // local to window pixels
+        std::string item;   // name of the element that drew it
+        Transform2D xform;  // local to window pixels
         Color color;
         Rect rect;
-        std::string text;       // Text draws
+        std::string text;  // Text draws
         const Texture* texture = nullptr;
         // Window-pixel corners of `rect` through `xform` (Rect, Image and Text boxes).
         Rect pixel_bounds() const { return xform.apply(rect); }
@@ -42,7 +42,7 @@ public:
     // The draws made by the element named `item`.
     std::vector<Draw> draws_of(const std::string& item) const;
 
-private:
+  private:
     Vec2 size_;
     EstimatedGlyphs glyphs_;
     Tessellator tess_;
@@ -53,7 +53,7 @@ private:
 };
 
 class NullWindow : public Window {
-public:
+  public:
     explicit NullWindow(Vec2 size = ContentScale::kBase) : size_(size), renderer_(size) {}
 
     Vec2 pixel_size() const override { return size_; }
@@ -67,7 +67,7 @@ public:
     void resize(Vec2 pixels);
     void close() { close_ = true; }
 
-private:
+  private:
     Vec2 size_;
     bool fullscreen_ = false;
     bool resized_ = false;

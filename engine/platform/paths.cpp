@@ -41,10 +41,12 @@ fs::path Assets::resolve_root(const std::string& flag_dir, const fs::path& build
                               const fs::path& exe_dir) {
     std::error_code ec;
     if (!flag_dir.empty()) {
-        if (!fs::is_directory(flag_dir, ec)) throw PathError("assets folder not found: " + flag_dir);
+        if (!fs::is_directory(flag_dir, ec))
+            throw PathError("assets folder not found: " + flag_dir);
         return fs::absolute(flag_dir, ec).lexically_normal();
     }
-    if (!build_content_dir.empty() && fs::is_directory(build_content_dir, ec)) return build_content_dir;
+    if (!build_content_dir.empty() && fs::is_directory(build_content_dir, ec))
+        return build_content_dir;
     return (exe_dir / ".." / "share" / "lanefall").lexically_normal();
 }
 
@@ -55,8 +57,9 @@ fs::path Assets::path(std::string_view relative) const {
     const fs::path full = root_ / rel;
     std::error_code ec;
     if (!fs::is_regular_file(full, ec))
-        throw AssetError(full.string(), fs::is_directory(root_, ec) ? "missing asset"
-                                                                   : "missing asset (no assets folder)");
+        throw AssetError(full.string(), fs::is_directory(root_, ec)
+                                            ? "missing asset"
+                                            : "missing asset (no assets folder)");
     return full;
 }
 

@@ -13,7 +13,7 @@ namespace lf {
 
 // A folder the game cannot use; the message says which and why.
 class PathError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -26,7 +26,7 @@ std::filesystem::path user_data_dir(const std::string& override_dir);
 
 // Content files by relative name ("images/start_1.png") under one root.
 class Assets {
-public:
+  public:
     Assets() = default;
     explicit Assets(std::filesystem::path root) : root_(std::move(root)) {}
 
@@ -45,7 +45,7 @@ public:
     // A PNG under the root; AssetError as `path`, or when it is not a PNG.
     TextureRef texture(std::string_view relative) const { return load_texture(path(relative)); }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -6,7 +6,8 @@
 
 namespace lf {
 
-SdlGlyphs::SdlGlyphs(SDL_Renderer* renderer, FontFile font) : renderer_(renderer), file_(std::move(font)) {
+SdlGlyphs::SdlGlyphs(SDL_Renderer* renderer, FontFile font)
+    : renderer_(renderer), file_(std::move(font)) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         log_error("cannot start SDL_ttf: %s", TTF_GetError());
         return;
@@ -62,8 +63,8 @@ bool SdlGlyphs::place(int w, int h, int& x, int& y, SDL_Texture*& page) {
         return true;
     };
     if (!pages_.empty() && fits(pages_.back())) return true;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       kPageSize, kPageSize);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
     if (!t) {
         log_error("cannot make a glyph page: %s", SDL_GetError());
         return false;
@@ -102,8 +103,10 @@ const GlyphInfo& SdlGlyphs::glyph(int px, char32_t cp) {
                     static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
                 for (int x = 0; x < argb->w; ++x)
                     if (row[x] >> 24) {
-                        bx0 = std::min(bx0, x); bx1 = std::max(bx1, x);
-                        by0 = std::min(by0, y); by1 = std::max(by1, y);
+                        bx0 = std::min(bx0, x);
+                        bx1 = std::max(bx1, x);
+                        by0 = std::min(by0, y);
+                        by1 = std::max(by1, y);
                     }
             }
             int ax = 0, ay = 0;
@@ -111,7 +114,8 @@ const GlyphInfo& SdlGlyphs::glyph(int px, char32_t cp) {
             if (bx1 >= bx0 && place(bx1 - bx0 + 1, by1 - by0 + 1, ax, ay, page)) {
                 const int w = bx1 - bx0 + 1, h = by1 - by0 + 1;
                 const SDL_Rect dst{ax, ay, w, h};
-                const auto* src = static_cast<const std::uint8_t*>(argb->pixels) + by0 * argb->pitch + bx0 * 4;
+                const auto* src =
+                    static_cast<const std::uint8_t*>(argb->pixels) + by0 * argb->pitch + bx0 * 4;
                 SDL_UpdateTexture(page, &dst, src, argb->pitch);
                 // The rendered surface starts at the pen, or at the ink when it reaches left of it;
                 // its top is the ascent above the baseline.
@@ -138,7 +142,8 @@ const GlyphInfo& SdlGlyphs::glyph(int px, char32_t cp) {
 
 void SdlGlyphs::trim() {
     if (pages_.size() <= kMaxPages) return;
-    log_info("glyph cache full (%zu glyphs on %zu pages): starting over", cache_.size(), pages_.size());
+    log_info("glyph cache full (%zu glyphs on %zu pages): starting over", cache_.size(),
+             pages_.size());
     for (Page& p : pages_) SDL_DestroyTexture(p.texture);
     pages_.clear();
     cache_.clear();

@@ -15,7 +15,7 @@
 namespace lf {
 
 class SdlGlyphs : public GlyphSource {
-public:
+  public:
     static constexpr int kPageSize = 1024;
     static constexpr std::size_t kMaxPages = 8;
 
@@ -36,7 +36,7 @@ public:
     // False when the font file could not be opened.
     bool ok() const { return ok_; }
 
-private:
+  private:
     TTF_Font* font(int px);
     bool place(int w, int h, int& x, int& y, SDL_Texture*& page);
 

@@ -55,7 +55,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, const
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font)
-    : renderer_(r), surface_(surface), vsync_(vsync), glyphs_(std::make_unique<SdlGlyphs>(r, font)) {
+    : renderer_(r),
+      surface_(surface),
+      vsync_(vsync),
+      glyphs_(std::make_unique<SdlGlyphs>(r, font)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
@@ -90,8 +93,9 @@ SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
     e.owner = t.weak_from_this();
     SDL_Surface* s = nullptr;
     if (const Image* img = t.image()) {
-        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img->rgba.data()), img->width,
-                                               img->height, 32, img->width * 4, SDL_PIXELFORMAT_RGBA32);
+        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img->rgba.data()),
+                                               img->width, img->height, 32, img->width * 4,
+                                               SDL_PIXELFORMAT_RGBA32);
     } else {
         s = IMG_Load(t.path().c_str());
         if (!s) log_error("cannot decode image %s: %s", t.path().c_str(), IMG_GetError());
@@ -134,11 +138,16 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     for (const Batch& b : mesh_.batches) {
         if (b.count == 0) continue;
         SDL_Texture* tex = nullptr;
-        if (b.atlas) tex = static_cast<SDL_Texture*>(const_cast<void*>(b.atlas));
-        else if (b.texture && !(tex = texture_for(*b.texture))) continue;
-        const SDL_BlendMode mode = b.blend == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-        if (tex) SDL_SetTextureBlendMode(tex, mode);
-        else SDL_SetRenderDrawBlendMode(renderer_, mode);
+        if (b.atlas)
+            tex = static_cast<SDL_Texture*>(const_cast<void*>(b.atlas));
+        else if (b.texture && !(tex = texture_for(*b.texture)))
+            continue;
+        const SDL_BlendMode mode =
+            b.blend == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (tex)
+            SDL_SetTextureBlendMode(tex, mode);
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, mode);
         geometry(tex, mesh_.indices.data() + b.first, static_cast<int>(b.count));
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -150,12 +159,14 @@ void SdlRenderer::geometry(SDL_Texture* tex, const int* indices, int count) {
     const MeshVertex* v = mesh_.vertices.data();
     SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(MeshVertex),
                           reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex), &v->u,
-                          sizeof(MeshVertex), static_cast<int>(mesh_.vertices.size()), indices, count,
-                          sizeof(int));
+                          sizeof(MeshVertex), static_cast<int>(mesh_.vertices.size()), indices,
+                          count, sizeof(int));
     ++draw_calls_;
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+void SdlRenderer::present() {
+    SDL_RenderPresent(renderer_);
+}
 
 bool SdlRenderer::read_pixels(Image& out) const {
     const Vec2 size = output_size();

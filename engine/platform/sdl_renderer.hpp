@@ -16,10 +16,10 @@
 namespace lf {
 
 class SdlRenderer : public Renderer {
-public:
+  public:
     // Draws into a window; `vsync` makes presenting wait for the display.
-    static std::unique_ptr<SdlRenderer> for_window(SDL_Window* window, bool vsync, const FontFile& font,
-                                                   std::string& error);
+    static std::unique_ptr<SdlRenderer> for_window(SDL_Window* window, bool vsync,
+                                                   const FontFile& font, std::string& error);
     // Draws into memory with SDL's software renderer: no display needed (tests, benchmarks).
     static std::unique_ptr<SdlRenderer> offscreen(int width, int height, const FontFile& font,
                                                   std::string& error);
@@ -40,7 +40,7 @@ public:
     // The last frame's pixels as RGBA (offscreen renderers read their surface).
     bool read_pixels(Image& out) const;
 
-private:
+  private:
     SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font);
     SDL_Texture* texture_for(const Texture& t);
     void geometry(SDL_Texture* tex, const int* indices, int count);

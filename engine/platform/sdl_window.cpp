@@ -6,7 +6,9 @@ namespace lf {
 
 bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out) {
     switch (ev.type) {
-        case SDL_QUIT: out.quit = true; return false;
+        case SDL_QUIT:
+            out.quit = true;
+            return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = ev.type == SDL_KEYDOWN;
@@ -19,7 +21,8 @@ bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowE
             return true;
         }
         case SDL_MOUSEMOTION:
-            out.input.push_back(InputEvent::pointer_motion(map.to_canvas(ev.motion.x, ev.motion.y)));
+            out.input.push_back(
+                InputEvent::pointer_motion(map.to_canvas(ev.motion.x, ev.motion.y)));
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -33,7 +36,8 @@ bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowE
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             e.pos = map.to_canvas(x, y);
-            e.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.preciseY : ev.wheel.preciseY;
+            e.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.preciseY
+                                                                   : ev.wheel.preciseY;
             out.input.push_back(std::move(e));
             return true;
         }
@@ -51,10 +55,14 @@ bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowE
                 case SDL_WINDOWEVENT_RESIZED:
                     out.resized = true;
                     return false;
-                case SDL_WINDOWEVENT_CLOSE: out.quit = true; return false;
-                default: return false;
+                case SDL_WINDOWEVENT_CLOSE:
+                    out.quit = true;
+                    return false;
+                default:
+                    return false;
             }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -63,8 +71,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config, const F
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  config.width, config.height, flags);
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
     if (!w->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -94,7 +102,9 @@ void SdlWindow::open_controller(int device_index) {
     }
 }
 
-Vec2 SdlWindow::pixel_size() const { return renderer_->output_size(); }
+Vec2 SdlWindow::pixel_size() const {
+    return renderer_->output_size();
+}
 
 bool SdlWindow::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

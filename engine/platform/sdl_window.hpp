@@ -35,7 +35,7 @@ struct PointerMapping {
 bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out);
 
 class SdlWindow : public Window {
-public:
+  public:
     // SDL's video and game controller parts must be started; fails with a message.
     static std::unique_ptr<SdlWindow> create(const WindowConfig& config, const FontFile& font,
                                              std::string& error);
@@ -49,7 +49,7 @@ public:
     double refresh_rate() const override;
     SDL_Window* sdl() const { return window_; }
 
-private:
+  private:
     SdlWindow() = default;
     void open_controller(int device_index);
 

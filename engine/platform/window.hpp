@@ -13,7 +13,7 @@
 namespace lf {
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual std::string name() const = 0;
     // The size of the picture in pixels.
@@ -41,7 +41,7 @@ struct WindowEvents {
 };
 
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     // The drawable size in pixels (larger than the window's size in points on high-DPI screens).
     virtual Vec2 pixel_size() const = 0;

@@ -10,7 +10,7 @@
 namespace lf {
 
 class BaseButton : public Control {
-public:
+  public:
     explicit BaseButton(std::string name = "Button");
 
     // The pointer went down on the button, or Enter/Space while it has the focus.
@@ -23,20 +23,20 @@ public:
     // Held down right now.
     bool is_pressed() const { return held_; }
 
-protected:
+  protected:
     void pointer_down(Vec2 local) override;
     void pointer_up(Vec2 local, bool inside) override;
     bool key_input(const InputEvent& e) override;
     void cancel_press() override;
 
-private:
+  private:
     bool held_ = false;
     bool by_key_ = false;
 };
 
 // A button with a caption on a panel.
 class Button : public BaseButton {
-public:
+  public:
     explicit Button(std::string name = "Button", std::string caption = {});
 
     const std::string& caption() const { return caption_; }
@@ -46,14 +46,14 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     std::string caption_;
     TextStyle style_;
 };
 
 // A button drawn with images; the normal image sets its size unless one is given.
 class ImageButton : public BaseButton {
-public:
+  public:
     explicit ImageButton(std::string name = "ImageButton", TextureRef normal = nullptr);
 
     void set_texture_normal(TextureRef t);
@@ -68,7 +68,7 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     TextureRef normal_, hover_, pressed_tex_, disabled_tex_, focused_;
 };
 

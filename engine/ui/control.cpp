@@ -7,7 +7,9 @@
 
 namespace lf {
 
-UiManager* Control::manager() const { return tree() ? &tree()->service<UiManager>() : nullptr; }
+UiManager* Control::manager() const {
+    return tree() ? &tree()->service<UiManager>() : nullptr;
+}
 
 void Control::set_size(Vec2 s) {
     if (s == size_) return;

@@ -23,14 +23,17 @@ enum class MouseFilter {
 // Input reaches controls through the tree's UiManager service; the game creates it at start
 // (a bare tree, as in tests, needs `tree.service<UiManager>()`).
 class Control : public CanvasItem {
-public:
+  public:
     explicit Control(std::string name = {}) : CanvasItem(std::move(name)) {}
 
     Vec2 size() const { return size_; }
     void set_size(Vec2 s);
     Rect rect() const { return {position(), size_}; }
     // Places and sizes in one go.
-    void set_rect(const Rect& r) { set_position(r.pos); set_size(r.size); }
+    void set_rect(const Rect& r) {
+        set_position(r.pos);
+        set_size(r.size);
+    }
 
     FocusMode focus_mode() const { return focus_mode_; }
     void set_focus_mode(FocusMode m) { focus_mode_ = m; }
@@ -46,7 +49,9 @@ public:
     bool is_hovered() const;
 
     // A canvas point in this control's own coordinates, through the inverse global transform.
-    Vec2 to_local(Vec2 canvas_point) const { return global_transform().inverse().apply(canvas_point); }
+    Vec2 to_local(Vec2 canvas_point) const {
+        return global_transform().inverse().apply(canvas_point);
+    }
     // Inside the control's rectangle once its scale and rotation are undone.
     bool hit_test(Vec2 canvas_point) const;
     // Shown, enabled, not frozen and inside the tree: may take input.
@@ -58,7 +63,7 @@ public:
     Signal<> focus_exited{this};
     Signal<> resized{this};
 
-protected:
+  protected:
     // Hooks the interface manager calls; positions are local.
     virtual void pointer_down(Vec2 /*local*/) {}
     virtual void pointer_up(Vec2 /*local*/, bool /*inside*/) {}
@@ -72,7 +77,7 @@ protected:
     // The focus ring controls draw around themselves while focused.
     void draw_focus_ring(DrawContext& ctx, double radius) const;
 
-private:
+  private:
     friend class UiManager;
     UiManager* manager() const;
 

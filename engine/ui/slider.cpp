@@ -51,9 +51,13 @@ void Slider::set_value(double v) {
     value_changed.emit(value_);
 }
 
-void Slider::set_value_no_signal(double v) { value_ = snapped(v); }
+void Slider::set_value_no_signal(double v) {
+    value_ = snapped(v);
+}
 
-double Slider::ratio() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0; }
+double Slider::ratio() const {
+    return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0;
+}
 
 double Slider::grabber_radius() const {
     const double thick = orientation_ == Orientation::Horizontal ? size().y : size().x;
@@ -92,8 +96,10 @@ bool Slider::key_input(const InputEvent& e) {
     if (!e.pressed) return false;
     const bool h = orientation_ == Orientation::Horizontal;
     int dir = 0;
-    if (e.has_action(h ? action::ui_right : action::ui_up)) dir = 1;
-    else if (e.has_action(h ? action::ui_left : action::ui_down)) dir = -1;
+    if (e.has_action(h ? action::ui_right : action::ui_up))
+        dir = 1;
+    else if (e.has_action(h ? action::ui_left : action::ui_down))
+        dir = -1;
     if (dir == 0) return false;
     set_value(value_ + dir * key_step());
     return true;
@@ -122,7 +128,8 @@ void Slider::draw(DrawContext& ctx) const {
     ctx.rect(full, Color(1, 1, 1, 0.14f * dim), track / 2, palette::panel_edge, 1.0);
     ctx.rect(fill, palette::cyan.with_alpha(dim), track / 2);
     if (lit) {
-        ctx.rect({knob - Vec2{r + 6, r + 6}, {2 * r + 12, 2 * r + 12}}, palette::cyan.with_alpha(0.18f), r + 6);
+        ctx.rect({knob - Vec2{r + 6, r + 6}, {2 * r + 12, 2 * r + 12}},
+                 palette::cyan.with_alpha(0.18f), r + 6);
     }
     if (has_focus()) {
         ctx.rect({knob - Vec2{r + 3, r + 3}, {2 * r + 6, 2 * r + 6}}, {0, 0, 0, 0}, r + 3,

@@ -9,7 +9,7 @@ namespace lf {
 enum class Orientation { Horizontal, Vertical };
 
 class Slider : public Control {
-public:
+  public:
     Slider(std::string name, Orientation o);
 
     Orientation orientation() const { return orientation_; }
@@ -36,7 +36,7 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-protected:
+  protected:
     void pointer_down(Vec2 local) override;
     void pointer_drag(Vec2 local) override;
     void pointer_up(Vec2, bool) override { dragging_ = false; }
@@ -44,7 +44,7 @@ protected:
     bool key_input(const InputEvent& e) override;
     void cancel_press() override { dragging_ = false; }
 
-private:
+  private:
     double snapped(double v) const;
     double value_at(Vec2 local) const;
     double grabber_radius() const;
@@ -56,14 +56,16 @@ private:
 };
 
 class HSlider : public Slider {
-public:
-    explicit HSlider(std::string name = "HSlider") : Slider(std::move(name), Orientation::Horizontal) {}
+  public:
+    explicit HSlider(std::string name = "HSlider")
+        : Slider(std::move(name), Orientation::Horizontal) {}
 };
 
 // Its value grows upward.
 class VSlider : public Slider {
-public:
-    explicit VSlider(std::string name = "VSlider") : Slider(std::move(name), Orientation::Vertical) {}
+  public:
+    explicit VSlider(std::string name = "VSlider")
+        : Slider(std::move(name), Orientation::Vertical) {}
 };
 
 }  // namespace lf

@@ -69,8 +69,10 @@ bool UiManager::focus_next(bool backwards) {
     for (std::size_t i = 0; i < chain.size(); ++i)
         if (chain[i] == cur) at = i;
     std::size_t next;
-    if (at == chain.size()) next = backwards ? chain.size() - 1 : 0;
-    else next = backwards ? (at + chain.size() - 1) % chain.size() : (at + 1) % chain.size();
+    if (at == chain.size())
+        next = backwards ? chain.size() - 1 : 0;
+    else
+        next = backwards ? (at + chain.size() - 1) % chain.size() : (at + 1) % chain.size();
     set_focus(chain[next]);
     return true;
 }
@@ -120,8 +122,10 @@ void UiManager::pointer_moved(Vec2 p) {
 void UiManager::update(double) {
     // A hovered control that was hidden, disabled or destroyed hears that the pointer left it.
     Control* h = hovered_.get();
-    if (pointer_) set_hovered(control_at(*pointer_));
-    else if (h && !h->is_interactive()) set_hovered(nullptr);
+    if (pointer_)
+        set_hovered(control_at(*pointer_));
+    else if (h && !h->is_interactive())
+        set_hovered(nullptr);
     if (Control* p = pressed_.get(); p && !p->is_interactive()) {
         p->cancel_press();
         pressed_.reset();
@@ -171,7 +175,8 @@ void UiManager::route_input(InputEvent& e) {
             return;
         }
         case InputType::Key:
-        case InputType::GamepadButton: break;
+        case InputType::GamepadButton:
+            break;
     }
 
     if (e.pressed && (e.has_action(action::ui_focus_next) || e.has_action(action::ui_focus_prev))) {
@@ -185,11 +190,16 @@ void UiManager::route_input(InputEvent& e) {
     }
     if (!e.pressed) return;
     Vec2 dir;
-    if (e.has_action(action::ui_left)) dir = {-1, 0};
-    else if (e.has_action(action::ui_right)) dir = {1, 0};
-    else if (e.has_action(action::ui_up)) dir = {0, -1};
-    else if (e.has_action(action::ui_down)) dir = {0, 1};
-    else return;
+    if (e.has_action(action::ui_left))
+        dir = {-1, 0};
+    else if (e.has_action(action::ui_right))
+        dir = {1, 0};
+    else if (e.has_action(action::ui_up))
+        dir = {0, -1};
+    else if (e.has_action(action::ui_down))
+        dir = {0, 1};
+    else
+        return;
     // With nothing focused, an arrow that also plays a lane is the game's, not the interface's.
     if (!f && std::any_of(e.actions.begin(), e.actions.end(),
                           [](const std::string& a) { return !a.starts_with("ui_"); }))

@@ -16,7 +16,7 @@ namespace lf {
 // Space activate the focused control. With nothing focused, an arrow focuses the first control
 // unless it is also bound to a game action (a lane key): then it goes on to the nodes.
 class UiManager : public TreeService {
-public:
+  public:
     explicit UiManager(SceneTree& tree) : tree_(tree) {}
 
     void route_input(InputEvent& e) override;
@@ -36,7 +36,7 @@ public:
     bool focus_next(bool backwards);
     bool focus_toward(Vec2 direction);
 
-private:
+  private:
     void pointer_moved(Vec2 p);
     void set_hovered(Control* c);
 

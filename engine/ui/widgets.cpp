@@ -23,7 +23,9 @@ ProgressBar::ProgressBar(std::string name) : Control(std::move(name)) {
     set_size({320, 14});
 }
 
-void ProgressBar::set_value(double v) { value_ = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+void ProgressBar::set_value(double v) {
+    value_ = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+}
 
 void ProgressBar::draw(DrawContext& ctx) const {
     const Vec2 s = size();
@@ -32,15 +34,27 @@ void ProgressBar::draw(DrawContext& ctx) const {
     if (value_ <= 0) return;
     Rect f{{0, 0}, s};
     switch (direction_) {
-        case FillDirection::LeftToRight: f.size.x = s.x * value_; break;
-        case FillDirection::RightToLeft: f.size.x = s.x * value_; f.pos.x = s.x - f.size.x; break;
-        case FillDirection::TopToBottom: f.size.y = s.y * value_; break;
-        case FillDirection::BottomToTop: f.size.y = s.y * value_; f.pos.y = s.y - f.size.y; break;
+        case FillDirection::LeftToRight:
+            f.size.x = s.x * value_;
+            break;
+        case FillDirection::RightToLeft:
+            f.size.x = s.x * value_;
+            f.pos.x = s.x - f.size.x;
+            break;
+        case FillDirection::TopToBottom:
+            f.size.y = s.y * value_;
+            break;
+        case FillDirection::BottomToTop:
+            f.size.y = s.y * value_;
+            f.pos.y = s.y - f.size.y;
+            break;
     }
     ctx.rect(f, fill_, r);
 }
 
-Panel::Panel(std::string name, Vec2 size) : Control(std::move(name)) { set_size(size); }
+Panel::Panel(std::string name, Vec2 size) : Control(std::move(name)) {
+    set_size(size);
+}
 
 ImageRect::ImageRect(std::string name, TextureRef texture) : Control(std::move(name)) {
     set_mouse_filter(MouseFilter::Ignore);
@@ -58,9 +72,15 @@ void ImageRect::draw(DrawContext& ctx) const {
     const Vec2 t = texture_->size();
     if (s.x <= 0 || s.y <= 0 || t.x <= 0 || t.y <= 0) return;
     switch (stretch_) {
-        case Stretch::Scale: ctx.image(*texture_, {{0, 0}, s}); return;
-        case Stretch::Keep: ctx.image(*texture_, {{0, 0}, t}); return;
-        case Stretch::KeepCentered: ctx.image(*texture_, {(s - t) * 0.5, t}); return;
+        case Stretch::Scale:
+            ctx.image(*texture_, {{0, 0}, s});
+            return;
+        case Stretch::Keep:
+            ctx.image(*texture_, {{0, 0}, t});
+            return;
+        case Stretch::KeepCentered:
+            ctx.image(*texture_, {(s - t) * 0.5, t});
+            return;
         case Stretch::KeepAspectCentered: {
             const double k = std::min(s.x / t.x, s.y / t.y);
             ctx.image(*texture_, {(s - t * k) * 0.5, t * k});

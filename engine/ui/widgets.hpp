@@ -12,7 +12,7 @@ namespace lf {
 
 // Holds other controls and draws nothing; the pointer passes through it.
 class Container : public Control {
-public:
+  public:
     explicit Container(std::string name = "Container") : Control(std::move(name)) {
         set_mouse_filter(MouseFilter::Ignore);
     }
@@ -20,7 +20,7 @@ public:
 
 // Text in the control's rectangle, aligned by its style; the pointer passes through it.
 class Label : public Control {
-public:
+  public:
     explicit Label(std::string name = "Label", std::string text = {}, TextStyle style = {});
 
     const std::string& text() const { return text_; }
@@ -35,7 +35,7 @@ public:
 
     void draw(DrawContext& ctx) const override { ctx.text(text_, style_, {{0, 0}, size()}); }
 
-private:
+  private:
     std::string text_;
     TextStyle style_;
 };
@@ -44,7 +44,7 @@ enum class FillDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 // A bar filled to its value, 0 (empty) to 1 (full).
 class ProgressBar : public Control {
-public:
+  public:
     explicit ProgressBar(std::string name = "ProgressBar");
 
     double value() const { return value_; }
@@ -61,7 +61,7 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     double value_ = 0.0;
     Color fill_ = palette::cyan;
     Color back_ = palette::panel;
@@ -71,20 +71,23 @@ private:
 
 // A panel in the game's look; it takes the pointer so that what lies behind stays untouched.
 class Panel : public Control {
-public:
+  public:
     explicit Panel(std::string name = "Panel", Vec2 size = {});
 
     Color color() const { return color_; }
     void set_color(Color c) { color_ = c; }
     double corner_radius() const { return radius_; }
     void set_corner_radius(double r) { radius_ = r; }
-    void set_edge(Color c, double width = 1.0) { edge_ = c; edge_width_ = width; }
+    void set_edge(Color c, double width = 1.0) {
+        edge_ = c;
+        edge_width_ = width;
+    }
 
     void draw(DrawContext& ctx) const override {
         ctx.rect({{0, 0}, size()}, color_, radius_, edge_, edge_width_);
     }
 
-private:
+  private:
     Color color_ = palette::panel;
     double radius_ = palette::panel_radius;
     Color edge_ = palette::panel_edge;
@@ -101,7 +104,7 @@ enum class Stretch {
 
 // An image element; the texture sets its size unless one is given.
 class ImageRect : public Control {
-public:
+  public:
     explicit ImageRect(std::string name = "Image", TextureRef texture = nullptr);
 
     const TextureRef& texture() const { return texture_; }
@@ -111,7 +114,7 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     TextureRef texture_;
     Stretch stretch_ = Stretch::Scale;
 };

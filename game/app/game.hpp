@@ -12,7 +12,7 @@
 namespace lanefall {
 
 class Game {
-public:
+  public:
     // The first screen when the command line names none.
     static constexpr const char* kDefaultScreen = "ui_bujian/start";
 
@@ -36,7 +36,7 @@ public:
     // False, with nothing opened, when no screen has that id.
     bool open_first_screen();
 
-private:
+  private:
     Options options_;
     lf::Assets assets_;
     Catalogue catalogue_;

@@ -17,10 +17,10 @@ struct Options {
     int window_width = 1280;
     int window_height = 720;
     bool fullscreen = false;
-    bool mute = false;                  // no audio device
+    bool mute = false;  // no audio device
     bool verbose = false;
-    bool autoplay = false;              // the play screen plays itself
-    double audio_offset_ms = 0.0;       // the player's own correction of note timing
+    bool autoplay = false;  // the play screen plays itself
+    double audio_offset_ms = 0.0;  // the player's own correction of note timing
 };
 
 }  // namespace lanefall

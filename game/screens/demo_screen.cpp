@@ -31,7 +31,8 @@ TextureRef make_art() {
             const double r = std::sqrt(dx * dx + dy * dy) / (n / 2.0);
             Color c = lerp(Color::hex(0x1B2150), Color::hex(0x0A0C20), std::min(r, 1.0));
             const double band = 0.5 + 0.5 * std::cos(r * 26.0);
-            const Color ring = lerp(palette::cyan, palette::magenta, std::clamp((r - 0.3) / 0.6, 0.0, 1.0));
+            const Color ring =
+                lerp(palette::cyan, palette::magenta, std::clamp((r - 0.3) / 0.6, 0.0, 1.0));
             c = lerp(c, ring, std::pow(band, 6.0) * std::clamp(1.2 - r, 0.0, 1.0));
             if (r < 0.24) c = lerp(palette::gold, Color::hex(0xFFE2A0), 1.0 - r / 0.24);
             img.set(x, y, c);
@@ -48,12 +49,15 @@ TextureRef make_play_icon(bool lit) {
             const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
             const double r = std::sqrt(dx * dx + dy * dy);
             const double disc = std::clamp(n / 2.0 - 1.0 - r, 0.0, 1.0);
-            Color c = (lit ? Color::hex(0x2A3470) : Color::hex(0x161C44)).with_alpha(static_cast<float>(disc));
+            Color c = (lit ? Color::hex(0x2A3470) : Color::hex(0x161C44))
+                          .with_alpha(static_cast<float>(disc));
             const double edge = std::clamp(1.0 - std::abs(r - (n / 2.0 - 3.0)) / 1.5, 0.0, 1.0);
-            c = lerp(c, palette::cyan.with_alpha(static_cast<float>(disc)), edge * (lit ? 1.0 : 0.6));
+            c = lerp(c, palette::cyan.with_alpha(static_cast<float>(disc)),
+                     edge * (lit ? 1.0 : 0.6));
             // The triangle, pointing right.
             const double tx = dx + 6, ty = std::abs(dy);
-            if (tx > -14 && tx < 20 && ty < (20 - tx) * 0.6) c = palette::text.with_alpha(static_cast<float>(disc));
+            if (tx > -14 && tx < 20 && ty < (20 - tx) * 0.6)
+                c = palette::text.with_alpha(static_cast<float>(disc));
             img.set(x, y, c);
         }
     return Texture::from_image(std::move(img));
@@ -72,10 +76,18 @@ void wipe_shader(const ShaderMaterial& m, DrawContext& ctx, const Rect& r, Color
     const double top_fade = std::clamp(edge + slant + band, x0, r.right());
     const double bottom_fade = std::clamp(edge + band, x0, r.right());
     const Vertex2D tris[] = {
-        v(x0, r.top(), color), v(top_edge, r.top(), color), v(bottom_edge, r.bottom(), color),
-        v(x0, r.top(), color), v(bottom_edge, r.bottom(), color), v(x0, r.bottom(), color),
-        v(top_edge, r.top(), color), v(top_fade, r.top(), clear), v(bottom_fade, r.bottom(), clear),
-        v(top_edge, r.top(), color), v(bottom_fade, r.bottom(), clear), v(bottom_edge, r.bottom(), color),
+        v(x0, r.top(), color),
+        v(top_edge, r.top(), color),
+        v(bottom_edge, r.bottom(), color),
+        v(x0, r.top(), color),
+        v(bottom_edge, r.bottom(), color),
+        v(x0, r.bottom(), color),
+        v(top_edge, r.top(), color),
+        v(top_fade, r.top(), clear),
+        v(bottom_fade, r.bottom(), clear),
+        v(top_edge, r.top(), color),
+        v(bottom_fade, r.bottom(), clear),
+        v(bottom_edge, r.bottom(), color),
     };
     ctx.triangles(tris);
 }
@@ -83,13 +95,18 @@ void wipe_shader(const ShaderMaterial& m, DrawContext& ctx, const Rect& r, Color
 void vertical_gradient(const ShaderMaterial&, DrawContext& ctx, const Rect& r, Color) {
     const Color top = Color::hex(0x161C46), bottom = palette::night;
     const Vertex2D tris[] = {
-        {r.pos, top, {}}, {{r.right(), r.top()}, top, {}}, {{r.right(), r.bottom()}, bottom, {}},
-        {r.pos, top, {}}, {{r.right(), r.bottom()}, bottom, {}}, {{r.left(), r.bottom()}, bottom, {}},
+        {r.pos, top, {}},
+        {{r.right(), r.top()}, top, {}},
+        {{r.right(), r.bottom()}, bottom, {}},
+        {r.pos, top, {}},
+        {{r.right(), r.bottom()}, bottom, {}},
+        {{r.left(), r.bottom()}, bottom, {}},
     };
     ctx.triangles(tris);
 }
 
-std::unique_ptr<Label> label(std::string name, std::string text, Vec2 at, double size, Color color) {
+std::unique_ptr<Label> label(std::string name, std::string text, Vec2 at, double size,
+                             Color color) {
     TextStyle s;
     s.size = size;
     s.color = color;
@@ -243,8 +260,8 @@ void DemoScreen::on_enter() {
     burst->timeout.connect(this, &DemoScreen::_on_burst_timer_timeout);
     burst->start();
 
-    add_child(label("hint", "Tab / 方向键 移动焦点，Enter 确认。F11 全屏，F12 截图。", {64, 656}, 18,
-                    palette::text_dim));
+    add_child(label("hint", "Tab / 方向键 移动焦点，Enter 确认。F11 全屏，F12 截图。", {64, 656},
+                    18, palette::text_dim));
 
     canvas.view_changed.connect(this, [this] { layout(); });
     layout();
@@ -258,7 +275,9 @@ void DemoScreen::layout() {
     background_->set_size(visible);
 }
 
-void DemoScreen::_on_burst_timer_timeout() { sparks_->restart(); }
+void DemoScreen::_on_burst_timer_timeout() {
+    sparks_->restart();
+}
 
 void DemoScreen::update(double dt) {
     time_ += dt;
@@ -268,7 +287,8 @@ void DemoScreen::update(double dt) {
     for (int i = 0; i <= 64; ++i) {
         const double x = i * (520.0 / 64);
         const double env = std::sin(kPi * i / 64);
-        const double y = -env * (18 + 14 * std::sin(i * 0.7 + time_ * 3.0)) * std::abs(std::sin(i * 0.31 + time_));
+        const double y = -env * (18 + 14 * std::sin(i * 0.7 + time_ * 3.0)) *
+                         std::abs(std::sin(i * 0.31 + time_));
         pts.push_back({x, y});
     }
     wave_->set_points(std::move(pts));

@@ -19,7 +19,7 @@ namespace lanefall {
 class Game;
 
 class DemoScreen : public lf::Container {
-public:
+  public:
     static constexpr const char* kId = "demo";
 
     // Where things stand, in canvas units, so the window test knows where to look.
@@ -37,7 +37,7 @@ public:
     void on_enter() override;
     void update(double dt) override;
 
-private:
+  private:
     void layout();
     void _on_burst_timer_timeout();
 

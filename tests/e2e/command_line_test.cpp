@@ -28,7 +28,8 @@ TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
         const Result r = run_game(c.args, false);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n"
+                                                                         << r.output;
         EXPECT_EQ(r.output.rfind("lanefall: ", 0), 0u) << r.output;
     }
 }
@@ -36,9 +37,9 @@ TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
 TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheGame) {
     const Result help = run_game("--help", false);
     EXPECT_EQ(help.status, 0);
-    for (const char* flag : {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot", "--window",
-                             "--fullscreen", "--mute", "--assets", "--verbose", "--autoplay", "--help",
-                             "--version"})
+    for (const char* flag :
+         {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot", "--window",
+          "--fullscreen", "--mute", "--assets", "--verbose", "--autoplay", "--help", "--version"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     const Result version = run_game("--version", false);
     EXPECT_EQ(version.status, 0);

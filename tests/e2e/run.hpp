@@ -3,6 +3,8 @@
 
 #include <SDL_image.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/canvas/texture.hpp"
 
@@ -48,10 +49,13 @@ inline Result run_game(const std::string& args, bool display, const std::string&
     // Under the sanitizers, the X11, D-Bus and GL libraries of a real window keep allocations to
     // the end that the leak checker reports; memory errors are still caught. The unit tests run
     // the same drawing code with leak checking on.
-    const std::string env = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";
+    const std::string env =
+        "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";
     Result r;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        r = run_command(env + "timeout 120 xvfb-run -a -s '-screen 0 1920x1080x24' " + wrapper + bin + args);
+        r = run_command(env + "timeout 120 xvfb-run -a -s '-screen 0 1920x1080x24' " + wrapper +
+                        bin + args);
         if (r.output.find("Xvfb failed to start") == std::string::npos &&
             r.output.find("server already running") == std::string::npos)
             break;

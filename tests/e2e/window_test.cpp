@@ -49,7 +49,8 @@ void check_demo(const Shot& s, int w, int h, double& text_sharpness) {
     const Rect fill{DemoScreen::kProgress.pos + lf::Vec2{12, 4}, {200, 6}};
     expect_colour(s.mean(fill), lf::palette::cyan, 12, "progress fill");
     // Past the fill, the empty track is dark.
-    const Rect empty{{DemoScreen::kProgress.left() + DemoScreen::kProgress.size.x * 0.8, DemoScreen::kProgress.top() + 4},
+    const Rect empty{{DemoScreen::kProgress.left() + DemoScreen::kProgress.size.x * 0.8,
+                      DemoScreen::kProgress.top() + 4},
                      {60, 6}};
     EXPECT_LT(s.mean(empty).g, 60) << "empty track";
 

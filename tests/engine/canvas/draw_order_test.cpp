@@ -29,9 +29,9 @@ TEST(ContentScale, FitsTheBaseAreaAndGrowsTheVisibleArea) {
         double scale;
         Vec2 visible;
     } cases[] = {
-        {{1280, 720}, 1.0, {1280, 720}},    {{1920, 1080}, 1.5, {1280, 720}},
+        {{1280, 720}, 1.0, {1280, 720}},       {{1920, 1080}, 1.5, {1280, 720}},
         {{1000, 1000}, 0.78125, {1280, 1280}}, {{2560, 1080}, 1.5, {2560 / 1.5, 720}},
-        {{640, 720}, 0.5, {1280, 1440}},     {{3840, 2160}, 3.0, {1280, 720}},
+        {{640, 720}, 0.5, {1280, 1440}},       {{3840, 2160}, 3.0, {1280, 720}},
     };
     for (const Case& c : cases) {
         const ContentScale v = ContentScale::fit(c.window);
@@ -71,9 +71,9 @@ TEST(DrawOrder, LayersByNumberThenTreeOrderWithZAmongSiblings) {
     rect(free_item, "free_child_high", 2);
     rect(free_item, "free_child_low", -1);
     rect(free_item, "free_child_mid");
-    EXPECT_EQ(order(&root), (std::vector<std::string>{"back_a", "free", "free_child_low",
-                                                      "free_child_mid", "free_child_high",
-                                                      "zero_a", "top_a"}));
+    EXPECT_EQ(order(&root),
+              (std::vector<std::string>{"back_a", "free", "free_child_low", "free_child_mid",
+                                        "free_child_high", "zero_a", "top_a"}));
 }
 
 TEST(DrawOrder, NestedLayerDrawsInItsOwnPassAndHiddenThingsAreSkipped) {

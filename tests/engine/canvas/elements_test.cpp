@@ -128,10 +128,11 @@ void write_png_header(const std::filesystem::path& file, std::uint32_t w, std::u
     const unsigned char len[4] = {0, 0, 0, 13};
     out.write(reinterpret_cast<const char*>(len), 4);
     out.write("IHDR", 4);
-    const unsigned char dims[8] = {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
-                                   static_cast<unsigned char>(w >> 8), static_cast<unsigned char>(w),
-                                   static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
-                                   static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h)};
+    const unsigned char dims[8] = {
+        static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
+        static_cast<unsigned char>(w >> 8),  static_cast<unsigned char>(w),
+        static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
+        static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
     out.write(reinterpret_cast<const char*>(dims), 8);
 }
 

@@ -22,8 +22,10 @@ Bounds solid_bounds(const Mesh& m) {
     Bounds b;
     for (const MeshVertex& v : m.vertices) {
         if (v.a == 0) continue;
-        b.x0 = std::min<double>(b.x0, v.x); b.x1 = std::max<double>(b.x1, v.x);
-        b.y0 = std::min<double>(b.y0, v.y); b.y1 = std::max<double>(b.y1, v.y);
+        b.x0 = std::min<double>(b.x0, v.x);
+        b.x1 = std::max<double>(b.x1, v.x);
+        b.y0 = std::min<double>(b.y0, v.y);
+        b.y1 = std::max<double>(b.y1, v.y);
     }
     return b;
 }
@@ -115,8 +117,8 @@ TEST(Tessellator, PolylineWidthIsInCanvasUnits) {
 TEST(Tessellator, PolylineJoinsAndDegeneratePoints) {
     Node root("root");
     // A right-angle join, a repeated point and a closed square: nothing explodes.
-    auto* l = root.add<Polyline>("l", std::vector<Vec2>{{0, 0}, {100, 0}, {100, 0}, {100, 100}}, 10.0,
-                                 Color(1, 1, 1, 1));
+    auto* l = root.add<Polyline>("l", std::vector<Vec2>{{0, 0}, {100, 0}, {100, 0}, {100, 100}},
+                                 10.0, Color(1, 1, 1, 1));
     auto* sq = root.add<Polyline>("sq", std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 2.0,
                                   Color(1, 1, 1, 1));
     sq->set_closed(true);

@@ -21,10 +21,12 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
         {"连击", {0x8FDE, 0x51FB}},
         {"“”，。", {0x201C, 0x201D, 0xFF0C, 0x3002}},
         {"\xF0\x9F\x8E\xB5", {0x1F3B5}},
-        {"\xE4\xB8", {0xFFFD}},            // cut short at the end
-        {"\xE4" "a", {0xFFFD, 'a'}},        // the next character survives a broken lead
-        {"\xC0\xAF", {0xFFFD}},            // overlong
-        {"\xED\xA0\x80", {0xFFFD}},        // a lone surrogate
+        {"\xE4\xB8", {0xFFFD}},  // cut short at the end
+        {"\xE4"
+         "a",
+         {0xFFFD, 'a'}},             // the next character survives a broken lead
+        {"\xC0\xAF", {0xFFFD}},      // overlong
+        {"\xED\xA0\x80", {0xFFFD}},  // a lone surrogate
         {"\xFF", {0xFFFD}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode(c.text), c.cps) << c.text;
@@ -33,13 +35,14 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
 TEST(TextLayout, DigitsShareOneAdvanceAndLinesStack) {
     // Proportional estimate with a narrow "1": tabular digits must still line up.
     class Glyphs : public EstimatedGlyphs {
-    public:
+      public:
         const GlyphInfo& glyph(int px, char32_t cp) override {
             g_ = EstimatedGlyphs::glyph(px, cp);
             if (cp == '1') g_.advance = px * 0.3f;
             return g_;
         }
-    private:
+
+      private:
         GlyphInfo g_;
     } glyphs;
     TextStyle st;

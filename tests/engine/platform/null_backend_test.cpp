@@ -62,7 +62,8 @@ TEST(NullBackend, PointerPixelsBecomeCanvasCoordinates) {
     Harness h;
     h.tree().service<UiManager>();
     auto* b = h.root()->add<Button>("b", "b");
-    b->set_rect({{600, 600}, {100, 100}});  // reaches the bottom edge at 1000x1000 only after scaling
+    b->set_rect(
+        {{600, 600}, {100, 100}});  // reaches the bottom edge at 1000x1000 only after scaling
     int downs = 0;
     b->button_down.connect([&] { ++downs; });
     NullWindow window({1000, 1000});

@@ -11,10 +11,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class Paths : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("lf_paths_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("lf_paths_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "content" / "images");
         std::ofstream(dir / "content" / "images" / "a.png") << "x";
@@ -28,7 +29,8 @@ TEST_F(Paths, AssetsRootPrecedence) {
     const fs::path exe = dir / "prefix" / "bin";
     EXPECT_EQ(Assets::resolve_root(content.string(), "", exe), content);
     EXPECT_EQ(Assets::resolve_root("", content, exe), content);
-    EXPECT_EQ(Assets::resolve_root("", dir / "no_build_content", exe), dir / "prefix" / "share" / "lanefall");
+    EXPECT_EQ(Assets::resolve_root("", dir / "no_build_content", exe),
+              dir / "prefix" / "share" / "lanefall");
     EXPECT_THROW(Assets::resolve_root((dir / "typo").string(), content, exe), PathError);
 }
 
@@ -36,13 +38,15 @@ TEST_F(Paths, MissingAssetsNameTheFile) {
     const Assets assets(dir / "content");
     EXPECT_EQ(assets.path("images/a.png"), dir / "content" / "images" / "a.png");
     EXPECT_TRUE(assets.exists("images/./a.png"));
-    for (const char* bad : {"images/missing.png", "../content/images/a.png", "/etc/passwd", "images"}) {
+    for (const char* bad :
+         {"images/missing.png", "../content/images/a.png", "/etc/passwd", "images"}) {
         EXPECT_FALSE(assets.exists(bad)) << bad;
         try {
             assets.path(bad);
             ADD_FAILURE() << bad;
         } catch (const AssetError& e) {
-            EXPECT_NE(std::string(e.what()).find(fs::path(bad).filename().string()), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find(fs::path(bad).filename().string()),
+                      std::string::npos)
                 << e.what();
         }
     }

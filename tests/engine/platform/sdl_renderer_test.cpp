@@ -28,7 +28,8 @@ Pixel at(const Image& img, int x, int y) {
 
 bool near(Pixel p, Color c, int tol = 3) {
     auto ch = [](float v) { return static_cast<int>(v * 255 + 0.5f); };
-    return std::abs(p.r - ch(c.r)) <= tol && std::abs(p.g - ch(c.g)) <= tol && std::abs(p.b - ch(c.b)) <= tol;
+    return std::abs(p.r - ch(c.r)) <= tol && std::abs(p.g - ch(c.g)) <= tol &&
+           std::abs(p.b - ch(c.b)) <= tol;
 }
 
 // Bounding box of pixels brighter than the black background.
@@ -41,15 +42,17 @@ Ink ink(const Image& img, int threshold = 96) {
         for (int x = 0; x < img.width; ++x) {
             const Pixel p = at(img, x, y);
             if (std::max({p.r, p.g, p.b}) < threshold) continue;
-            k.x0 = std::min(k.x0, x); k.x1 = std::max(k.x1, x);
-            k.y0 = std::min(k.y0, y); k.y1 = std::max(k.y1, y);
+            k.x0 = std::min(k.x0, x);
+            k.x1 = std::max(k.x1, x);
+            k.y0 = std::min(k.y0, y);
+            k.y1 = std::max(k.y1, y);
             ++k.count;
         }
     return k;
 }
 
 class SdlOffscreen : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         font_ = find_cjk_font();
         ASSERT_TRUE(font_) << "no CJK font installed (scripts/install-deps installs one)";
@@ -75,7 +78,8 @@ TEST_F(SdlOffscreen, FontHoldsChineseAndPunctuation) {
     TTF_Init();
     TTF_Font* f = TTF_OpenFontIndex(font_->path.c_str(), 24, font_->index);
     ASSERT_TRUE(f) << font_->path;
-    for (char32_t c : {U'中', U'文', U'连', U'击', U'得', U'分', U'，', U'“', U'”', U'。', U':', U'A'})
+    for (char32_t c :
+         {U'中', U'文', U'连', U'击', U'得', U'分', U'，', U'“', U'”', U'。', U':', U'A'})
         EXPECT_TRUE(TTF_GlyphIsProvided32(f, c)) << static_cast<std::uint32_t>(c);
     TTF_CloseFont(f);
 }
@@ -109,13 +113,15 @@ TEST_F(SdlOffscreen, TextIsRasterisedAtTheScaledSizeLikeSdlTtfDrawsIt) {
         // The same line drawn by SDL_ttf in one piece at 40 x scale pixels.
         TTF_Font* f = TTF_OpenFontIndex(font_->path.c_str(), raster_px(40, s), font_->index);
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        SDL_Surface* line = TTF_RenderUTF8_Blended(f, "连击 得分: 128", SDL_Color{255, 255, 255, 255});
+        SDL_Surface* line =
+            TTF_RenderUTF8_Blended(f, "连击 得分: 128", SDL_Color{255, 255, 255, 255});
         ASSERT_TRUE(line);
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
         Image ref(argb->w, argb->h);
         for (int y = 0; y < argb->h; ++y)
             for (int x = 0; x < argb->w; ++x) {
-                const auto* p = static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch + x * 4;
+                const auto* p =
+                    static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch + x * 4;
                 ref.rgba[(std::size_t(y) * ref.width + x) * 4 + 0] = p[3];
                 ref.rgba[(std::size_t(y) * ref.width + x) * 4 + 1] = p[3];
                 ref.rgba[(std::size_t(y) * ref.width + x) * 4 + 2] = p[3];
@@ -165,7 +171,7 @@ TEST_F(SdlOffscreen, AnUndecodableImageDrawsNothingAndIsNotRetried) {
     {
         std::ofstream out(dir / "broken.png", std::ios::binary);
         const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                                        'I', 'H', 'D', 'R', 0, 0, 0, 8, 0, 0, 0, 8};
+                                        'I',  'H', 'D', 'R', 0,    0,    0,    8,    0, 0, 0, 8};
         out.write(reinterpret_cast<const char*>(head), sizeof head);
     }
     Node root("root");

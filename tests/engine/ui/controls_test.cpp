@@ -25,7 +25,7 @@ struct Events {
 };
 
 class Ui : public ::testing::Test {
-protected:
+  protected:
     Ui() { h.tree().service<UiManager>(); }
     UiManager& ui() { return h.tree().service<UiManager>(); }
     Button* button(Node* parent, const std::string& name, Rect r) {
@@ -33,13 +33,19 @@ protected:
         b->set_rect(r);
         return b;
     }
-    void move(Vec2 p) { h.push(InputEvent::pointer_motion(p)); h.step(); }
+    void move(Vec2 p) {
+        h.push(InputEvent::pointer_motion(p));
+        h.step();
+    }
     void click(Vec2 p) {
         h.push(InputEvent::pointer_button(p, true));
         h.push(InputEvent::pointer_button(p, false));
         h.step();
     }
-    void key(key::Code k, bool shift = false) { h.tap_key(k, shift); h.step(); }
+    void key(key::Code k, bool shift = false) {
+        h.tap_key(k, shift);
+        h.step();
+    }
     Harness h;
 };
 
@@ -84,9 +90,9 @@ TEST_F(Ui, HitTestsUndoScaleAndRotation) {
     } cases[] = {
         {0, {1, 1}, {105, 105}, true},
         {0, {1, 1}, {95, 105}, false},
-        {0, {2, 2}, {60, 85}, true},      // doubled about its centre (150, 120)
+        {0, {2, 2}, {60, 85}, true},  // doubled about its centre (150, 120)
         {0, {0.5, 0.5}, {110, 105}, false},
-        {90, {1, 1}, {150, 165}, true},   // turned upright: 40 wide, 100 tall
+        {90, {1, 1}, {150, 165}, true},  // turned upright: 40 wide, 100 tall
         {90, {1, 1}, {105, 120}, false},
         {45, {1, 1}, {150, 140}, true},
         {45, {1, 1}, {150, 150}, false},  // 30 below the centre is past the turned edge
@@ -95,7 +101,8 @@ TEST_F(Ui, HitTestsUndoScaleAndRotation) {
     for (const Case& c : cases) {
         b->set_rotation_degrees(c.rotation);
         b->set_scale(c.scale);
-        EXPECT_EQ(b->hit_test(c.point), c.inside) << c.rotation << " " << c.point.x << "," << c.point.y;
+        EXPECT_EQ(b->hit_test(c.point), c.inside)
+            << c.rotation << " " << c.point.x << "," << c.point.y;
         EXPECT_EQ(ui().control_at(c.point) == b, c.inside);
     }
 }
@@ -274,8 +281,8 @@ TEST_F(Ui, SliderSnapsClampsAndSignalsOnlyChanges) {
     s->value_changed.connect([&](double v) { seen.push_back(v); });
     struct Case {
         double in, out;
-    } cases[] = {{0.5, 0.5}, {0.503, 0.5}, {0.506, 0.51}, {2.0, 1.0}, {-1.0, 0.0},
-                 {0.3, 0.3}, {std::nan(""), 0.0}};
+    } cases[] = {{0.5, 0.5},  {0.503, 0.5}, {0.506, 0.51},      {2.0, 1.0},
+                 {-1.0, 0.0}, {0.3, 0.3},   {std::nan(""), 0.0}};
     for (const Case& c : cases) {
         s->set_value(c.in);
         EXPECT_DOUBLE_EQ(s->value(), c.out) << c.in;
