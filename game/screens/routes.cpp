@@ -3,6 +3,7 @@
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/screens/demo_screen.hpp"
+#include "game/screens/options_screen.hpp"
 #include "game/screens/screen_ids.hpp"
 #include "game/screens/song_list_screen.hpp"
 
@@ -15,6 +16,7 @@ void register_routes(Game& game) {
     // Until the album carousel and the stages exist, a plain menu stands in for the start screen
     // and for both album stages.
     reg.add(screen_id::start, [&game] { return std::make_unique<SongListScreen>(game, ""); });
+    reg.add(screen_id::options, [&game] { return std::make_unique<OptionsScreen>(game); });
     for (const AlbumEntry& album : game.catalogue().albums) {
         const std::string stage = album.stage;
         reg.add(stage, [&game, stage] { return std::make_unique<SongListScreen>(game, stage); });

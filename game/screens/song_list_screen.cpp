@@ -82,8 +82,16 @@ void SongListScreen::build_start() {
         buttons_.push_back(card);
         x += 560;
     }
+    auto* options = add<lf::Button>("options_button", "设置");
+    options->set_rect({{90, 620}, {200, 60}});
+    options->set_focus_mode(lf::FocusMode::All);
+    options->button_down.connect(this, [this] {
+        if (auto* layer = service<ZhuanchangWorld>(*this, ZhuanchangWorld::kName))
+            layer->play_bleak(screen_id::options);
+    });
+    buttons_.push_back(options);
     auto* quit = add<lf::Button>("quit_button", "退出");
-    quit->set_rect({{90, 620}, {200, 60}});
+    quit->set_rect({{310, 620}, {200, 60}});
     quit->set_focus_mode(lf::FocusMode::All);
     quit->button_down.connect(this, [this] { tree()->quit(); });
     buttons_.push_back(quit);

@@ -1,0 +1,88 @@
+// The ways between the game's screens, on the whole game built on the null backends.
+#include <gtest/gtest.h>
+
+#include "engine/testing/harness.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/slider.hpp"
+#include "game/app/game.hpp"
+#include "game/gameplay/play_screen.hpp"
+#include "game/screens/screen_ids.hpp"
+#include "game/screens/song_list_screen.hpp"
+#include "game/screens/zhuanchang_world.hpp"
+#include "tests/game/records/records_fixture.hpp"
+
+namespace lanefall {
+namespace {
+
+struct GameFixture : ::testing::Test {
+    testing::ScratchDir dir;
+    std::unique_ptr<Game> game;
+
+    void SetUp() override {
+        Options o;
+        o.data_dir = dir.path();
+        o.assets_root = LANEFALL_TEST_CONTENT_DIR;
+        o.mute = true;
+        game = std::make_unique<Game>(o);
+        ASSERT_TRUE(game->open_first_screen());
+    }
+    lf::SceneTree& tree() { return game->tree(); }
+    void run(double seconds) {
+        for (double t = 0; t < seconds; t += lf::Harness::kFrame) tree().step(lf::Harness::kFrame);
+    }
+    const std::string& screen() { return tree().current_screen_id(); }
+    lf::BaseButton* button(const std::string& name) {
+        return tree().current_screen()->find_as<lf::BaseButton>(name);
+    }
+};
+
+TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
+    EXPECT_EQ(screen(), screen_id::start);
+    ZhuanchangWorld* layer = tree().root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName);
+    EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);
+
+    button("album_0")->button_down.emit();
+    run(0.5);
+    EXPECT_EQ(screen(), game->catalogue().albums[0].stage);
+    auto* list = dynamic_cast<SongListScreen*>(tree().current_screen());
+    ASSERT_NE(list, nullptr);
+    const auto songs = game->catalogue().songs_of(screen());
+    EXPECT_EQ(list->buttons().size(), songs.size() + 1);  // the songs and back
+
+    // A song that opens by direct switch is there in the same frame, revealing itself.
+    std::size_t direct = 0;
+    while (direct < songs.size() && songs[direct]->opening != Opening::direct) ++direct;
+    ASSERT_LT(direct, songs.size());
+    list->buttons()[direct]->button_down.emit();
+    tree().step(lf::Harness::kFrame);
+    EXPECT_EQ(screen(), songs[direct]->play_screen);
+    EXPECT_NE(dynamic_cast<PlayScreen*>(tree().current_screen()), nullptr);
+    EXPECT_TRUE(tree().frozen());
+
+    // Pause, back: the start screen, unfrozen.
+    run(3.0);
+    tree().push_input(lf::InputEvent::key_press(lf::key::Escape));
+    run(0.1);
+    button("pause/ui_pause/back_button")->button_down.emit();
+    run(0.1);
+    EXPECT_EQ(screen(), screen_id::start);
+    EXPECT_FALSE(tree().frozen());
+}
+
+TEST_F(GameFixture, OptionsShowTheVolumesAndWriteNothingUntilMoved) {
+    button("options_button")->button_down.emit();
+    run(0.5);
+    ASSERT_EQ(screen(), screen_id::options);
+    auto* master = tree().current_screen()->find_descendant("master");
+    ASSERT_NE(dynamic_cast<lf::Slider*>(master), nullptr);
+    EXPECT_NEAR(dynamic_cast<lf::Slider*>(master)->value(), 0.5, 1e-6);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config.ini"));
+    dynamic_cast<lf::Slider*>(master)->set_value(0.3);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "config.ini"));
+    tree().push_input(lf::InputEvent::key_press(lf::key::Escape));
+    run(0.1);
+    EXPECT_EQ(screen(), screen_id::start);
+}
+
+}  // namespace
+}  // namespace lanefall
