@@ -105,21 +105,16 @@ double decoded_peak_db(const std::filesystem::path& file) {
   return 20.0 * std::log10(std::max(peak, 1e-9f));
 }
 
-void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double max_peak_db) {
+void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double rms_target, double max_peak_db) {
   write_ogg(file, audio);
-  Audio scaled;
-  double gain_db = 0;
+  double ceiling = kCeilingDb;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const double peak = decoded_peak_db(file);
     if (peak <= max_peak_db) return;
-    gain_db -= peak - max_peak_db + 0.15;
-    const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
-    scaled = audio;
-    for (size_t i = 0; i < scaled.frames(); ++i) {
-      scaled.l[i] *= g;
-      scaled.r[i] *= g;
-    }
-    write_ogg(file, scaled);
+    ceiling -= peak - max_peak_db + 0.2;
+    Audio again = audio;
+    master(again, rms_target, ceiling);
+    write_ogg(file, again);
   }
   throw std::runtime_error(file.string() + ": peaks stay above " + std::to_string(max_peak_db) + " dBFS");
 }

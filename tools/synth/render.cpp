@@ -117,6 +117,7 @@ struct Patch {
   float vib = 0.f, vib_rate = 5.5f, vib_delay = 0.25f;
   float noise = 0.f, drive = 0.f, level = 1.f;
   int crush = 0;  // amplitude steps for chip sounds
+  float punch = 0.f;  // extra level at the very start of a note, so melodies articulate
 };
 
 Patch preset(const std::string& name) {
@@ -201,6 +202,8 @@ Patch patch_for(const Track& tr) {
   f("detune", p.detune); f("sub", p.sub); f("pw", p.pw); f("vib", p.vib); f("noise", p.noise);
   f("drive", p.drive); f("level", p.level); f("fm_index", p.fm_index); f("fm_ratio", p.fm_ratio);
   if (o.contains("voices")) p.voices = o.at("voices").get<int>();
+  p.punch = tr.role == Role::melody ? 0.6f : 0.f;
+  f("punch", p.punch);
   return p;
 }
 
@@ -262,6 +265,8 @@ void render_note(const Patch& p, const Note& n, const std::vector<double>& pitch
   float dt = base_freq / kFs;
   float findex = p.fm_index;
   const float drive_g = 1.f + 3.f * p.drive, drive_norm = 1.f / soft(drive_g);
+  float punch_env = 1.f;
+  const float punch_dec = std::exp(-1.f / (0.03f * kFs));
   for (size_t i = start, k = 0; i < end; ++i, ++k) {
     if ((k & 15) == 0) {
       const float t = k / kFs;
@@ -394,6 +399,10 @@ void render_note(const Patch& p, const Note& n, const std::vector<double>& pitch
       sr = std::round(sr * q) / q;
     }
     float e = env * amp;
+    if (p.punch > 0) {
+      e *= 1.f + p.punch * punch_env;
+      punch_env *= punch_dec;
+    }
     out.l[i] += sl * e;
     out.r[i] += sr * e;
   }
