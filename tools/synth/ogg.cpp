@@ -106,15 +106,20 @@ double decoded_peak_db(const std::filesystem::path& file) {
 }
 
 void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double rms_target, double max_peak_db) {
+  (void)rms_target;  // scaling keeps the level within a fraction of a decibel of it
   write_ogg(file, audio);
-  double ceiling = kCeilingDb;
+  double gain_db = 0;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const double peak = decoded_peak_db(file);
     if (peak <= max_peak_db) return;
-    ceiling -= peak - max_peak_db + 0.2;
-    Audio again = audio;
-    master(again, rms_target, ceiling);
-    write_ogg(file, again);
+    gain_db -= peak - max_peak_db + 0.1;
+    const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
+    Audio scaled = audio;
+    for (size_t i = 0; i < scaled.frames(); ++i) {
+      scaled.l[i] *= g;
+      scaled.r[i] *= g;
+    }
+    write_ogg(file, scaled);
   }
   throw std::runtime_error(file.string() + ": peaks stay above " + std::to_string(max_peak_db) + " dBFS");
 }

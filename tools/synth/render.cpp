@@ -699,21 +699,33 @@ double rms_db(const Audio& a, size_t from, size_t to) {
 
 void master(Audio& a, double target_db, double ceiling_db) {
   const float ceiling = static_cast<float>(std::pow(10.0, ceiling_db / 20.0));
-  // DC blocker: sub-bass oscillators and asymmetric drives leave a little offset.
+  // DC blocker (sub-bass oscillators and drives leave a little offset) and a gentle top cut at
+  // 15 kHz: the encoder drops that band anyway, and peaks limited with it in would overshoot.
   for (auto* ch : {&a.l, &a.r}) {
     float x1 = 0, y1 = 0;
+    Svf top;
+    top.set(15000.f, 0.f);
     for (float& v : *ch) {
       float y = v - x1 + 0.9987f * y1;
       x1 = v;
       y1 = y;
-      v = y;
+      v = top.lp(y);
     }
   }
   for (int iter = 0; iter < 2; ++iter) {
     float g = static_cast<float>(std::pow(10.0, (target_db - rms_db(a)) / 20.0));
+    // Rounded peaks: a soft knee above 70 % of the ceiling leaves the limiter less to flatten,
+    // and flat tops are what make lossy coding overshoot.
+    const float knee = 0.7f * ceiling, room = 1.2f * ceiling - knee;
+    auto shape = [&](float x) {
+      float m = std::fabs(x);
+      if (m <= knee) return x;
+      float y = knee + room * std::tanh((m - knee) / room);
+      return x < 0 ? -y : y;
+    };
     for (size_t i = 0; i < a.frames(); ++i) {
-      a.l[i] *= g;
-      a.r[i] *= g;
+      a.l[i] = shape(a.l[i] * g);
+      a.r[i] = shape(a.r[i] * g);
     }
     limit(a, ceiling);
   }
