@@ -8,9 +8,10 @@
 namespace lf {
 
 class CanvasLayer;
+class DrawContext;
 
 class CanvasItem : public Node {
-public:
+  public:
     explicit CanvasItem(std::string name = {}) : Node(std::move(name)) {}
 
     Vec2 position() const { return position_; }
@@ -48,7 +49,10 @@ public:
     Color global_modulate() const;
     CanvasLayer* layer() const;
 
-private:
+    // Emits this element's own shapes in its local coordinates; children draw themselves after.
+    virtual void draw(DrawContext& /*ctx*/) const {}
+
+  private:
     Vec2 position_;
     double rotation_ = 0.0;
     Vec2 scale_{1.0, 1.0};
@@ -60,14 +64,15 @@ private:
 
 // A numbered drawing layer: layers draw in the order of their number, whatever the tree order.
 class CanvasLayer : public Node {
-public:
-    explicit CanvasLayer(std::string name = {}, int layer = 0) : Node(std::move(name)), layer_(layer) {}
+  public:
+    explicit CanvasLayer(std::string name = {}, int layer = 0)
+        : Node(std::move(name)), layer_(layer) {}
     int layer() const { return layer_; }
     void set_layer(int l) { layer_ = l; }
     bool visible() const { return visible_; }
     void set_visible(bool v) { visible_ = v; }
 
-private:
+  private:
     int layer_;
     bool visible_ = true;
 };

@@ -1,5 +1,7 @@
 #include "game/app/version.hpp"
 
 namespace lanefall {
-const char* version() { return LANEFALL_VERSION; }
+const char* version() {
+    return LANEFALL_VERSION;
+}
 }  // namespace lanefall

@@ -1,0 +1,96 @@
+// Drawing order and the canvas service.
+#include "engine/canvas/canvas.hpp"
+
+#include <algorithm>
+
+namespace lf {
+
+void Canvas::set_window_size(Vec2 pixels) {
+    const ContentScale v = ContentScale::fit(pixels);
+    if (v == view_) return;
+    view_ = v;
+    view_changed.emit();
+}
+
+void Canvas::build(DrawList& out) const {
+    build_draw_list(tree_.root(), out);
+}
+
+namespace {
+
+int z_of(const Node* n) {
+    auto* ci = dynamic_cast<const CanvasItem*>(n);
+    return ci ? ci->z_index() : 0;
+}
+
+struct Walker {
+    const DrawVisitor& visit;
+
+    void children(const Node* n, const Transform2D& xf, Color tint) {
+        const auto& kids = n->children();
+        bool sorted = true;
+        for (std::size_t i = 1; i < kids.size() && sorted; ++i)
+            sorted = z_of(kids[i - 1].get()) <= z_of(kids[i].get());
+        if (sorted) {
+            for (const auto& c : kids) node(c.get(), xf, tint);
+            return;
+        }
+        std::vector<const Node*> order;
+        order.reserve(kids.size());
+        for (const auto& c : kids) order.push_back(c.get());
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Node* a, const Node* b) { return z_of(a) < z_of(b); });
+        for (const Node* c : order) node(c, xf, tint);
+    }
+
+    void node(const Node* n, const Transform2D& xf, Color tint) {
+        if (dynamic_cast<const CanvasLayer*>(n)) return;  // drawn in its own pass
+        if (auto* ci = dynamic_cast<const CanvasItem*>(n)) {
+            if (!ci->visible()) return;
+            const Transform2D t = xf * ci->local_transform();
+            const Color c = tint * ci->modulate();
+            visit(*ci, t, c);
+            children(n, t, c);
+            return;
+        }
+        children(n, xf, tint);
+    }
+};
+
+// Layers inside skipped layers are found too, so that their items draw.
+void find_layers(const Node* n, std::vector<const CanvasLayer*>& out) {
+    for (const auto& c : n->children()) {
+        if (auto* l = dynamic_cast<const CanvasLayer*>(c.get())) out.push_back(l);
+        find_layers(c.get(), out);
+    }
+}
+
+}  // namespace
+
+void visit_in_draw_order(const Node* root, const DrawVisitor& visit) {
+    if (!root) return;
+    std::vector<const CanvasLayer*> layers;
+    if (auto* l = dynamic_cast<const CanvasLayer*>(root)) layers.push_back(l);
+    find_layers(root, layers);
+    std::stable_sort(layers.begin(), layers.end(), [](const CanvasLayer* a, const CanvasLayer* b) {
+        return a->layer() < b->layer();
+    });
+    Walker w{visit};
+    std::size_t i = 0;
+    for (; i < layers.size() && layers[i]->layer() < 0; ++i)
+        if (layers[i]->visible()) w.children(layers[i], {}, {});
+    // The items outside every layer; the root may itself be an item.
+    w.node(root, {}, {});
+    for (; i < layers.size(); ++i)
+        if (layers[i]->visible()) w.children(layers[i], {}, {});
+}
+
+void build_draw_list(const Node* root, DrawList& out) {
+    out.clear();
+    visit_in_draw_order(root, [&out](const CanvasItem& item, const Transform2D& xf, Color tint) {
+        DrawContext ctx(out, xf, tint, &item);
+        item.draw(ctx);
+    });
+}
+
+}  // namespace lf

@@ -1,0 +1,116 @@
+#include "engine/platform/main_loop.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "engine/canvas/canvas.hpp"
+#include "engine/platform/log.hpp"
+
+namespace lf {
+
+MainLoop::MainLoop(Window& window, SceneTree& tree, LoopConfig config)
+    : window_(window), tree_(tree), config_(std::move(config)) {
+    Canvas& canvas = tree_.service<Canvas>();
+    canvas.set_glyphs(&window_.renderer().glyphs());
+    canvas.set_window_size(window_.pixel_size());
+}
+
+MainLoop::~MainLoop() {
+    // The glyphs die with the renderer, which may go before the tree.
+    if (Canvas* c = tree_.find_service<Canvas>()) c->set_glyphs(nullptr);
+}
+
+bool MainLoop::should_stop() const {
+    return closed_ || tree_.quit_requested() || (config_.frames > 0 && frames_ >= config_.frames);
+}
+
+void MainLoop::handle_hotkeys() {
+    // F11 and F12 belong to the window, not the game: they never reach the tree.
+    std::erase_if(events_.input, [this](const InputEvent& e) {
+        if (e.type != InputType::Key || (e.key != key::F11 && e.key != key::F12)) return false;
+        if (e.pressed && !e.echo) {
+            if (e.key == key::F11)
+                window_.set_fullscreen(!window_.fullscreen());
+            else if (const auto p = save_numbered_screenshot(); !p.empty())
+                log_error("screenshot saved: %s", p.c_str());
+        }
+        return true;
+    });
+}
+
+void MainLoop::frame(double dt) {
+    Canvas& canvas = tree_.service<Canvas>();
+    events_.clear();
+    window_.poll(events_, canvas.view());
+    if (events_.quit) closed_ = true;
+    handle_hotkeys();
+    // Any change of size (resize, fullscreen) shows up here, whichever event announced it.
+    canvas.set_window_size(window_.pixel_size());
+    for (InputEvent& e : events_.input) tree_.push_input(std::move(e));
+    tree_.step(dt);
+    ++frames_;
+    draw();
+    window_.renderer().present();
+}
+
+void MainLoop::draw() {
+    Canvas& canvas = tree_.service<Canvas>();
+    canvas.build(list_);
+    window_.renderer().render(list_, canvas.view(), config_.clear);
+}
+
+int MainLoop::run() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!should_stop()) {
+        const auto start = clock::now();
+        double dt = config_.step_dt;
+        if (dt <= 0) {
+            dt = std::chrono::duration<double>(start - last).count();
+            dt = std::clamp(dt, 0.0, config_.max_dt);
+        }
+        last = start;
+        frame(dt);
+        if (config_.step_dt <= 0 && !window_.renderer().vsync()) {
+            // Without vsync, pace to the display instead of spinning.
+            const auto budget = std::chrono::duration<double>(1.0 / window_.refresh_rate());
+            const auto spent = clock::now() - start;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    if (config_.screenshot.empty()) return 0;
+    draw();
+    std::string error;
+    if (!window_.renderer().save_png(config_.screenshot, error)) {
+        log_error("cannot write screenshot %s: %s", config_.screenshot.c_str(), error.c_str());
+        return 1;
+    }
+    log_info("screenshot written: %s", config_.screenshot.c_str());
+    return 0;
+}
+
+std::filesystem::path MainLoop::save_numbered_screenshot() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::filesystem::path file;
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name =
+            std::string("lanefall-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        file = config_.screenshot_dir / name;
+        if (!std::filesystem::exists(file, ec)) break;
+    }
+    draw();
+    std::string error;
+    if (!window_.renderer().save_png(file, error)) {
+        log_error("cannot write screenshot %s: %s", file.c_str(), error.c_str());
+        return {};
+    }
+    return file;
+}
+
+}  // namespace lf

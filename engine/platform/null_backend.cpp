@@ -1,0 +1,54 @@
+#include "engine/platform/null_backend.hpp"
+
+#include "engine/canvas/canvas_item.hpp"
+
+namespace lf {
+
+void NullRenderer::render(const DrawList& list, const ContentScale& view, Color clear) {
+    ++rendered_;
+    clear_ = clear;
+    draws_.clear();
+    const Transform2D v = view.transform();
+    for (const DrawCmd& c : list.commands) {
+        Draw d{c.kind,      c.source ? c.source->name() : std::string(),
+               v * c.xform, c.color,
+               c.rect,      c.kind == DrawKind::Text ? std::string(list.text_of(c)) : std::string(),
+               c.texture};
+        draws_.push_back(std::move(d));
+    }
+    tess_.run(list, view, glyphs_, mesh_);
+}
+
+bool NullRenderer::save_png(const std::filesystem::path&, std::string& error) {
+    error = "the null renderer keeps no pixels";
+    return false;
+}
+
+std::vector<NullRenderer::Draw> NullRenderer::draws_of(const std::string& item) const {
+    std::vector<Draw> out;
+    for (const Draw& d : draws_)
+        if (d.item == item) out.push_back(d);
+    return out;
+}
+
+void NullWindow::resize(Vec2 pixels) {
+    size_ = pixels;
+    renderer_.set_output_size(pixels);
+    resized_ = true;
+}
+
+void NullWindow::poll(WindowEvents& out, const ContentScale& view) {
+    while (!pending_.empty()) {
+        InputEvent e = std::move(pending_.front());
+        pending_.pop_front();
+        if (e.type == InputType::PointerMotion || e.type == InputType::PointerButton ||
+            e.type == InputType::PointerWheel)
+            e.pos = view.to_canvas(e.pos);
+        out.input.push_back(std::move(e));
+    }
+    out.resized = out.resized || resized_;
+    out.quit = out.quit || close_;
+    resized_ = false;
+}
+
+}  // namespace lf

@@ -1,0 +1,56 @@
+// SDL2_ttf glyphs rasterised at their pixel size into atlas pages, drawn from there.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/canvas/text_layout.hpp"
+#include "engine/platform/font_lookup.hpp"
+
+namespace lf {
+
+class SdlGlyphs : public GlyphSource {
+  public:
+    static constexpr int kPageSize = 1024;
+    static constexpr std::size_t kMaxPages = 8;
+
+    SdlGlyphs(SDL_Renderer* renderer, FontFile font);
+    ~SdlGlyphs() override;
+    SdlGlyphs(const SdlGlyphs&) = delete;
+    SdlGlyphs& operator=(const SdlGlyphs&) = delete;
+
+    FontMetrics metrics(int px) override;
+    const GlyphInfo& glyph(int px, char32_t cp) override;
+    float kerning(int px, char32_t left, char32_t right) override;
+
+    // Between frames: starts the cache over once it has outgrown its pages.
+    void trim();
+    std::size_t page_count() const { return pages_.size(); }
+    std::size_t cached_glyphs() const { return cache_.size(); }
+    const FontFile& font_file() const { return file_; }
+    // False when the font file could not be opened.
+    bool ok() const { return ok_; }
+
+  private:
+    TTF_Font* font(int px);
+    bool place(int w, int h, int& x, int& y, SDL_Texture*& page);
+
+    SDL_Renderer* renderer_;
+    FontFile file_;
+    bool ok_ = false;
+    std::unordered_map<int, TTF_Font*> fonts_;
+    std::unordered_map<std::uint64_t, GlyphInfo> cache_;
+    struct Page {
+        SDL_Texture* texture;
+        int x = 1, y = 1, row_height = 0;
+    };
+    std::vector<Page> pages_;
+    GlyphInfo empty_;
+};
+
+}  // namespace lf

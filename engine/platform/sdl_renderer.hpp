@@ -1,0 +1,65 @@
+// The SDL renderer: draw lists tessellated and drawn with SDL_RenderGeometry, PNG screenshots.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/canvas/tessellator.hpp"
+#include "engine/platform/font_lookup.hpp"
+#include "engine/platform/sdl_glyphs.hpp"
+#include "engine/platform/window.hpp"
+
+namespace lf {
+
+class SdlRenderer : public Renderer {
+  public:
+    // Draws into a window; `vsync` makes presenting wait for the display.
+    static std::unique_ptr<SdlRenderer> for_window(SDL_Window* window, bool vsync,
+                                                   const FontFile& font, std::string& error);
+    // Draws into memory with SDL's software renderer: no display needed (tests, benchmarks).
+    static std::unique_ptr<SdlRenderer> offscreen(int width, int height, const FontFile& font,
+                                                  std::string& error);
+    ~SdlRenderer() override;
+
+    std::string name() const override;
+    Vec2 output_size() const override;
+    void render(const DrawList& list, const ContentScale& view, Color clear) override;
+    void present() override;
+    bool save_png(const std::filesystem::path& file, std::string& error) override;
+    GlyphSource& glyphs() override { return *glyphs_; }
+    bool vsync() const override { return vsync_; }
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    const Mesh& mesh() const { return mesh_; }
+    std::size_t draw_calls() const { return draw_calls_; }
+    std::size_t cached_textures() const { return textures_.size(); }
+    // The last frame's pixels as RGBA (offscreen renderers read their surface).
+    bool read_pixels(Image& out) const;
+
+  private:
+    SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font);
+    SDL_Texture* texture_for(const Texture& t);
+    void geometry(SDL_Texture* tex, const int* indices, int count);
+    void drop_unused_textures();
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;  // offscreen only
+    bool vsync_;
+    bool software_ = false;
+    std::unique_ptr<SdlGlyphs> glyphs_;
+    Tessellator tess_;
+    Mesh mesh_;
+    std::size_t draw_calls_ = 0;
+    std::uint64_t frame_ = 0;
+    struct Entry {
+        SDL_Texture* texture = nullptr;  // null when the file could not be decoded
+        std::weak_ptr<const Texture> owner;
+    };
+    std::unordered_map<std::uint64_t, Entry> textures_;
+};
+
+}  // namespace lf

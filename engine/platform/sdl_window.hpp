@@ -1,0 +1,61 @@
+// The SDL window: "Lanefall", resizable, with its renderer; SDL events become input events.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/platform/sdl_renderer.hpp"
+#include "engine/platform/window.hpp"
+
+namespace lf {
+
+struct WindowConfig {
+    std::string title = "Lanefall";
+    int width = 1280;  // in points; the drawable may hold more pixels on high-DPI screens
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+// Pixel scale between SDL's window points and drawable pixels, for pointer positions.
+struct PointerMapping {
+    Vec2 points_to_pixels{1.0, 1.0};
+    ContentScale view;
+    Vec2 to_canvas(double x, double y) const {
+        return view.to_canvas({x * points_to_pixels.x, y * points_to_pixels.y});
+    }
+};
+
+// One SDL event as the tree's input: keys (repeats as echo, shift noted), pointer events in
+// canvas coordinates, game controller buttons, and window focus loss. Returns false for events
+// that carry no input.
+bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out);
+
+class SdlWindow : public Window {
+  public:
+    // SDL's video and game controller parts must be started; fails with a message.
+    static std::unique_ptr<SdlWindow> create(const WindowConfig& config, const FontFile& font,
+                                             std::string& error);
+    ~SdlWindow() override;
+
+    Vec2 pixel_size() const override;
+    bool fullscreen() const override;
+    void set_fullscreen(bool on) override;
+    void poll(WindowEvents& out, const ContentScale& view) override;
+    SdlRenderer& renderer() override { return *renderer_; }
+    double refresh_rate() const override;
+    SDL_Window* sdl() const { return window_; }
+
+  private:
+    SdlWindow() = default;
+    void open_controller(int device_index);
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+};
+
+}  // namespace lf

@@ -1,0 +1,56 @@
+// The window and renderer interfaces; SDL and null implementations stand behind them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/canvas/content_scale.hpp"
+#include "engine/canvas/draw_list.hpp"
+#include "engine/canvas/text_layout.hpp"
+#include "engine/input/input_event.hpp"
+
+namespace lf {
+
+class Renderer {
+  public:
+    virtual ~Renderer() = default;
+    virtual std::string name() const = 0;
+    // The size of the picture in pixels.
+    virtual Vec2 output_size() const = 0;
+    // Clears the frame and draws `list` through `view`; shown by present().
+    virtual void render(const DrawList& list, const ContentScale& view, Color clear) = 0;
+    virtual void present() = 0;
+    // Writes the frame last rendered (before it is presented) as a PNG.
+    virtual bool save_png(const std::filesystem::path& file, std::string& error) = 0;
+    // Glyphs exactly as this renderer draws them, for measuring text.
+    virtual GlyphSource& glyphs() = 0;
+    // Presenting waits for the display, so the loop need not pace itself.
+    virtual bool vsync() const { return false; }
+};
+
+struct WindowEvents {
+    std::vector<InputEvent> input;  // pointer positions already in canvas coordinates
+    bool quit = false;              // the window was closed
+    bool resized = false;
+    void clear() {
+        input.clear();
+        quit = false;
+        resized = false;
+    }
+};
+
+class Window {
+  public:
+    virtual ~Window() = default;
+    // The drawable size in pixels (larger than the window's size in points on high-DPI screens).
+    virtual Vec2 pixel_size() const = 0;
+    virtual bool fullscreen() const = 0;
+    virtual void set_fullscreen(bool on) = 0;
+    // Everything that happened since the last call; pointers converted through `view`.
+    virtual void poll(WindowEvents& out, const ContentScale& view) = 0;
+    virtual Renderer& renderer() = 0;
+    virtual double refresh_rate() const { return 60.0; }
+};
+
+}  // namespace lf

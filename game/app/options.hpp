@@ -1,0 +1,25 @@
+// What the command line chose, for every part of the program to read.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace lanefall {
+
+struct Options {
+    std::filesystem::path data_dir;     // the per-user data folder, resolved and existing
+    std::filesystem::path assets_root;  // where content files are read from
+    std::string screen;                 // the first screen; empty for the default
+    double step_dt = 0.0;               // > 0: fixed frame time, no vsync wait
+    std::uint64_t frames = 0;           // > 0: quit after this many frames
+    std::filesystem::path screenshot;   // PNG of the last frame at exit
+    int window_width = 1280;
+    int window_height = 720;
+    bool fullscreen = false;
+    bool mute = false;  // no audio device
+    bool verbose = false;
+    bool autoplay = false;  // the play screen plays itself
+};
+
+}  // namespace lanefall

@@ -1,0 +1,50 @@
+// The command line: bad flags and unknown screens are one clear line and a failing status.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/run.hpp"
+
+namespace lanefall::e2e {
+namespace {
+
+TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
+    const std::string data = "--data-dir " + scratch_dir("cli").string();
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--bogus", "--bogus"},
+        {"--frames 0", "--frames"},
+        {"--frames many", "--frames"},
+        {"--step-dt -1", "--step-dt"},
+        {"--step-dt 5", "--step-dt"},
+        {"--window 12x", "--window"},
+        {"--window 100x100", "--window"},
+        {"--screen nowhere " + data, "no screen with id \"nowhere\""},
+        {"--assets /nonexistent/lanefall " + data, "/nonexistent/lanefall"},
+        {"--screenshot /nonexistent/dir/shot.png", "/nonexistent/dir"},
+        {"--data-dir /proc/lanefall", "/proc/lanefall"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run_game(c.args, false);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n"
+                                                                         << r.output;
+        EXPECT_EQ(r.output.rfind("lanefall: ", 0), 0u) << r.output;
+    }
+}
+
+TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheGame) {
+    const Result help = run_game("--help", false);
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag :
+         {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot", "--window",
+          "--fullscreen", "--mute", "--assets", "--verbose", "--autoplay", "--help", "--version"})
+        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+    const Result version = run_game("--version", false);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("lanefall ", 0), 0u) << version.output;
+}
+
+}  // namespace
+}  // namespace lanefall::e2e

@@ -1,0 +1,71 @@
+// The assets root, content file lookup and the per-user data folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/platform/paths.hpp"
+
+namespace lf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Paths : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("lf_paths_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "content" / "images");
+        std::ofstream(dir / "content" / "images" / "a.png") << "x";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(Paths, AssetsRootPrecedence) {
+    const fs::path content = dir / "content";
+    const fs::path exe = dir / "prefix" / "bin";
+    EXPECT_EQ(Assets::resolve_root(content.string(), "", exe), content);
+    EXPECT_EQ(Assets::resolve_root("", content, exe), content);
+    EXPECT_EQ(Assets::resolve_root("", dir / "no_build_content", exe),
+              dir / "prefix" / "share" / "lanefall");
+    EXPECT_THROW(Assets::resolve_root((dir / "typo").string(), content, exe), PathError);
+}
+
+TEST_F(Paths, MissingAssetsNameTheFile) {
+    const Assets assets(dir / "content");
+    EXPECT_EQ(assets.path("images/a.png"), dir / "content" / "images" / "a.png");
+    EXPECT_TRUE(assets.exists("images/./a.png"));
+    for (const char* bad :
+         {"images/missing.png", "../content/images/a.png", "/etc/passwd", "images"}) {
+        EXPECT_FALSE(assets.exists(bad)) << bad;
+        try {
+            assets.path(bad);
+            ADD_FAILURE() << bad;
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find(fs::path(bad).filename().string()),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    try {
+        Assets(dir / "nowhere").path("catalogue.json");
+        ADD_FAILURE();
+    } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("no assets folder"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(Paths, DataFolderIsCreatedOrRefusedClearly) {
+    const fs::path data = dir / "a" / "b" / "data";
+    EXPECT_EQ(user_data_dir(data.string()), data);
+    EXPECT_TRUE(fs::is_directory(data));
+    std::ofstream(dir / "file") << "x";
+    EXPECT_THROW(user_data_dir((dir / "file").string()), PathError);
+    EXPECT_THROW(user_data_dir((dir / "file" / "sub").string()), PathError);
+}
+
+}  // namespace
+}  // namespace lf

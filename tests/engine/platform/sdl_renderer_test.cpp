@@ -1,0 +1,188 @@
+// The SDL renderer drawing into memory: pixels, scaling, text and PNG files, no display needed.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/canvas/canvas.hpp"
+#include "engine/canvas/color_rect.hpp"
+#include "engine/canvas/sprite.hpp"
+#include "engine/canvas/text.hpp"
+#include "engine/platform/font_lookup.hpp"
+#include "engine/platform/sdl_renderer.hpp"
+
+namespace lf {
+namespace {
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel at(const Image& img, int x, int y) {
+    const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool near(Pixel p, Color c, int tol = 3) {
+    auto ch = [](float v) { return static_cast<int>(v * 255 + 0.5f); };
+    return std::abs(p.r - ch(c.r)) <= tol && std::abs(p.g - ch(c.g)) <= tol &&
+           std::abs(p.b - ch(c.b)) <= tol;
+}
+
+// Bounding box of pixels brighter than the black background.
+struct Ink {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+};
+Ink ink(const Image& img, int threshold = 96) {
+    Ink k;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const Pixel p = at(img, x, y);
+            if (std::max({p.r, p.g, p.b}) < threshold) continue;
+            k.x0 = std::min(k.x0, x);
+            k.x1 = std::max(k.x1, x);
+            k.y0 = std::min(k.y0, y);
+            k.y1 = std::max(k.y1, y);
+            ++k.count;
+        }
+    return k;
+}
+
+class SdlOffscreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        font_ = find_cjk_font();
+        ASSERT_TRUE(font_) << "no CJK font installed (scripts/install-deps installs one)";
+    }
+    std::unique_ptr<SdlRenderer> make(int w, int h) {
+        std::string error;
+        auto r = SdlRenderer::offscreen(w, h, *font_, error);
+        EXPECT_TRUE(r) << error;
+        return r;
+    }
+    Image render(SdlRenderer& r, const Node& root) {
+        DrawList list;
+        build_draw_list(&root, list);
+        r.render(list, ContentScale::fit(r.output_size()), Color(0, 0, 0, 1));
+        Image img;
+        EXPECT_TRUE(r.read_pixels(img));
+        return img;
+    }
+    static inline std::optional<FontFile> font_;
+};
+
+TEST_F(SdlOffscreen, FontHoldsChineseAndPunctuation) {
+    TTF_Init();
+    TTF_Font* f = TTF_OpenFontIndex(font_->path.c_str(), 24, font_->index);
+    ASSERT_TRUE(f) << font_->path;
+    for (char32_t c :
+         {U'中', U'文', U'连', U'击', U'得', U'分', U'，', U'“', U'”', U'。', U':', U'A'})
+        EXPECT_TRUE(TTF_GlyphIsProvided32(f, c)) << static_cast<std::uint32_t>(c);
+    TTF_CloseFont(f);
+}
+
+TEST_F(SdlOffscreen, ShapesLandWhereTheContentScaleSays) {
+    Node root("root");
+    root.add<ColorRect>("r", Vec2{200, 100}, Color(1, 0, 0, 1))->set_position({100, 100});
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1000, 1000}}) {
+        auto r = make(w, h);
+        const Image img = render(*r, root);
+        const double s = ContentScale::fit({double(w), double(h)}).scale;
+        EXPECT_TRUE(near(at(img, int(150 * s), int(150 * s)), Color(1, 0, 0))) << w;
+        EXPECT_TRUE(near(at(img, int(100 * s) + 2, int(100 * s) + 2), Color(1, 0, 0))) << w;
+        EXPECT_TRUE(near(at(img, int(100 * s) - 3, int(150 * s)), Color(0, 0, 0))) << w;
+        EXPECT_TRUE(near(at(img, int(300 * s) + 3, int(150 * s)), Color(0, 0, 0))) << w;
+    }
+}
+
+TEST_F(SdlOffscreen, TextIsRasterisedAtTheScaledSizeLikeSdlTtfDrawsIt) {
+    Node root("root");
+    TextStyle st;
+    st.size = 40;
+    st.color = Color(1, 1, 1);
+    root.add<Text>("t", "连击 得分: 128", st)->set_position({20, 20});
+    for (double s : {1.0, 1.5}) {
+        auto r = make(int(1280 * s), int(720 * s));
+        const Image img = render(*r, root);
+        const Ink mine = ink(img);
+        ASSERT_GT(mine.count, 200);
+
+        // The same line drawn by SDL_ttf in one piece at 40 x scale pixels.
+        TTF_Font* f = TTF_OpenFontIndex(font_->path.c_str(), raster_px(40, s), font_->index);
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        SDL_Surface* line =
+            TTF_RenderUTF8_Blended(f, "连击 得分: 128", SDL_Color{255, 255, 255, 255});
+        ASSERT_TRUE(line);
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
+        Image ref(argb->w, argb->h);
+        for (int y = 0; y < argb->h; ++y)
+            for (int x = 0; x < argb->w; ++x) {
+                const auto* p =
+                    static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch + x * 4;
+                ref.rgba[(std::size_t(y) * ref.width + x) * 4 + 0] = p[3];
+                ref.rgba[(std::size_t(y) * ref.width + x) * 4 + 1] = p[3];
+                ref.rgba[(std::size_t(y) * ref.width + x) * 4 + 2] = p[3];
+            }
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(line);
+        TTF_CloseFont(f);
+        const Ink theirs = ink(ref);
+        // Same ink, same place: the line's top-left is the text's position at the scale.
+        EXPECT_NEAR(mine.x1 - mine.x0, theirs.x1 - theirs.x0, 3) << s;
+        EXPECT_NEAR(mine.y1 - mine.y0, theirs.y1 - theirs.y0, 2) << s;
+        EXPECT_NEAR(mine.x0, 20 * s + theirs.x0, 2) << s;
+        EXPECT_NEAR(mine.y0, 20 * s + theirs.y0, 2) << s;
+        EXPECT_NEAR(mine.count, theirs.count, theirs.count / 10) << s;
+        EXPECT_GT(r->draw_calls(), 0u);
+    }
+}
+
+TEST_F(SdlOffscreen, ScreenshotsAreReadableImages) {
+    const auto dir = std::filesystem::temp_directory_path() / "lf_platform_png";
+    std::filesystem::create_directories(dir);
+    Node root("root");
+    root.add<ColorRect>("r", Vec2{640, 720}, Color(0, 1, 0, 1));
+    auto r = make(320, 180);
+    render(*r, root);
+    std::string error;
+    ASSERT_TRUE(r->save_png(dir / "shot.png", error)) << error;
+    const TextureRef t = load_texture(dir / "shot.png");
+    EXPECT_EQ(t->size(), Vec2(320, 180));
+
+    // Drawn back as a sprite, the picture keeps its colours.
+    Node again("again");
+    again.add<Sprite>("s", t)->set_size({1280, 720});
+    auto r2 = make(320, 180);
+    const Image img = render(*r2, again);
+    EXPECT_TRUE(near(at(img, 40, 90), Color(0, 1, 0)));
+    EXPECT_TRUE(near(at(img, 280, 90), Color(0, 0, 0)));
+
+    EXPECT_FALSE(r->save_png(dir / "no_such_folder" / "shot.png", error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SdlOffscreen, AnUndecodableImageDrawsNothingAndIsNotRetried) {
+    const auto dir = std::filesystem::temp_directory_path() / "lf_platform_bad_png";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "broken.png", std::ios::binary);
+        const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                        'I',  'H', 'D', 'R', 0,    0,    0,    8,    0, 0, 0, 8};
+        out.write(reinterpret_cast<const char*>(head), sizeof head);
+    }
+    Node root("root");
+    root.add<Sprite>("s", load_texture(dir / "broken.png"))->set_size({1280, 720});
+    auto r = make(64, 36);
+    const Image img = render(*r, root);
+    EXPECT_TRUE(near(at(img, 32, 18), Color(0, 0, 0)));
+    render(*r, root);
+    EXPECT_EQ(r->cached_textures(), 1u);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lf
