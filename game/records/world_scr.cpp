@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/scene_tree.hpp"
 #include "game/records/safe_file.hpp"
 
 namespace lanefall {
@@ -111,7 +112,7 @@ std::optional<double> parse_volume(std::string_view text) {
 
 WorldScr::WorldScr(std::filesystem::path data_dir, BusVolumes& buses,
                    std::function<void()> apply_content_scaling)
-    : lf::Node("WorldScr"),
+    : lf::Node(kName),
       SAVE_PATH(data_dir / "data.sav"),
       CONFIG_PATH(data_dir / "config.ini"),
       data_dir_(std::move(data_dir)),
@@ -122,6 +123,11 @@ std::filesystem::path WorldScr::bad_save_path() const {
     std::filesystem::path p = SAVE_PATH;
     p += ".bad";
     return p;
+}
+
+WorldScr* WorldScr::of(const lf::Node* any) {
+    if (!any || !any->tree()) return nullptr;
+    return any->tree()->root()->find_as<WorldScr>(kName);
 }
 
 void WorldScr::ensure_data_dir() const {

@@ -20,6 +20,8 @@ inline constexpr double kDefaultBgmVolume = 1.0;
 
 class WorldScr : public lf::Node {
 public:
+    static constexpr const char* kName = "WorldScr";
+
     // `data_dir` is the per-user data folder (created when missing); `buses` must outlive this
     // service; `apply_content_scaling` sets the window's content scaling in the start step.
     WorldScr(std::filesystem::path data_dir, BusVolumes& buses,
@@ -47,6 +49,9 @@ public:
 
     // Runs the start step once: content scaling, then load_config().
     void on_enter() override;
+
+    // The service in the tree `any` belongs to; null when there is none.
+    static WorldScr* of(const lf::Node* any);
 
     // The path an unloadable save file is kept under.
     std::filesystem::path bad_save_path() const;
