@@ -87,7 +87,7 @@ void bokeh(Canvas& glow, Rng& rng, const Palette& p, int count, float y0, float 
     float r = rng.range(rmin, rmax);
     float pick = rng.unit();
     Rgb col = pick < 0.35f ? p.neon_a : pick < 0.7f ? p.neon_b : pick < 0.9f ? p.accent : hex("#F2F4FF");
-    glow.disc(x, y, r, col, rng.range(0.15f, 0.45f), r * 0.25f);
+    glow.disc(x, y, r, col, rng.range(0.06f, 0.22f), r * 0.35f);
   }
 }
 
@@ -140,8 +140,8 @@ void light_trails(Canvas& c, Canvas& glow, Rng& rng, const Palette& p, float y, 
     float x0 = rng.range(-200, c.w() * 0.6f), x1 = x0 + rng.range(300, 1200);
     Rgb col = rng.unit() < 0.5f ? p.neon_a : (rng.unit() < 0.5f ? p.neon_b : p.accent);
     float dy = rng.range(-20, 20);
-    c.line(x0, yy, x1, yy + dy, rng.range(1.5f, 3.5f), col, 0.9f, true);
-    glow.line(x0, yy, x1, yy + dy, 14, col, 0.5f, true);
+    c.line(x0, yy, x1, yy + dy, rng.range(1.2f, 2.5f), col, 0.45f, true);
+    glow.line(x0, yy, x1, yy + dy, 10, col, 0.12f, true);
   }
 }
 
@@ -227,15 +227,15 @@ Canvas start_background(int index) {
     c.rect(0, y0, W, y0 + 10, hex("#0A0C1C"), 1.f);
     light_trails(c, glow, rng, p, y0 + 4, 3, 12);
   }
-  if (index == 6) light_trails(c, glow, rng, p, horizon - 60, 40, 40);
+  if (index == 6) light_trails(c, glow, rng, p, horizon - 60, 70, 22);
   if (index == 8) {  // glass tower in the foreground, window grid in perspective
     for (int col = 0; col < 18; ++col)
       for (int row = 0; row < 40; ++row) {
         float x = W * 0.62f + col * 30 + row * 1.5f, y = row * 27 - col * 3;
-        if (rng.unit() < 0.45f) {
+        if (rng.unit() < 0.3f) {
           Rgb cc = rng.unit() < 0.7f ? p.window_warm : p.neon_a;
-          c.rect(x, y, x + 22, y + 20, cc, rng.range(0.4f, 0.9f));
-          glow.rect(x, y, x + 22, y + 20, cc, 0.5f);
+          c.rect(x, y, x + 22, y + 20, cc, rng.range(0.2f, 0.55f));
+          glow.rect(x, y, x + 22, y + 20, cc, 0.2f);
         } else {
           c.rect(x, y, x + 22, y + 20, hex("#0B0F26"), 1.f);
         }
@@ -248,7 +248,7 @@ Canvas start_background(int index) {
   c.add_from(big, 0.9f);
   // Foreground bokeh, blurred.
   Canvas bk(W, H);
-  bokeh(bk, rng, p, index == 2 ? 90 : 35, H * 0.1f, H * 0.95f, index == 2 ? 25 : 12, index == 2 ? 90 : 45);
+  bokeh(bk, rng, p, index == 2 ? 60 : 30, H * 0.1f, H * 0.95f, index == 2 ? 20 : 10, index == 2 ? 70 : 40);
   bk.blur(4, 2);
   c.add_from(bk, index == 2 ? 1.1f : 0.7f);
   if (index != 3) {

@@ -180,11 +180,16 @@ void aurora(Canvas& c, Canvas& g, const Art& a) {
     for (int x = 0; x < W; x += 2) {
       float y = y0 + 60 * std::sin(x * 0.004f + ph) + 20 * std::sin(x * 0.013f + ph);
       float len = 120 + 80 * std::sin(x * 0.02f + ph * 2);
-      for (float t = 0; t < 1; t += 0.05f) c.add(x, static_cast<int>(y + t * len), col, 0.06f * (1 - t));
-      g.line(x, y, x, y + len * 0.6f, 2, col, 0.05f, true);
+      for (float t = 0; t < 1; t += 0.02f) c.add(x, static_cast<int>(y + t * len), col, 0.05f * (1 - t));
+      for (float t = 0; t < 1; t += 0.02f) c.add(x + 1, static_cast<int>(y + t * len), col, 0.05f * (1 - t));
+      g.line(x, y, x, y + len * 0.6f, 2, col, 0.08f, true);
     }
   }
-  mountains(c, g, a);
+  // One dark ridge below the lights.
+  for (int x = 0; x < W; ++x) {
+    float y = H * 0.8f - 40 * std::sin(x * 0.005f) - 15 * std::sin(x * 0.021f);
+    c.rect(x, y, x + 1, H, a.bg, 1.f);
+  }
 }
 
 void lanterns(Canvas& c, Canvas& g, const Art& a) {
@@ -205,7 +210,7 @@ void ripples(Canvas& c, Canvas& g, const Art& a) {
       Rgb col = k % 2 ? a.main : a.accent;
       for (int t = 0; t < 360; ++t) {
         float th = t * kPi / 180;
-        c.add(static_cast<int>(cx + rx * std::cos(th)), static_cast<int>(cy + ry * std::sin(th)), col, 0.35f / k);
+        c.add(static_cast<int>(cx + rx * std::cos(th)), static_cast<int>(cy + ry * std::sin(th)), col, 0.9f / k);
       }
       g.ring(cx, cy, rx * 0.5f, 2, col, 0.04f, true);
     }
@@ -373,7 +378,7 @@ void fireworks(Canvas& c, Canvas& g, const Art& a) {
 }
 
 void rain_glass(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 60; ++i) g.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(20, 80), i % 3 ? a.main : a.accent, 0.25f, 20);
+  for (int i = 0; i < 40; ++i) g.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(15, 60), i % 3 ? a.main : a.accent, 0.08f, 20);
   for (int i = 0; i < 500; ++i) {
     float x = a.rng->range(0, W), y = a.rng->range(0, H), r = a.rng->range(2, 9);
     c.disc(x, y, r, a.bg, 0.4f, 1.5f);

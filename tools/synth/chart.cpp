@@ -10,6 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <future>
+
+#include <kissfft/kiss_fftr.h>
 #include <nlohmann/json.hpp>
 
 namespace lanefall::synth {
@@ -28,7 +31,39 @@ bool lane_free(const std::multiset<double>& same, const std::multiset<double>& o
 
 }  // namespace
 
-Chart write_chart(const Score& sc) {
+std::vector<float> onset_strengths(const Audio& a, const std::vector<double>& times) {
+  constexpr int N = 512, H = 120;
+  const double hop = static_cast<double>(H) / kRate, off = static_cast<double>(N) / 2 / kRate;
+  kiss_fftr_cfg cfg = kiss_fftr_alloc(N, 0, nullptr, nullptr);
+  std::vector<float> win(N), frame(N), prev(N / 2 + 1, 0.f), cur(N / 2 + 1), flux;
+  std::vector<kiss_fft_cpx> spec(N / 2 + 1);
+  for (int i = 0; i < N; ++i) win[i] = 0.5f - 0.5f * static_cast<float>(std::cos(2 * M_PI * i / N));
+  for (size_t start = 0; start + N <= a.frames(); start += H) {
+    for (int i = 0; i < N; ++i) frame[i] = 0.5f * (a.l[start + i] + a.r[start + i]) * win[i];
+    kiss_fftr(cfg, frame.data(), spec.data());
+    float f = 0;
+    for (int k = 1; k <= N / 2; ++k) {
+      cur[k] = std::log1p(100.f * std::hypot(spec[k].r, spec[k].i));
+      f += std::max(0.f, cur[k] - prev[k]);
+    }
+    prev.swap(cur);
+    flux.push_back(f);
+  }
+  kiss_fftr_free(cfg);
+  std::vector<float> out;
+  const long n = static_cast<long>(flux.size());
+  auto index = [&](double s) { return std::clamp(static_cast<long>(std::llround((s - off) / hop)), 0L, n - 1); };
+  for (double t : times) {
+    long a0 = index(t - 0.012), b0 = index(t + 0.012), ca = index(t - 0.5), cb = index(t + 0.5);
+    std::vector<float> around(flux.begin() + ca, flux.begin() + cb + 1);
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+    float peak = *std::max_element(flux.begin() + a0, flux.begin() + b0 + 1);
+    out.push_back(peak / std::max(around[around.size() / 2], 1e-6f));
+  }
+  return out;
+}
+
+Chart write_chart(const Score& sc, const Audio& mix) {
   // Onsets that sound together become one candidate: the strongest decides, the others add weight.
   std::vector<Candidate> c = sc.candidates;
   std::sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) {
@@ -47,6 +82,22 @@ Chart write_chart(const Score& sc) {
     m.weight += 0.25f * extra;
     merged.push_back(m);
     i = j + 1;
+  }
+  // Only onsets that are clearly heard in the mix may become notes.
+  {
+    std::vector<double> times;
+    for (const auto& m : merged) times.push_back(m.t);
+    std::vector<float> strength = onset_strengths(mix, times);
+    std::vector<Candidate> heard;
+    for (size_t i = 0; i < merged.size(); ++i)
+      if (strength[i] >= kMinOnsetStrength) heard.push_back(merged[i]);
+    merged.swap(heard);
+    std::vector<double> forced_times;
+    for (const Forced& f : sc.forced) forced_times.push_back(f.t);
+    std::vector<float> fs = onset_strengths(mix, forced_times);
+    for (size_t i = 0; i < fs.size(); ++i)
+      if (fs[i] < kMinOnsetStrength)
+        throw std::runtime_error(sc.id + ": forced chart entry at " + format_time(forced_times[i]) + " s is not clearly heard");
   }
   std::stable_sort(merged.begin(), merged.end(),
                    [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
@@ -118,12 +169,22 @@ std::string build_catalogue(const std::filesystem::path& assets, bool verbose) {
        << (i + 1 < list.size() ? ",\n" : "\n");
   }
   os << "  ],\n  \"songs\": [\n";
+  // Every song is rendered to hear its onsets; songs render side by side.
+  std::vector<std::future<std::pair<Score, Chart>>> jobs;
+  for (const json& a : list)
+    for (const json& sid : a.at("songs"))
+      jobs.push_back(std::async(std::launch::async, [&assets, id = sid.get<std::string>()] {
+        Score sc = load_score(assets / "songs" / (id + ".json"));
+        Audio mix = render_score(sc);
+        Chart ch = write_chart(sc, mix);
+        return std::make_pair(std::move(sc), std::move(ch));
+      }));
+  size_t job = 0;
   bool first = true;
   for (const json& a : list) {
     for (const json& sid : a.at("songs")) {
       const std::string id = sid.get<std::string>();
-      Score sc = load_score(assets / "songs" / (id + ".json"));
-      Chart ch = write_chart(sc);
+      auto [sc, ch] = jobs[job++].get();
       if (verbose) {
         double min_gap = 1e9;
         for (const auto* v : {&ch.left, &ch.right})

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render.hpp"
 #include "score.hpp"
 
 namespace lanefall::synth {
@@ -17,8 +18,13 @@ struct Chart {
   std::vector<double> left, right;
 };
 
+// Onset strength at each time: the spectral-flux peak within 15 ms over the median flux of the
+// second around it. Charts keep only onsets that stand out clearly in the rendered mix.
+std::vector<float> onset_strengths(const Audio& mix, const std::vector<double>& times);
+inline constexpr float kMinOnsetStrength = 2.2f;
+
 // Throws std::runtime_error when the score has too few playable onsets for the counts it asks for.
-Chart write_chart(const Score& score);
+Chart write_chart(const Score& score, const Audio& mix);
 
 // Seconds as written into the catalogue: at most 15 significant digits and 14 decimals.
 std::string format_time(double t);

@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
       if (!preview_out.empty()) {
         prev = std::thread([&] {
           try {
-            write_ogg_limited(preview_out, cut_preview(a, sc), kMaxPeakDb);
+            write_ogg_limited(preview_out, cut_preview(a, sc), kPreviewRmsDb, kMaxPeakDb);
           } catch (...) {
             prev_err = std::current_exception();
           }
         });
       }
-      write_ogg_limited(music_out, a, kMaxPeakDb);
+      write_ogg_limited(music_out, a, kSongRmsDb, kMaxPeakDb);
       lap("encode");
       if (prev.joinable()) prev.join();
       if (prev_err) std::rethrow_exception(prev_err);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         fade(a, 0.0, piece_fade);
         master(a, kPreviewRmsDb, kCeilingDb);
       }
-      write_ogg_limited(piece_out, a, kMaxPeakDb);
+      write_ogg_limited(piece_out, a, piece_fade > 0 ? kPreviewRmsDb : kSongRmsDb, kMaxPeakDb);
     } else if (*sounds) {
       render_sounds(sounds_dir);
     } else if (*charts) {

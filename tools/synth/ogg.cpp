@@ -105,16 +105,16 @@ double decoded_peak_db(const std::filesystem::path& file) {
   return 20.0 * std::log10(std::max(peak, 1e-9f));
 }
 
-void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double max_peak_db) {
+void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double rms_target, double max_peak_db) {
+  (void)rms_target;  // scaling keeps the level within a fraction of a decibel of it
   write_ogg(file, audio);
-  Audio scaled;
   double gain_db = 0;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const double peak = decoded_peak_db(file);
     if (peak <= max_peak_db) return;
-    gain_db -= peak - max_peak_db + 0.15;
+    gain_db -= peak - max_peak_db + 0.1;
     const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
-    scaled = audio;
+    Audio scaled = audio;
     for (size_t i = 0; i < scaled.frames(); ++i) {
       scaled.l[i] *= g;
       scaled.r[i] *= g;

@@ -117,6 +117,7 @@ struct Patch {
   float vib = 0.f, vib_rate = 5.5f, vib_delay = 0.25f;
   float noise = 0.f, drive = 0.f, level = 1.f;
   int crush = 0;  // amplitude steps for chip sounds
+  float punch = 0.f;  // extra level at the very start of a note, so melodies articulate
 };
 
 Patch preset(const std::string& name) {
@@ -201,6 +202,8 @@ Patch patch_for(const Track& tr) {
   f("detune", p.detune); f("sub", p.sub); f("pw", p.pw); f("vib", p.vib); f("noise", p.noise);
   f("drive", p.drive); f("level", p.level); f("fm_index", p.fm_index); f("fm_ratio", p.fm_ratio);
   if (o.contains("voices")) p.voices = o.at("voices").get<int>();
+  p.punch = tr.role == Role::melody ? 0.6f : 0.f;
+  f("punch", p.punch);
   return p;
 }
 
@@ -262,6 +265,8 @@ void render_note(const Patch& p, const Note& n, const std::vector<double>& pitch
   float dt = base_freq / kFs;
   float findex = p.fm_index;
   const float drive_g = 1.f + 3.f * p.drive, drive_norm = 1.f / soft(drive_g);
+  float punch_env = 1.f;
+  const float punch_dec = std::exp(-1.f / (0.03f * kFs));
   for (size_t i = start, k = 0; i < end; ++i, ++k) {
     if ((k & 15) == 0) {
       const float t = k / kFs;
@@ -394,6 +399,10 @@ void render_note(const Patch& p, const Note& n, const std::vector<double>& pitch
       sr = std::round(sr * q) / q;
     }
     float e = env * amp;
+    if (p.punch > 0) {
+      e *= 1.f + p.punch * punch_env;
+      punch_env *= punch_dec;
+    }
     out.l[i] += sl * e;
     out.r[i] += sr * e;
   }
@@ -690,21 +699,33 @@ double rms_db(const Audio& a, size_t from, size_t to) {
 
 void master(Audio& a, double target_db, double ceiling_db) {
   const float ceiling = static_cast<float>(std::pow(10.0, ceiling_db / 20.0));
-  // DC blocker: sub-bass oscillators and asymmetric drives leave a little offset.
+  // DC blocker (sub-bass oscillators and drives leave a little offset) and a gentle top cut at
+  // 15 kHz: the encoder drops that band anyway, and peaks limited with it in would overshoot.
   for (auto* ch : {&a.l, &a.r}) {
     float x1 = 0, y1 = 0;
+    Svf top;
+    top.set(15000.f, 0.f);
     for (float& v : *ch) {
       float y = v - x1 + 0.9987f * y1;
       x1 = v;
       y1 = y;
-      v = y;
+      v = top.lp(y);
     }
   }
   for (int iter = 0; iter < 2; ++iter) {
     float g = static_cast<float>(std::pow(10.0, (target_db - rms_db(a)) / 20.0));
+    // Rounded peaks: a soft knee above 70 % of the ceiling leaves the limiter less to flatten,
+    // and flat tops are what make lossy coding overshoot.
+    const float knee = 0.7f * ceiling, room = 1.2f * ceiling - knee;
+    auto shape = [&](float x) {
+      float m = std::fabs(x);
+      if (m <= knee) return x;
+      float y = knee + room * std::tanh((m - knee) / room);
+      return x < 0 ? -y : y;
+    };
     for (size_t i = 0; i < a.frames(); ++i) {
-      a.l[i] *= g;
-      a.r[i] *= g;
+      a.l[i] = shape(a.l[i] * g);
+      a.r[i] = shape(a.r[i] * g);
     }
     limit(a, ceiling);
   }

@@ -18,8 +18,9 @@ constexpr const char* kNo = "scene/wutai_scene/NO rightcopy_1";
 constexpr const char* kPlayPrefix = "scene/music_play_scene/";
 
 std::filesystem::path assets_dir() {
+  // The build tree's folder unless the environment points elsewhere.
   const char* d = std::getenv("LANEFALL_ASSETS_DIR");
-  return d ? d : "assets";
+  return d ? d : LANEFALL_TEST_ASSETS_DIR;
 }
 
 double round_to(double v, int decimals) {
@@ -79,7 +80,9 @@ TEST_F(ShippedCatalogue, FirstAndLastEntries) {
     double last = std::max(s.a_value.back(), s.b_value.back());
     min_last = std::min(min_last, last);
     max_last = std::max(max_last, last);
-    if (s.a_value.front() < 1.3) EXPECT_DOUBLE_EQ(s.a_value.front(), 0.99) << s.music_name;
+    if (s.a_value.front() < 1.3) {
+      EXPECT_DOUBLE_EQ(s.a_value.front(), 0.99) << s.music_name;
+    }
     EXPECT_GE(s.b_value.front(), 1.3) << s.music_name;
   }
   EXPECT_DOUBLE_EQ(min_first, 0.99);

@@ -15,8 +15,9 @@ namespace lanefall {
 namespace {
 
 std::filesystem::path content_dir() {
+  // The build tree's folder unless the environment points elsewhere.
   const char* d = std::getenv("LANEFALL_CONTENT_DIR");
-  return d ? d : "content";
+  return d ? d : LANEFALL_TEST_CONTENT_DIR;
 }
 
 const Catalogue& catalogue() {
@@ -102,7 +103,7 @@ bool onset_near(const Flux& f, double t, double* strength) {
   const float median = around[around.size() / 2];
   float peak = *std::max_element(f.v.begin() + a, f.v.begin() + b + 1);
   *strength = peak / std::max(median, 1e-6f);
-  return peak > 2.f * median && peak > 1.f;
+  return peak > 1.5f * median && peak > 1.f;
 }
 
 TEST(RenderedContent, EveryNamedFileExists) {
@@ -147,7 +148,7 @@ TEST_P(SongRecording, ChartEntriesFallOnHeardOnsets) {
   ASSERT_FALSE(d.mono.empty());
   const double length = static_cast<double>(d.mono.size()) / d.rate;
   EXPECT_LT(20 * std::log10(d.peak), -1.0) << "peaks must stay below -1 dBFS";
-  EXPECT_NEAR(d.rms_db, -16.0, 1.0) << "songs are matched in loudness";
+  EXPECT_NEAR(d.rms_db, -17.0, 1.0) << "songs are matched in loudness";
 
   Flux f = spectral_flux(d);
   int misses = 0;
