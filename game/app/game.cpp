@@ -3,6 +3,7 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/ui/ui_manager.hpp"
+#include "game/gameplay/lane_input.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/routes.hpp"
 #include "game/screens/zhuanchang_world.hpp"
@@ -31,6 +32,7 @@ Game::Game(Options options)
       catalogue_(load_catalogue(assets_.path(content::catalogue))) {
     check_content_files(catalogue_, assets_);
     tree_.set_screen_registry(&screens_);
+    bind_lane_actions(tree_.input_map());
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();

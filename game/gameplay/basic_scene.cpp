@@ -5,6 +5,7 @@
 #include "engine/canvas/particles.hpp"
 #include "engine/canvas/text.hpp"
 #include "game/gameplay/combo_rules.hpp"
+#include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/screens/zhuanchang_world.hpp"
 
@@ -80,8 +81,8 @@ void basic_scene::press(Lane l) {
 }
 
 void basic_scene::input(lf::InputEvent& e) {
-    if (e.is_action_pressed("a")) left_hited_press();
-    if (e.is_action_pressed("d")) right_hited_press();
+    if (e.is_action_pressed(kLeftLane)) left_hited_press();
+    if (e.is_action_pressed(kRightLane)) right_hited_press();
 }
 
 void basic_scene::connect_zones() {

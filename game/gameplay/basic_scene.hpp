@@ -17,7 +17,7 @@ namespace lf {
 class Text;
 class ProgressBar;
 class ParticleEmitter;
-class Button;
+class BaseButton;
 }  // namespace lf
 
 namespace lanefall {
@@ -58,8 +58,8 @@ public:
     lf::OverlapArea* left_zone = nullptr;
     lf::OverlapArea* right_zone = nullptr;
     lf::OverlapArea* kill_zone = nullptr;
-    lf::Button* left_button = nullptr;
-    lf::Button* right_button = nullptr;
+    lf::BaseButton* left_button = nullptr;   // a pointer press on it presses the lane
+    lf::BaseButton* right_button = nullptr;
     lf::ParticleEmitter* left_particles = nullptr;
     lf::ParticleEmitter* right_particles = nullptr;
     lf::AnimationPlayer* hit_left_anima = nullptr;   // "GOOD" and "MISS"

@@ -8,6 +8,7 @@
 #include "engine/canvas/polyline.hpp"
 #include "engine/canvas/sprite.hpp"
 #include "engine/canvas/text.hpp"
+#include "engine/ui/button.hpp"
 #include "game/gameplay/play_geometry.hpp"
 
 namespace lanefall {
@@ -68,6 +69,7 @@ void add_feedback(lf::AnimationPlayer& player, lf::Text& text, Color lane) {
 struct LaneBuild {
     lf::CanvasItem* spawn;
     lf::OverlapArea* zone;
+    lf::BaseButton* button;
     lf::ParticleEmitter* particles;
     lf::AnimationPlayer* feedback;
 };
@@ -98,10 +100,17 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const ch
                                               {x + kLaneWidth / 2 - 6, kHitLineY}},
                             4.0, c);
 
-    // The pad under the hit line, with its key and the burst that follows every hit.
-    auto* pad = field.add<lf::ColorRect>("pad_" + side, Vec2{kLaneWidth - 20, 54},
-                                         Color::hex(0x101428, 0.9f));
-    pad->set_position({x - (kLaneWidth - 20) / 2, kHitLineY + 18});
+    // The lane button under the hit line: its pad shows the key, and a pointer press on it
+    // presses the lane. It never takes the keyboard focus, so the arrows stay with the lanes.
+    auto* button = field.add<lf::BaseButton>("lane_button_" + side);
+    button->set_rect({{x - kLaneWidth / 2, kHitLineY - 40}, {kLaneWidth, 130}});
+    button->set_focus_mode(lf::FocusMode::None);
+    button->button_down.connect(&scene, [&scene, l] {
+        if (l == Lane::left) scene.left_hited_press();
+        else scene.right_hited_press();
+    });
+    auto* pad = button->add<lf::ColorRect>("pad", Vec2{kLaneWidth - 20, 54}, Color::hex(0x101428, 0.9f));
+    pad->set_position({10, 58});
     pad->set_corner_radius(14);
     pad->set_edge(c.with_alpha(0.8f), 2.0);
     auto* hint = pad->add<lf::Text>("key", key_hint,
@@ -147,7 +156,7 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const ch
     auto* feedback = scene.add<lf::AnimationPlayer>(is_left ? "hit_left_anima" : "hit_right_anima");
     add_feedback(*feedback, *text, c);
 
-    return {spawn, zone, particles, feedback};
+    return {spawn, zone, button, particles, feedback};
 }
 
 }  // namespace
@@ -192,6 +201,8 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     scene.right_spawn = r.spawn;
     scene.left_zone = l.zone;
     scene.right_zone = r.zone;
+    scene.left_button = l.button;
+    scene.right_button = r.button;
     scene.left_particles = l.particles;
     scene.right_particles = r.particles;
     scene.hit_left_anima = l.feedback;

@@ -4,6 +4,8 @@
 #include "engine/canvas/particles.hpp"
 #include "engine/canvas/text.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/ui/ui_manager.hpp"
+#include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
@@ -18,8 +20,8 @@ struct SceneFixture : ::testing::Test {
     basic_scene* scene = nullptr;
 
     void SetUp() override {
-        h.tree().input_map().bind_key("a", lf::key::A);
-        h.tree().input_map().bind_key("d", lf::key::D);
+        h.tree().service<lf::UiManager>();
+        bind_lane_actions(h.tree().input_map());
         auto s = std::make_unique<basic_scene>();
         build_play_layout(*s, {});
         scene = static_cast<basic_scene*>(h.root()->add_child(std::move(s)));
@@ -27,7 +29,6 @@ struct SceneFixture : ::testing::Test {
     // Frames until a note spawned now lies inside its zone (600 units of fall and a little).
     void fall_into_zone() { h.step(lf::Harness::kFrame, 74); }
     void press_left() { h.tap_key(lf::key::A); h.step(); }
-    void press_right() { h.tap_key(lf::key::D); h.step(); }
     const std::string& label_text() { return scene->ongoing_label->text(); }
     bool playing(lf::AnimationPlayer* p, const char* name) {
         return p->is_playing() && p->current() == name;
@@ -184,6 +185,36 @@ TEST_F(SceneFixture, FrozenSceneIgnoresPressesAndNotesStandStill) {
     h.tree().set_frozen(false);
     press_left();
     EXPECT_EQ(scene->score, 10);
+}
+
+TEST_F(SceneFixture, EveryLaneInputPressesItsLane) {
+    struct Case {
+        lf::InputEvent press;
+        Lane lane;
+    };
+    using lf::InputEvent;
+    const Lane L = Lane::left, R = Lane::right;
+    const lf::Vec2 left_pad{geometry::kLeftLaneX, geometry::kHitLineY + 40};
+    const lf::Vec2 right_pad{geometry::kRightLaneX, geometry::kHitLineY + 40};
+    const Case cases[] = {
+        {InputEvent::key_press(lf::key::A), L},  {InputEvent::key_press(lf::key::F), L},
+        {InputEvent::key_press(lf::key::Left), L}, {InputEvent::gamepad_button(lf::pad::LeftShoulder, true), L},
+        {InputEvent::gamepad_button(lf::pad::DpadLeft, true), L},
+        {InputEvent::key_press(lf::key::D), R},  {InputEvent::key_press(lf::key::J), R},
+        {InputEvent::key_press(lf::key::Right), R}, {InputEvent::gamepad_button(lf::pad::RightShoulder, true), R},
+        {InputEvent::gamepad_button(lf::pad::DpadRight, true), R},
+        {InputEvent::pointer_button(left_pad, true), L}, {InputEvent::pointer_button(right_pad, true), R},
+    };
+    for (const Case& c : cases) {
+        if (c.lane == L) scene->left_hit(); else scene->right_hit();
+        h.step(lf::Harness::kFrame, 78);
+        const std::int64_t before = scene->ongoing_num;
+        h.push(c.press);
+        if (c.press.type == lf::InputType::PointerButton) h.push(lf::InputEvent::pointer_button(c.press.pos, false));
+        h.step();
+        EXPECT_EQ(scene->ongoing_num, before + 1) << "key " << c.press.key << " button " << c.press.button;
+        h.step(lf::Harness::kFrame, 30);  // the note clears the field
+    }
 }
 
 TEST_F(SceneFixture, NotesFallAtTheirSpeedInScreenUnits) {

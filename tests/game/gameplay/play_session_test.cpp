@@ -10,6 +10,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
+#include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/gameplay/results_panel.hpp"
@@ -48,8 +49,7 @@ struct SessionFixture : ::testing::Test {
         entry.album_stage = kStage;
         for (double t = 2.0; t < 6.0; t += 0.5) entry.a_value.push_back(t);
         for (double t = 2.25; t < 6.0; t += 0.5) entry.b_value.push_back(t);
-        h.tree().input_map().bind_key("a", lf::key::A);
-        h.tree().input_map().bind_key("d", lf::key::D);
+        bind_lane_actions(h.tree().input_map());
         reg.add(kPlayId, [this] {
             ++plays_opened;
             PlaySettings s;

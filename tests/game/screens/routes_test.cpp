@@ -69,6 +69,14 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     EXPECT_FALSE(tree().frozen());
 }
 
+TEST_F(GameFixture, TheGameBindsTheLaneKeys) {
+    for (auto [key, action] : {std::pair{lf::key::F, "a"}, {lf::key::Left, "a"}, {lf::key::J, "d"}}) {
+        lf::InputEvent e = lf::InputEvent::key_press(key);
+        tree().input_map().resolve(e);
+        EXPECT_TRUE(e.is_action_pressed(action)) << key;
+    }
+}
+
 TEST_F(GameFixture, OptionsShowTheVolumesAndWriteNothingUntilMoved) {
     button("options_button")->button_down.emit();
     run(0.5);
