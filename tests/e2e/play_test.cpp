@@ -25,15 +25,17 @@ Catalogue catalogue() { return load_catalogue(kContent / content::catalogue); }
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-Shot capture_play(const SongEntry& song, int frames, const std::filesystem::path& dir) {
+constexpr double kStep = 0.0166667;
+
+Shot capture_play(const SongEntry& song, double seconds, const std::filesystem::path& dir) {
     const auto png = dir / "play.png";
-    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 1280x720 --frames " +
-                                  std::to_string(frames) + " --screen " + quoted(song.play_screen) +
+    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
+                                  std::to_string(int(std::lround(seconds / kStep))) + " --screen " + quoted(song.play_screen) +
                                   " --data-dir " + quoted((dir / "data").string()) +
                                   " --screenshot " + quoted(png.string()),
                               true);
     Shot s;
-    s.scale = 1.0;
+    s.scale = 0.5;  // a small window keeps the run short; regions are in canvas units
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(load_png(png, s.img)) << r.output;
     return s;
@@ -42,7 +44,7 @@ Shot capture_play(const SongEntry& song, int frames, const std::filesystem::path
 TEST(PlayScreen, MidSongShowsNotesInBothLanesTheLabelsAndTheBar) {
     const Catalogue cat = catalogue();
     const SongEntry& song = cat.songs.front();
-    const Shot s = capture_play(song, 2000, scratch_dir("midsong"));
+    const Shot s = capture_play(song, 2000 / 60.0, scratch_dir("midsong"));
     if (s.img.width == 0) return;
     // Notes above the hit line, in the lanes' colours.
     EXPECT_GT(s.matching(Rect{{470, 0}, {150, 560}}, lf::palette::cyan, 60), 150) << "left notes";
@@ -65,7 +67,7 @@ TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
     const double seconds = 0.5 + CountdownOverlay::kLength + length + 2.0 + 1.5;
     const auto dir = scratch_dir("whole_song");
     const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
-                                  std::to_string(int(std::ceil(seconds * 60))) + " --screen " +
+                                  std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
                                   quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
                               true);
     ASSERT_EQ(r.status, 0) << r.output;
