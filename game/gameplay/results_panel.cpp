@@ -30,6 +30,8 @@ lf::Label* add_label(lf::Node& parent, const std::string& name, const std::strin
 ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", play_layers::results) {
     auto* veil = add<lf::ColorRect>("veil", Vec2{4000, 4000}, Color::hex(0x05060F, 0.55f));
     panel_ = add<lf::Panel>("panel", kPanelSize);
+    // Nearly opaque: the combo and score behind it would otherwise show through the figures.
+    panel_->set_color(lf::palette::panel.with_alpha(0.97f));
     panel_->set_position({640 - kPanelSize.x / 2, 360 - kPanelSize.y / 2});
     panel_->set_pivot(kPanelSize / 2);
 

@@ -1,6 +1,9 @@
 // The command line: bad flags and unknown screens are one clear line and a failing status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "tests/e2e/run.hpp"
 
 namespace lanefall::e2e {
@@ -34,12 +37,38 @@ TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
     }
 }
 
+TEST(CommandLine, MissingContentNamesTheFile) {
+    // A content folder with its catalogue but without one song's recording.
+    const auto assets = scratch_dir("missing_content");
+    const std::filesystem::path content = LANEFALL_TEST_CONTENT_DIR;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(content)) {
+        const auto to = assets / std::filesystem::relative(e.path(), content);
+        if (e.is_directory()) std::filesystem::create_directories(to);
+        else std::filesystem::create_symlink(e.path(), to);
+    }
+    std::filesystem::remove(assets / "music" / "05_starlight_runner.ogg");
+    const Result r = run_game("--mute --frames 1 --assets '" + assets.string() + "' --data-dir '" +
+                                  (assets / "data").string() + "'",
+                              false);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("05_starlight_runner.ogg"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+
+    // A catalogue that does not parse is named too.
+    std::filesystem::remove(assets / "catalogue.json");
+    { std::ofstream(assets / "catalogue.json") << "{ not json"; }
+    const Result bad = run_game("--mute --frames 1 --assets '" + assets.string() + "'", false);
+    EXPECT_EQ(bad.status, 1) << bad.output;
+    EXPECT_NE(bad.output.find("catalogue.json"), std::string::npos) << bad.output;
+}
+
 TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheGame) {
     const Result help = run_game("--help", false);
     EXPECT_EQ(help.status, 0);
     for (const char* flag :
          {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot", "--window",
-          "--fullscreen", "--mute", "--assets", "--verbose", "--autoplay", "--help", "--version"})
+          "--fullscreen", "--mute", "--assets", "--verbose", "--autoplay", "--audio-offset", "--help",
+          "--version"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     const Result version = run_game("--version", false);
     EXPECT_EQ(version.status, 0);
