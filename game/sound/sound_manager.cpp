@@ -4,7 +4,8 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/audio/decibel.hpp"
 #include "engine/audio/stream_player.hpp"
-#include "game/sound/ui_sound_hooks.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/slider.hpp"
 
 namespace lanefall {
 
@@ -13,8 +14,7 @@ namespace {
 constexpr const char* kHookedTag = "ui_sounds_installed";
 }  // namespace
 
-SoundManager::SoundManager(UiSoundLoader loader, std::optional<UiSoundHooks> hooks)
-    : lf::Node(kName), hooks_(hooks ? std::move(*hooks) : engine_ui_sound_hooks()) {
+SoundManager::SoundManager(UiSoundLoader loader) : lf::Node(kName) {
     // Interface sounds must sound while the game is paused: the pause panel's buttons click too.
     set_freeze_mode(lf::FreezeMode::Exempt);
     auto* group = add<lf::Node>(kGroup);
@@ -65,22 +65,20 @@ void SoundManager::play_sfx(const std::string& name) {
 void SoundManager::setup_ui_sounds(lf::Node* node) {
     lf::walk(node, [this](lf::Node* n) {
         if (n->is_in_group(kHookedTag)) return;
-        if (hooks_.standard_button_press) {
-            if (lf::Signal<>* press = hooks_.standard_button_press(n)) {
-                press->connect(this, [this] { play_sfx(kPress); });
-                n->add_to_group(kHookedTag);
-                return;
-            }
+        // Standard buttons: lf::Button and kinds built on it. Image buttons are a kind of their
+        // own and get nothing.
+        if (auto* button = dynamic_cast<lf::Button*>(n)) {
+            button->pressed.connect(this, [this] { play_sfx(kPress); });
+            n->add_to_group(kHookedTag);
+            return;
         }
-        if (!hooks_.slider) return;
-        std::optional<UiSoundHooks::SliderEvents> s = hooks_.slider(n);
-        if (!s) return;
+        auto* slider = dynamic_cast<lf::Slider*>(n);
+        if (!slider) return;
         // The new value is not passed on: every change makes the same press sound.
-        if (s->value_changed) s->value_changed->connect(this, [this](double) { play_sfx(kPress); });
-        if (s->focus_entered) s->focus_entered->connect(this, [this] { play_sfx(kFocus); });
+        slider->value_changed.connect(this, [this](double) { play_sfx(kPress); });
+        slider->focus_entered.connect(this, [this] { play_sfx(kFocus); });
         // Taking the focus plays the focus sound through the hook above, only if it was not held.
-        if (s->pointer_entered && s->grab_focus)
-            s->pointer_entered->connect(this, [grab = s->grab_focus] { grab(); });
+        slider->pointer_entered.connect(slider, [slider] { slider->grab_focus(); });
         n->add_to_group(kHookedTag);
     });
 }

@@ -17,21 +17,6 @@ class AudioEngine;
 
 namespace lanefall {
 
-// What the interface-sound walk needs to know of a control, so that any control library can be
-// plugged in: a standard button's activation, or a slider's value, focus and pointer events.
-struct UiSoundHooks {
-    struct SliderEvents {
-        lf::Signal<double>* value_changed = nullptr;
-        lf::Signal<>* focus_entered = nullptr;
-        lf::Signal<>* pointer_entered = nullptr;
-        std::function<void()> grab_focus;
-    };
-    // The press (activation) of a standard button; null for anything else, image buttons included.
-    std::function<lf::Signal<>*(lf::Node*)> standard_button_press;
-    // The events of a slider of either orientation; nothing for anything else.
-    std::function<std::optional<SliderEvents>(lf::Node*)> slider;
-};
-
 class SoundManager : public lf::Node, public BusVolumes {
   public:
     enum Bus { MASTER = 0, SFX = 1, BGM = 2 };
@@ -43,10 +28,8 @@ class SoundManager : public lf::Node, public BusVolumes {
     static constexpr const char* kFocus = "UIFocus";
 
     // `loader` gives the sound data of "UIPress" and "UIFocus"; where it gives none, a built-in
-    // click stands in. `hooks` tells the walk which nodes are buttons and sliders; by default the
-    // engine's own controls.
-    explicit SoundManager(UiSoundLoader loader = {},
-                          std::optional<UiSoundHooks> hooks = std::nullopt);
+    // click stands in.
+    explicit SoundManager(UiSoundLoader loader = {});
 
     // The bus's volume as a linear factor: 10^(dB / 20); a silenced bus reads 0.
     double get_volume(int bus_index) const override;
@@ -58,8 +41,6 @@ class SoundManager : public lf::Node, public BusVolumes {
     // Installs the interface sounds on `node` and every node below it, depth first.
     void setup_ui_sounds(lf::Node* node);
 
-    void set_ui_sound_hooks(UiSoundHooks hooks) { hooks_ = std::move(hooks); }
-
     // Finds its interface sound group.
     void on_enter() override;
 
@@ -69,7 +50,6 @@ class SoundManager : public lf::Node, public BusVolumes {
   private:
     lf::AudioEngine* engine() const;
 
-    UiSoundHooks hooks_;
     lf::Handle<lf::Node> group_;
     // Volumes set before the service is in a tree, applied when it enters.
     std::optional<double> early_db_[3];

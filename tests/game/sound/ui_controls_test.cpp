@@ -1,7 +1,6 @@
 // setup_ui_sounds over the engine's real controls, driven by pointer input.
 #include <gtest/gtest.h>
 
-#if __has_include("engine/ui/button.hpp") && __has_include("engine/ui/slider.hpp")
 #include "engine/audio/audio_service.hpp"
 #include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
@@ -87,4 +86,3 @@ TEST_F(UiControlsSoundTest, WithoutTheWalkControlsAreSilent) {
 
 }  // namespace
 }  // namespace lanefall
-#endif

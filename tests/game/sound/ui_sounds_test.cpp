@@ -4,64 +4,29 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/ui_manager.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "tests/engine/audio/signals.hpp"
 
 namespace lanefall {
 namespace {
 
-// Stand-ins with the events the walk uses: a captioned button, an image button, a slider.
-struct PressButton : lf::Node {
-    using lf::Node::Node;
-    lf::Signal<> pressed{this};
-};
-struct CaptionButton : PressButton {
-    using PressButton::PressButton;
-};
-struct ImageButton : PressButton {
-    using PressButton::PressButton;
-};
-struct Slider : lf::Node {
-    using lf::Node::Node;
-    lf::Signal<double> value_changed{this};
-    lf::Signal<> focus_entered{this};
-    lf::Signal<> pointer_entered{this};
-    bool focused = false;
-    void grab_focus() {
-        if (focused) return;
-        focused = true;
-        focus_entered.emit();
-    }
-};
-
-UiSoundHooks stand_in_hooks() {
-    UiSoundHooks h;
-    h.standard_button_press = [](lf::Node* n) -> lf::Signal<>* {
-        auto* b = dynamic_cast<CaptionButton*>(n);
-        return b ? &b->pressed : nullptr;
-    };
-    h.slider = [](lf::Node* n) -> std::optional<UiSoundHooks::SliderEvents> {
-        auto* s = dynamic_cast<Slider*>(n);
-        if (!s) return std::nullopt;
-        return UiSoundHooks::SliderEvents{&s->value_changed, &s->focus_entered, &s->pointer_entered,
-                                          [s] { s->grab_focus(); }};
-    };
-    return h;
-}
-
 class UiSoundsTest : public ::testing::Test {
   protected:
     UiSoundsTest() : audio(lf::test::pulled_engine()) {
         h.tree().service<lf::AudioService>().attach(audio.engine);
-        sm = h.root()->add<SoundManager>(UiSoundLoader{}, stand_in_hooks());
+        h.tree().service<lf::UiManager>();
+        sm = h.root()->add<SoundManager>();
         press = sm->find_as<lf::StreamPlayer>("SFX/UIPress");
         focus = sm->find_as<lf::StreamPlayer>("SFX/UIFocus");
         screen = h.root()->add<lf::Node>("screen");
-        start = screen->add<CaptionButton>("start");
-        picture = screen->add<ImageButton>("picture");
+        start = screen->add<lf::Button>("start", "Start");
+        picture = screen->add<lf::ImageButton>("picture");
         auto* panel = screen->add<lf::Node>("panel");
-        volume = panel->add<Slider>("volume");
-        back = panel->add<lf::Node>("row")->add<CaptionButton>("back");
+        volume = panel->add<lf::HSlider>("volume");
+        back = panel->add<lf::Node>("row")->add<lf::Button>("back", "Back");
     }
     // Which interface sounds started since the last call ("press", "focus", both or none).
     std::string heard() {
@@ -79,10 +44,10 @@ class UiSoundsTest : public ::testing::Test {
     lf::StreamPlayer* press = nullptr;
     lf::StreamPlayer* focus = nullptr;
     lf::Node* screen = nullptr;
-    CaptionButton* start = nullptr;
-    ImageButton* picture = nullptr;
-    Slider* volume = nullptr;
-    CaptionButton* back = nullptr;
+    lf::Button* start = nullptr;
+    lf::ImageButton* picture = nullptr;
+    lf::HSlider* volume = nullptr;
+    lf::Button* back = nullptr;
 };
 
 TEST_F(UiSoundsTest, HooksExactlyTheRightControls) {
@@ -104,7 +69,7 @@ TEST_F(UiSoundsTest, HooksExactlyTheRightControls) {
 TEST_F(UiSoundsTest, PointerOnASliderTakesTheFocusWhichSoundsOnce) {
     sm->setup_ui_sounds(screen);
     volume->pointer_entered.emit();
-    EXPECT_TRUE(volume->focused);
+    EXPECT_TRUE(volume->has_focus());
     EXPECT_EQ(heard(), "focus");
     volume->pointer_entered.emit();  // already focused: no second focus sound
     EXPECT_EQ(heard(), "none");
