@@ -75,4 +75,6 @@ void CountdownOverlay::_end() {
     if (tree()) tree()->set_frozen(false);
 }
 
+void CountdownOverlay::center_in(lf::Vec2 visible) { number_->set_position({visible.x / 2 - 200, visible.y / 2 - 150}); }
+
 }  // namespace lanefall

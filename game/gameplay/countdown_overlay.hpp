@@ -31,6 +31,8 @@ public:
     void _end();
 
     void on_enter() override;
+    // Keeps the overlay centred in a visible area other than the base one.
+    void center_in(lf::Vec2 visible);
 
 private:
     lf::Label* number_ = nullptr;

@@ -72,4 +72,6 @@ void PauseOverlay::input(lf::InputEvent& e) {
     }
 }
 
+void PauseOverlay::center_in(lf::Vec2 visible) { ui_pause->set_position({visible.x / 2 - 230, visible.y / 2 - 150}); }
+
 }  // namespace lanefall

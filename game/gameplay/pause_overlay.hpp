@@ -34,6 +34,8 @@ public:
     bool locked() const { return locked_; }
 
     void on_enter() override;
+    // Keeps the overlay centred in a visible area other than the base one.
+    void center_in(lf::Vec2 visible);
     // Escape and the window losing focus press the pause button.
     void input(lf::InputEvent& e) override;
 

@@ -1,5 +1,7 @@
 #include "game/gameplay/play_layout.hpp"
 
+#include <algorithm>
+
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
 #include "engine/canvas/material.hpp"
@@ -257,6 +259,20 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
         return std::make_unique<Note>(lane == Lane::left ? left_note : right_note);
     };
     scene.connect_zones();
+}
+
+void fit_play_layout(basic_scene& scene, Vec2 visible) {
+    const double dx = (visible.x - lf::ContentScale::kBase.x) / 2;
+    if (auto* field = scene.find_as<lf::CanvasItem>("stage/field")) field->set_position({dx, 0});
+    if (auto* pic = scene.find_as<lf::Sprite>("stage/background")) {
+        // Cover the whole area, keeping the picture's shape, centred.
+        const double s = std::max(visible.x / lf::ContentScale::kBase.x, visible.y / lf::ContentScale::kBase.y);
+        const Vec2 size = lf::ContentScale::kBase * s;
+        pic->set_size(size);
+        pic->set_position((visible - size) / 2);
+    }
+    if (scene.score_label) scene.score_label->set_position({visible.x - 40 - 400, 34});
+    if (auto* combo = scene.find_as<lf::Text>("hud/ongoing_label")) combo->set_position({640 - 210 + dx, 250});
 }
 
 }  // namespace lanefall

@@ -29,4 +29,8 @@ inline constexpr int results = 50;
 
 void build_play_layout(basic_scene& scene, const PlayLook& look);
 
+// Keeps the lanes centred and the picture covering a visible area wider or taller than the
+// 1280x720 base (the window's shape); the score stays in the top-right corner.
+void fit_play_layout(basic_scene& scene, lf::Vec2 visible);
+
 }  // namespace lanefall

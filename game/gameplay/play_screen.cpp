@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "engine/audio/audio_service.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
+#include "engine/ui/widgets.hpp"
 #include "engine/canvas/palette.hpp"
 #include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
@@ -69,9 +71,12 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     build_play_layout(*this, look);
 
     // The progress bar: a thin line across the top that fills with the song.
-    auto* track = bar_health->add<lf::ColorRect>("jindu_track", lf::Vec2{1280, 4},
-                                                 lf::Color(1, 1, 1, 0.12f));
-    jindu_fill_ = track->add<lf::ColorRect>("jindu_bar", lf::Vec2{0, 4}, lf::palette::gold);
+    jindu_bar = bar_health->add<lf::ProgressBar>("jindu_bar");
+    jindu_bar->set_rect({{0, 0}, {1280, 4}});
+    jindu_bar->set_fill_color(lf::palette::gold);
+    jindu_bar->set_back_color(lf::Color(1, 1, 1, 0.12f));
+    jindu_bar->set_corner_radius(0);
+    jindu_bar->set_mouse_filter(lf::MouseFilter::Ignore);
 
     song_player = add<lf::AnimationPlayer>("song_player");
     lf::Animation song("song", song_length());
@@ -108,7 +113,18 @@ double PlayScreen::audio_offset() const {
     return latency + settings_.audio_offset_seconds;
 }
 
+void PlayScreen::fit(lf::Vec2 visible) {
+    fit_play_layout(*this, visible);
+    jindu_bar->set_size({visible.x, 4});
+    countdown->center_in(visible);
+    pause_overlay->center_in(visible);
+    anima_end->center_in(visible);
+}
+
 void PlayScreen::on_enter() {
+    auto& canvas = tree()->service<lf::Canvas>();
+    fit(canvas.visible_size());
+    canvas.view_changed.connect(this, [this, &canvas] { fit(canvas.visible_size()); });
     basic_scene::on_enter();  // the reveal
     // The song animation and its recording start together; under the countdown both are held at
     // their first moment until the freeze lifts.
@@ -156,9 +172,10 @@ void PlayScreen::update(double dt) {
 
 void PlayScreen::end() { end_signal.emit(); }
 
+double PlayScreen::jindu() const { return jindu_bar->value(); }
+
 void PlayScreen::bar_jindu(double all, double now) {
-    jindu_ = all > 0 ? std::clamp(now / all, 0.0, 1.0) : 0.0;
-    if (jindu_fill_) jindu_fill_->set_size({1280 * jindu_, 4});
+    if (all > 0) jindu_bar->set_value(now / all);
 }
 
 }  // namespace lanefall

@@ -13,9 +13,6 @@
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/chart_feed.hpp"
 
-namespace lf {
-class ColorRect;
-}
 
 namespace lanefall {
 
@@ -52,7 +49,7 @@ public:
     void end();
     // Sets the progress bar to now / all.
     void bar_jindu(double all, double now);
-    double jindu() const { return jindu_; }
+    double jindu() const;
 
     const SongEntry& entry() const { return entry_; }
     double song_length() const;
@@ -68,14 +65,14 @@ public:
     void _on_sure();
 
 private:
+    // Lays the screen out for a visible area other than the base one.
+    void fit(lf::Vec2 visible);
     void record_bootstrap();
     void record_update();
     void leave_for(const std::string& screen_id);
 
     SongEntry entry_;
     PlaySettings settings_;
-    lf::ColorRect* jindu_fill_ = nullptr;
-    double jindu_ = 0.0;
 };
 
 }  // namespace lanefall

@@ -101,4 +101,6 @@ void ResultsPanel::animation(const std::string& his_score, const std::string& hi
     sure_button->grab_focus();
 }
 
+void ResultsPanel::center_in(lf::Vec2 visible) { panel_->set_position(visible / 2 - kPanelSize / 2); }
+
 }  // namespace lanefall

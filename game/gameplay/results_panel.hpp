@@ -36,6 +36,8 @@ public:
                    const std::string& now_score, const std::string& now_hit);
 
     bool shown() const { return shown_; }
+    // Keeps the panel centred in a visible area other than the base one.
+    void center_in(lf::Vec2 visible);
 
 private:
     lf::Panel* panel_ = nullptr;

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas/canvas.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/gameplay/pause_overlay.hpp"
+#include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
@@ -140,6 +144,21 @@ TEST_F(PlayFixture, AutoplayHitsEveryNoteOfADenseChart) {
     EXPECT_EQ(screen->high_hited, notes);
     EXPECT_EQ(screen->score, unbroken_run_score(notes));
     EXPECT_EQ(screen->left_spawn->child_count() + screen->right_spawn->child_count(), 0u);
+}
+
+TEST_F(PlayFixture, AWiderWindowCentresTheLanesAndKeepsTheTiming) {
+    open(make_entry({3.0}, {3.0}));
+    auto& canvas = h.tree().service<lf::Canvas>();
+    canvas.set_window_size({2560, 1080});  // visible area 1706.67 x 720
+    const double dx = (canvas.visible_size().x - 1280) / 2;
+    EXPECT_NEAR(screen->find_as<lf::CanvasItem>("stage/field")->position().x, dx, 1e-9);
+    EXPECT_NEAR(screen->left_zone->global_rect().left() - screen->left_spawn->global_position().x,
+                -geometry::kLaneWidth / 2, 1e-9);
+    EXPECT_NEAR(screen->pause_overlay->ui_pause->position().x, canvas.visible_size().x / 2 - 230, 1e-9);
+    EXPECT_NEAR(screen->jindu_bar->size().x, canvas.visible_size().x, 1e-9);
+    // The zone still lies 600 to 700 units of fall below the spawn point.
+    EXPECT_NEAR(screen->left_zone->global_rect().top() - screen->left_spawn->global_position().y,
+                geometry::kZoneTop, 1e-9);
 }
 
 }  // namespace
