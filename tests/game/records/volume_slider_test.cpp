@@ -19,6 +19,7 @@
 #include "game/sound/sound_manager.hpp"
 #include "records_fixture.hpp"
 #include "tests/engine/audio/signals.hpp"
+#include "tests/game/sound/ui_sound_probe.hpp"
 
 namespace lanefall {
 namespace {
@@ -54,8 +55,6 @@ class GameRun {
         h.tree().service<lf::UiManager>();
         if (with_sound_manager) {
             sm = h.root()->add<SoundManager>();
-            press = sm->find_as<lf::StreamPlayer>("SFX/UIPress");
-            focus = sm->find_as<lf::StreamPlayer>("SFX/UIFocus");
         }
         if (sm) {
             world = static_cast<WorldScr*>(
@@ -71,15 +70,7 @@ class GameRun {
         return panel;
     }
 
-    // Which interface sounds started since the last call.
-    std::string heard() {
-        std::string out;
-        if (press->is_playing()) out += "press";
-        if (focus->is_playing()) out += out.empty() ? "focus" : "+focus";
-        press->stop();
-        focus->stop();
-        return out.empty() ? "none" : out;
-    }
+    std::string heard() { return testing::UiSoundProbe(*sm).heard(); }
 
     // A canvas point on `s` at `ratio` of its travel.
     static lf::Vec2 at(const lf::Slider& s, double ratio) {
@@ -103,8 +94,6 @@ class GameRun {
     lf::test::PulledEngine audio;
     SoundManager* sm = nullptr;
     WorldScr* world = nullptr;
-    lf::StreamPlayer* press = nullptr;
-    lf::StreamPlayer* focus = nullptr;
     lf::Node* screen = nullptr;
     VolumeSliderPanel* panel = nullptr;
 };

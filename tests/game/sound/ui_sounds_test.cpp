@@ -1,14 +1,14 @@
-// setup_ui_sounds: which controls get which interface sounds.
+// setup_ui_sounds: which controls get which interface sounds, driven by real pointer input.
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_service.hpp"
-#include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_manager.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "tests/engine/audio/signals.hpp"
+#include "tests/game/sound/ui_sound_probe.hpp"
 
 namespace lanefall {
 namespace {
@@ -19,30 +19,30 @@ class UiSoundsTest : public ::testing::Test {
         h.tree().service<lf::AudioService>().attach(audio.engine);
         h.tree().service<lf::UiManager>();
         sm = h.root()->add<SoundManager>();
-        press = sm->find_as<lf::StreamPlayer>("SFX/UIPress");
-        focus = sm->find_as<lf::StreamPlayer>("SFX/UIFocus");
-        screen = h.root()->add<lf::Node>("screen");
+        probe.emplace(*sm);
+        screen = h.root()->add<lf::CanvasLayer>("screen", 1);
         start = screen->add<lf::Button>("start", "Start");
+        start->set_rect({{100, 100}, {200, 60}});
         picture = screen->add<lf::ImageButton>("picture");
+        picture->set_rect({{400, 100}, {200, 200}});
         auto* panel = screen->add<lf::Node>("panel");
         volume = panel->add<lf::HSlider>("volume");
+        volume->set_rect({{100, 400}, {300, 40}});
         back = panel->add<lf::Node>("row")->add<lf::Button>("back", "Back");
+        back->set_rect({{700, 100}, {200, 60}});
     }
-    // Which interface sounds started since the last call ("press", "focus", both or none).
-    std::string heard() {
-        std::string out;
-        if (press->is_playing()) out += "press";
-        if (focus->is_playing()) out += out.empty() ? "focus" : "+focus";
-        press->stop();
-        focus->stop();
-        return out.empty() ? "none" : out;
+    std::string heard() { return probe->heard(); }
+    void click(lf::Vec2 p) {
+        h.push(lf::InputEvent::pointer_motion(p));
+        h.push(lf::InputEvent::pointer_button(p, true));
+        h.push(lf::InputEvent::pointer_button(p, false));
+        h.step();
     }
 
     lf::Harness h;
     lf::test::PulledEngine audio;
     SoundManager* sm = nullptr;
-    lf::StreamPlayer* press = nullptr;
-    lf::StreamPlayer* focus = nullptr;
+    std::optional<testing::UiSoundProbe> probe;
     lf::Node* screen = nullptr;
     lf::Button* start = nullptr;
     lf::ImageButton* picture = nullptr;
@@ -50,28 +50,30 @@ class UiSoundsTest : public ::testing::Test {
     lf::Button* back = nullptr;
 };
 
-TEST_F(UiSoundsTest, HooksExactlyTheRightControls) {
+TEST_F(UiSoundsTest, ButtonsClickImageButtonsDoNotAndSlidersClickOnEveryChange) {
     sm->setup_ui_sounds(screen);
-    start->pressed.emit();
+    click({200, 130});
     EXPECT_EQ(heard(), "press");
-    back->pressed.emit();  // nested deep: the walk reaches it
+    click({800, 130});  // nested deep: the walk reaches it
     EXPECT_EQ(heard(), "press");
-    picture->pressed.emit();  // image buttons make no press sound
+    click({500, 200});  // image buttons make no press sound
     EXPECT_EQ(heard(), "none");
-    volume->value_changed.emit(0.3);
+    volume->set_value(0.3);
     EXPECT_EQ(heard(), "press");
-    volume->value_changed.emit(0.4);
+    volume->set_value(0.4);
     EXPECT_EQ(heard(), "press");
     EXPECT_EQ(start->pressed.connection_count(), 1u);
     EXPECT_EQ(picture->pressed.connection_count(), 0u);
 }
 
-TEST_F(UiSoundsTest, PointerOnASliderTakesTheFocusWhichSoundsOnce) {
+TEST_F(UiSoundsTest, PointerOntoASliderTakesTheFocusWhichSoundsOnce) {
     sm->setup_ui_sounds(screen);
-    volume->pointer_entered.emit();
+    h.push(lf::InputEvent::pointer_motion({250, 420}));
+    h.step();
     EXPECT_TRUE(volume->has_focus());
     EXPECT_EQ(heard(), "focus");
-    volume->pointer_entered.emit();  // already focused: no second focus sound
+    h.push(lf::InputEvent::pointer_motion({260, 420}));  // still over it: no second focus sound
+    h.step();
     EXPECT_EQ(heard(), "none");
 }
 
@@ -84,10 +86,12 @@ TEST_F(UiSoundsTest, WalkingTwiceAddsNoSecondSound) {
 }
 
 TEST_F(UiSoundsTest, OnlyTheWalkedSubtreeGetsSounds) {
-    sm->setup_ui_sounds(back->parent());
-    start->pressed.emit();
+    click({200, 130});
     EXPECT_EQ(heard(), "none");  // screens that do not run the walk make no interface sounds
-    back->pressed.emit();
+    sm->setup_ui_sounds(back->parent());
+    click({200, 130});
+    EXPECT_EQ(heard(), "none");
+    click({800, 130});
     EXPECT_EQ(heard(), "press");
 }
 
@@ -95,7 +99,7 @@ TEST_F(UiSoundsTest, HooksEndWithTheirControls) {
     sm->setup_ui_sounds(screen);
     start->queue_free();
     h.step();
-    back->pressed.emit();
+    click({800, 130});
     EXPECT_EQ(heard(), "press");
 }
 
