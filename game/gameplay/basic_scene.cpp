@@ -21,8 +21,7 @@ basic_scene::LaneRefs basic_scene::lane(Lane l) {
 }
 
 void basic_scene::on_enter() {
-    if (auto* world = tree()->root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName))
-        world->play_show();
+    if (auto* world = ZhuanchangWorld::of(this)) world->play_show();
 }
 
 void basic_scene::anima_end_play(const std::string& his_score, const std::string& his_hit,

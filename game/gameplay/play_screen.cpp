@@ -134,14 +134,14 @@ void PlayScreen::on_enter() {
 }
 
 void PlayScreen::record_bootstrap() {
-    auto* world = tree()->root()->find_as<WorldScr>("WorldScr");
+    auto* world = WorldScr::of(this);
     if (!world) return;
     score_his = bootstrap_record(world->max_score, music_name, score_his);
     hited = bootstrap_record(world->high_hited, music_name, hited);
 }
 
 void PlayScreen::record_update() {
-    auto* world = tree()->root()->find_as<WorldScr>("WorldScr");
+    auto* world = WorldScr::of(this);
     if (!world) return;
     // Against the bests as read at entry, with the figures as they stand at the press.
     if (count_from_text(score_his) < score) world->max_score[music_name] = count_to_text(score);
@@ -152,7 +152,7 @@ void PlayScreen::record_update() {
 void PlayScreen::leave_for(const std::string& screen_id) {
     record_update();
     pause_overlay->lock();
-    if (auto* layer = tree()->root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName))
+    if (auto* layer = ZhuanchangWorld::of(this))
         layer->play_bleak(screen_id);
     else
         tree()->change_screen(screen_id);

@@ -44,7 +44,7 @@ void OptionsScreen::on_enter() {
 
     // Entry steps: interface sounds once the controls are ready, the reveal, the music.
     if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
-    if (auto* layer = tree()->root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName)) layer->play_show();
+    if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
     music->play();
     if (auto* first = find_descendant("master")) {
         if (auto* slider = dynamic_cast<lf::Slider*>(first)) slider->grab_focus();

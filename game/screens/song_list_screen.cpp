@@ -20,11 +20,6 @@ using lf::Vec2;
 
 namespace {
 
-template <class T>
-T* service(lf::Node& any, const char* name) {
-    return any.tree()->root()->find_as<T>(name);
-}
-
 lf::Label* add_label(lf::Node& parent, std::string name, std::string text, lf::Rect r,
                      double size, Color color, lf::HAlign align = lf::HAlign::Left) {
     auto* l = parent.add<lf::Label>(std::move(name), std::move(text),
@@ -45,15 +40,15 @@ void SongListScreen::on_enter() {
     set_size(visible);
     add<lf::ColorRect>("backdrop", visible, lf::palette::night);
 
-    auto* world = service<WorldScr>(*this, "WorldScr");
+    auto* world = WorldScr::of(this);
     if (stage_.empty()) {
         if (world) world->load_game();
         build_start();
-        if (auto* sm = service<SoundManager>(*this, SoundManager::kName)) sm->setup_ui_sounds(this);
+        if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
     } else {
         build_stage();
-        if (auto* sm = service<SoundManager>(*this, SoundManager::kName)) sm->setup_ui_sounds(this);
-        if (auto* layer = service<ZhuanchangWorld>(*this, ZhuanchangWorld::kName)) layer->play_show();
+        if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
+        if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
     }
     if (!buttons_.empty()) buttons_.front()->grab_focus();
 }
@@ -76,7 +71,7 @@ void SongListScreen::build_start() {
         add_label(*card, "name", album.title, {{20, 266}, {480, 50}}, 30, lf::palette::text);
         const std::string target = album.stage;
         card->button_down.connect(this, [this, target] {
-            if (auto* layer = service<ZhuanchangWorld>(*this, ZhuanchangWorld::kName))
+            if (auto* layer = ZhuanchangWorld::of(this))
                 layer->play_bleak(target);
         });
         buttons_.push_back(card);
@@ -86,7 +81,7 @@ void SongListScreen::build_start() {
     options->set_rect({{90, 620}, {200, 60}});
     options->set_focus_mode(lf::FocusMode::All);
     options->button_down.connect(this, [this] {
-        if (auto* layer = service<ZhuanchangWorld>(*this, ZhuanchangWorld::kName))
+        if (auto* layer = ZhuanchangWorld::of(this))
             layer->play_bleak(screen_id::options);
     });
     buttons_.push_back(options);
@@ -108,7 +103,7 @@ void SongListScreen::build_stage() {
     add_label(*this, "title", album ? album->title : stage_, {{70, 28}, {900, 60}}, 40,
               lf::palette::text);
 
-    auto* world = service<WorldScr>(*this, "WorldScr");
+    auto* world = WorldScr::of(this);
     const std::vector<const SongEntry*> songs = cat.songs_of(stage_);
     const std::size_t per_column = (songs.size() + 1) / 2;
     for (std::size_t i = 0; i < songs.size(); ++i) {
@@ -142,7 +137,7 @@ void SongListScreen::build_stage() {
 void SongListScreen::open_song(const SongEntry& song) {
     if (song.opening == Opening::direct) {
         tree()->change_screen(song.play_screen);
-    } else if (auto* layer = service<ZhuanchangWorld>(*this, ZhuanchangWorld::kName)) {
+    } else if (auto* layer = ZhuanchangWorld::of(this)) {
         layer->play_bleak(song.play_screen);
     }
 }

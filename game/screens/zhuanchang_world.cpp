@@ -46,6 +46,11 @@ void ZhuanchangWorld::change_scene() {
 
 void ZhuanchangWorld::play_show() { zhuanchang_anima->play("become_show"); }
 
+ZhuanchangWorld* ZhuanchangWorld::of(const lf::Node* any) {
+    if (!any || !any->tree()) return nullptr;
+    return any->tree()->root()->find_as<ZhuanchangWorld>(kName);
+}
+
 ZhuanchangWorld::State ZhuanchangWorld::state() const {
     const std::string& cur = zhuanchang_anima->current();
     if (cur == "become_black") return zhuanchang_anima->is_playing() ? State::Covering : State::Covered;

@@ -32,6 +32,8 @@ public:
     void play_show();
 
     State state() const;
+    // The service in the tree `any` belongs to; null when there is none.
+    static ZhuanchangWorld* of(const lf::Node* any);
     // How much of the screen is covered, 0 (clear) to 1.
     double cover() const;
     lf::CanvasItem* cover_element() const { return cover_; }
