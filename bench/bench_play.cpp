@@ -50,6 +50,8 @@ struct Scene {
         h.tree().service<lf::AudioService>();
         PlaySettings s;
         s.content_root = content;
+        static const SoundBank bank(content);
+        s.sounds = &bank;
         s.autoplay = true;
         screen = static_cast<PlayScreen*>(h.root()->add_child(std::make_unique<PlayScreen>(d.song, s)));
         while (h.tree().frozen()) h.step();

@@ -29,7 +29,8 @@ void check_content_files(const Catalogue& cat, const lf::Assets& assets) {
 Game::Game(Options options)
     : options_(std::move(options)),
       assets_(options_.assets_root),
-      catalogue_(load_catalogue(assets_.path(content::catalogue))) {
+      catalogue_(load_catalogue(assets_.path(content::catalogue))),
+      sounds_(std::make_shared<SoundBank>(assets_.root())) {
     check_content_files(catalogue_, assets_);
     tree_.set_screen_registry(&screens_);
     bind_lane_actions(tree_.input_map());
@@ -42,7 +43,7 @@ Game::Game(Options options)
     // The global services, before the first screen and in this order: loading the settings in
     // WorldScr's start step sets the bus volumes through SoundManager.
     lf::Node* root = tree_.root();
-    auto* sound = root->add<SoundManager>(content_ui_sound_loader(assets_.root()));
+    auto* sound = root->add<SoundManager>(content_ui_sound_loader(sounds_));
     // Content scaling needs no step of its own: the canvas fits every window size from the
     // first frame on.
     root->add<WorldScr>(options_.data_dir, *sound);

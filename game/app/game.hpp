@@ -8,6 +8,7 @@
 #include "engine/platform/paths.hpp"
 #include "game/app/options.hpp"
 #include "game/catalogue/catalogue.hpp"
+#include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
 
@@ -31,6 +32,8 @@ class Game {
     const lf::Assets& assets() const { return assets_; }
     const std::filesystem::path& data_dir() const { return options_.data_dir; }
     const Catalogue& catalogue() const { return catalogue_; }
+    // The game's short sounds, decoded once for the whole run.
+    const SoundBank& sounds() const { return *sounds_; }
 
     std::string first_screen_id() const;
     // False, with nothing opened, when no screen has that id.
@@ -40,6 +43,7 @@ class Game {
     Options options_;
     lf::Assets assets_;
     Catalogue catalogue_;
+    std::shared_ptr<const SoundBank> sounds_;
     lf::ScreenRegistry screens_;  // before the tree: the tree points at it until it is gone
     lf::SceneTree tree_;
 };

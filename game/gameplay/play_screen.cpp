@@ -1,13 +1,13 @@
 #include "game/gameplay/play_screen.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/canvas/palette.hpp"
+#include "engine/platform/log.hpp"
 #include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
 #include "game/gameplay/pause_overlay.hpp"
@@ -37,13 +37,6 @@ std::function<void()> sound_pool(lf::Node& owner, const std::string& name,
     return [players, next] { players[(*next)++ % players.size()]->play(); };
 }
 
-std::shared_ptr<const lf::AudioStream> load_sound(const std::filesystem::path& file) {
-    std::string error;
-    auto s = lf::Sound::load_vorbis(file, &error);
-    if (!s) std::fprintf(stderr, "lanefall: cannot load sound %s: %s\n", file.c_str(), error.c_str());
-    return s;
-}
-
 }  // namespace
 
 PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
@@ -58,7 +51,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     std::string error;
     auto stream = lf::VorbisStream::load(root / entry.music, &error);
     if (!stream)
-        std::fprintf(stderr, "lanefall: cannot load %s: %s\n", (root / entry.music).c_str(), error.c_str());
+        lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
     recording = add<lf::StreamPlayer>("recording", stream);
     recording->set_bus("MUSIC");
 
@@ -66,8 +59,11 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     look.title = entry.music_name;
     if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture))
         look.background = lf::load_texture(root / entry.picture);
-    look.hit_sound = sound_pool(*this, "hit_sound", load_sound(root / content::hit), 4, -4.0);
-    look.miss_sound = sound_pool(*this, "miss_sound", load_sound(root / content::miss), 2, -3.0);
+    auto sound = [this](const char* file) {
+        return settings_.sounds ? settings_.sounds->get(file) : nullptr;
+    };
+    look.hit_sound = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0);
+    look.miss_sound = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0);
     build_play_layout(*this, look);
 
     // The progress bar: a thin line across the top that fills with the song.
@@ -91,7 +87,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     });
 
     // Built with the screen so that its entry freezes the screen before the screen's own entry.
-    countdown = add<CountdownOverlay>(load_sound(root / content::tick), load_sound(root / content::tick_go));
+    countdown = add<CountdownOverlay>(sound(content::tick), sound(content::tick_go));
     pause_overlay = add<PauseOverlay>(countdown);
 
     if (settings_.autoplay) add<Autoplay>();
@@ -106,7 +102,7 @@ double PlayScreen::song_length() const {
     return last + 3.0;
 }
 
-double PlayScreen::audio_offset() const {
+double PlayScreen::measure_offset() const {
     double latency = 0.0;
     if (auto* svc = lf::AudioService::of(this); svc && svc->has_engine())
         latency = svc->engine()->output_latency_seconds();
@@ -131,6 +127,7 @@ void PlayScreen::on_enter() {
     song_player->play("song");
     recording->play();
     record_bootstrap();
+    offset_ = measure_offset();
 }
 
 void PlayScreen::record_bootstrap() {
@@ -165,9 +162,8 @@ void PlayScreen::_on_sure() { leave_for(entry_.album_stage); }
 void PlayScreen::update(double dt) {
     time += dt;
     bar_jindu(song_player->length(), song_player->position());
-    const double offset = audio_offset();
-    if (a_value.take_due(time, offset)) left_hit();
-    if (b_value.take_due(time, offset)) right_hit();
+    if (a_value.take_due(time, offset_)) left_hit();
+    if (b_value.take_due(time, offset_)) right_hit();
 }
 
 void PlayScreen::end() { end_signal.emit(); }

@@ -12,6 +12,7 @@
 #include "game/catalogue/catalogue.hpp"
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/chart_feed.hpp"
+#include "game/sound/sound_bank.hpp"
 
 
 namespace lanefall {
@@ -21,6 +22,7 @@ class PauseOverlay;
 
 struct PlaySettings {
     std::filesystem::path content_root;
+    const SoundBank* sounds = nullptr;  // hits, misses and ticks; none in silent tests
     // The player's own correction, added to the measured output latency (positive: later notes).
     double audio_offset_seconds = 0.0;
     bool autoplay = false;
@@ -53,8 +55,9 @@ public:
 
     const SongEntry& entry() const { return entry_; }
     double song_length() const;
-    // Seconds the lanes wait so a note reaches its hit point when its beat is heard.
-    double audio_offset() const;
+    // Seconds the lanes wait so a note reaches its hit point when its beat is heard; set on
+    // entry, as the device's latency does not change during a song.
+    double audio_offset() const { return offset_; }
 
     void on_enter() override;
     void update(double dt) override;
@@ -65,6 +68,7 @@ public:
     void _on_sure();
 
 private:
+    double measure_offset() const;
     // Lays the screen out for a visible area other than the base one.
     void fit(lf::Vec2 visible);
     void record_bootstrap();
@@ -73,6 +77,7 @@ private:
 
     SongEntry entry_;
     PlaySettings settings_;
+    double offset_ = 0.0;
 };
 
 }  // namespace lanefall

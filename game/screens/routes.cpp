@@ -27,6 +27,7 @@ void register_routes(Game& game) {
         reg.add(song.play_screen, [&game, entry] {
             PlaySettings settings;
             settings.content_root = game.assets().root();
+            settings.sounds = &game.sounds();
             settings.audio_offset_seconds = game.options().audio_offset_ms / 1000.0;
             settings.autoplay = game.options().autoplay;
             return std::make_unique<PlayScreen>(*entry, settings);

@@ -5,7 +5,6 @@
 #include "game/sound/sound_manager.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <system_error>
 #include <vector>
@@ -36,20 +35,15 @@ std::shared_ptr<lf::Sound> placeholder_ui_sound(const std::string& name) {
     return make_click(880.0, 0.06, 0.22);
 }
 
-UiSoundLoader content_ui_sound_loader(std::filesystem::path content_dir) {
-    return [dir = std::move(content_dir)](
-               const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
+UiSoundLoader content_ui_sound_loader(std::shared_ptr<const SoundBank> bank) {
+    return [bank = std::move(bank)](const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
         const char* file = name == SoundManager::kPress   ? content::ui_press
                            : name == SoundManager::kFocus ? content::ui_focus
                                                           : nullptr;
-        if (!file) return nullptr;
-        const std::filesystem::path path = dir / file;
+        // A missing file quietly leaves the sound to the placeholder; a broken one is reported.
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-        std::string error;
-        auto sound = lf::Sound::load_vorbis(path, &error);
-        if (!sound) std::fprintf(stderr, "lanefall: %s; using the built-in sound\n", error.c_str());
-        return sound;
+        if (!file || !std::filesystem::is_regular_file(bank->root() / file, ec)) return nullptr;
+        return bank->get(file);
     };
 }
 

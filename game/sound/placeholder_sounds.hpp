@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/audio_stream.hpp"
+#include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
 
@@ -21,8 +22,8 @@ std::shared_ptr<lf::Sound> placeholder_ui_sound(const std::string& name);
 using UiSoundLoader =
     std::function<std::shared_ptr<const lf::AudioStream>(const std::string& name)>;
 
-// Loads the content folder's interface sounds (sounds/ui_press.ogg, sounds/ui_focus.ogg) when they exist (a broken file is reported on
-// stderr once), otherwise leaves the sound to the placeholder.
-UiSoundLoader content_ui_sound_loader(std::filesystem::path content_dir);
+// The content folder's interface sounds (sounds/ui_press.ogg, sounds/ui_focus.ogg) from the bank;
+// a missing one leaves the sound to the placeholder.
+UiSoundLoader content_ui_sound_loader(std::shared_ptr<const SoundBank> bank);
 
 }  // namespace lanefall

@@ -157,7 +157,7 @@ TEST(SoundManagerLoaderTest, ContentFolderSoundsReplaceThePlaceholders) {
     std::ofstream(dir / content::ui_press, std::ios::binary)
         .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
     std::ofstream(dir / content::ui_focus) << "not a sound";
-    const UiSoundLoader load = content_ui_sound_loader(dir);
+    const UiSoundLoader load = content_ui_sound_loader(std::make_shared<SoundBank>(dir));
     auto press = load("UIPress");
     ASSERT_NE(press, nullptr);
     EXPECT_NEAR(press->length_seconds(), 0.2, 1e-6);
