@@ -11,6 +11,7 @@
 #include "engine/canvas/sprite.hpp"
 #include "engine/canvas/text.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_geometry.hpp"
 
 namespace lanefall {
@@ -252,7 +253,14 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
         title->set_position({40, 40});
     }
 
+    // The progress bar: a thin line across the top that fills with the song.
     scene.bar_health = scene.add<lf::CanvasLayer>("bar_health", play_layers::progress);
+    scene.jindu_bar = scene.bar_health->add<lf::ProgressBar>("jindu_bar");
+    scene.jindu_bar->set_rect({{0, 0}, {1280, 4}});
+    scene.jindu_bar->set_fill_color(lf::palette::gold);
+    scene.jindu_bar->set_back_color(Color(1, 1, 1, 0.12f));
+    scene.jindu_bar->set_corner_radius(0);
+    scene.jindu_bar->set_mouse_filter(lf::MouseFilter::Ignore);
     const Note::Look left_note = note_look(Lane::left, look);
     const Note::Look right_note = note_look(Lane::right, look);
     scene.HIT = [left_note, right_note](Lane lane) {
@@ -273,6 +281,7 @@ void fit_play_layout(basic_scene& scene, Vec2 visible) {
     }
     if (scene.score_label) scene.score_label->set_position({visible.x - 40 - 400, 34});
     if (auto* combo = scene.find_as<lf::Text>("hud/ongoing_label")) combo->set_position({640 - 210 + dx, 250});
+    if (scene.jindu_bar) scene.jindu_bar->set_size({visible.x, 4});
 }
 
 }  // namespace lanefall

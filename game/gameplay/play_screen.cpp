@@ -4,10 +4,8 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
-#include "engine/canvas/color_rect.hpp"
-#include "engine/ui/widgets.hpp"
-#include "engine/canvas/palette.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/ui/widgets.hpp"
 #include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
 #include "game/gameplay/pause_overlay.hpp"
@@ -66,14 +64,6 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     look.miss_sound = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0);
     build_play_layout(*this, look);
 
-    // The progress bar: a thin line across the top that fills with the song.
-    jindu_bar = bar_health->add<lf::ProgressBar>("jindu_bar");
-    jindu_bar->set_rect({{0, 0}, {1280, 4}});
-    jindu_bar->set_fill_color(lf::palette::gold);
-    jindu_bar->set_back_color(lf::Color(1, 1, 1, 0.12f));
-    jindu_bar->set_corner_radius(0);
-    jindu_bar->set_mouse_filter(lf::MouseFilter::Ignore);
-
     song_player = add<lf::AnimationPlayer>("song_player");
     lf::Animation song("song", song_length());
     song.call(song_length(), [this] { end(); });
@@ -111,7 +101,6 @@ double PlayScreen::measure_offset() const {
 
 void PlayScreen::fit(lf::Vec2 visible) {
     fit_play_layout(*this, visible);
-    jindu_bar->set_size({visible.x, 4});
     countdown->center_in(visible);
     pause_overlay->center_in(visible);
     anima_end->center_in(visible);
