@@ -6,6 +6,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/records/record_text.hpp"
+#include "game/screens/labels.hpp"
 
 namespace lanefall {
 
@@ -15,15 +16,6 @@ using lf::Vec2;
 namespace {
 
 constexpr Vec2 kPanelSize{640, 440};
-
-lf::Label* add_label(lf::Node& parent, const std::string& name, const std::string& text,
-                     lf::Rect rect, double size, Color color, lf::HAlign align) {
-    auto* l = parent.add<lf::Label>(name, text,
-                                    lf::TextStyle{.size = size, .color = color, .h_align = align,
-                                                  .v_align = lf::VAlign::Center});
-    l->set_rect(rect);
-    return l;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/ui/button.hpp"
 #include "game/app/game.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/screens/labels.hpp"
 #include "game/screens/screen_ids.hpp"
 #include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -20,15 +21,8 @@ using lf::Vec2;
 
 namespace {
 
-lf::Label* add_label(lf::Node& parent, std::string name, std::string text, lf::Rect r,
-                     double size, Color color, lf::HAlign align = lf::HAlign::Left) {
-    auto* l = parent.add<lf::Label>(std::move(name), std::move(text),
-                                    lf::TextStyle{.size = size, .color = color, .h_align = align,
-                                                  .v_align = lf::VAlign::Center,
-                                                  .shadow = Color(0, 0, 0, 0.5f)});
-    l->set_rect(r);
-    return l;
-}
+// Text over pictures gets a soft shadow.
+constexpr Color kShadow{0, 0, 0, 0.5f};
 
 }  // namespace
 
@@ -55,8 +49,9 @@ void SongListScreen::on_enter() {
 
 void SongListScreen::build_start() {
     const Catalogue& cat = game_.catalogue();
-    add_label(*this, "title", "Lanefall", {{90, 70}, {800, 110}}, 88, lf::palette::text);
-    add_label(*this, "subtitle", "双轨节奏 · 选择专辑", {{96, 170}, {800, 40}}, 26, lf::palette::text_dim);
+    add_label(*this, "title", "Lanefall", {{90, 70}, {800, 110}}, 88, lf::palette::text, lf::HAlign::Left, kShadow);
+    add_label(*this, "subtitle", "双轨节奏 · 选择专辑", {{96, 170}, {800, 40}}, 26, lf::palette::text_dim,
+              lf::HAlign::Left, kShadow);
 
     double x = 90;
     for (const AlbumEntry& album : cat.albums) {
@@ -68,7 +63,7 @@ void SongListScreen::build_start() {
             pic->set_position({10, 10});
             pic->set_size({500, 250});
         }
-        add_label(*card, "name", album.title, {{20, 266}, {480, 50}}, 30, lf::palette::text);
+        add_label(*card, "name", album.title, {{20, 266}, {480, 50}}, 30, lf::palette::text, lf::HAlign::Left, kShadow);
         const std::string target = album.stage;
         card->button_down.connect(this, [this, target] {
             if (auto* layer = ZhuanchangWorld::of(this))
@@ -101,7 +96,7 @@ void SongListScreen::build_stage() {
         pic->set_modulate(Color(0.35f, 0.35f, 0.45f, 1.0f));
     }
     add_label(*this, "title", album ? album->title : stage_, {{70, 28}, {900, 60}}, 40,
-              lf::palette::text);
+              lf::palette::text, lf::HAlign::Left, kShadow);
 
     auto* world = WorldScr::of(this);
     const std::vector<const SongEntry*> songs = cat.songs_of(stage_);
@@ -119,10 +114,11 @@ void SongListScreen::build_stage() {
         auto* b = add<lf::Button>("song_" + std::to_string(i), "");
         b->set_rect({{x, y}, {550, 84}});
         b->set_focus_mode(lf::FocusMode::All);
-        add_label(*b, "name", song.music_name, {{22, 8}, {506, 40}}, 26, lf::palette::text);
-        add_label(*b, "composer", song.composer, {{22, 46}, {300, 30}}, 18, lf::palette::text_dim);
+        add_label(*b, "name", song.music_name, {{22, 8}, {506, 40}}, 26, lf::palette::text, lf::HAlign::Left, kShadow);
+        add_label(*b, "composer", song.composer, {{22, 46}, {300, 30}}, 18, lf::palette::text_dim,
+                  lf::HAlign::Left, kShadow);
         add_label(*b, "best", "最佳 " + best + " · 连击 " + combo, {{300, 46}, {228, 30}}, 18,
-                  lf::palette::gold, lf::HAlign::Right);
+                  lf::palette::gold, lf::HAlign::Right, kShadow);
         const SongEntry* entry = songs[i];
         b->button_down.connect(this, [this, entry] { open_song(*entry); });
         buttons_.push_back(b);
