@@ -56,7 +56,7 @@ void PauseOverlay::_on_pause_button_down() {
 void PauseOverlay::_on_back_button_down() {
     // The flag outlives the screen; the start screen must not open frozen.
     tree()->set_frozen(false);
-    tree()->change_screen(kStartScreen);
+    tree()->change_screen(screen_id::start);
 }
 
 void PauseOverlay::_on_continue_button_down() {

@@ -15,7 +15,6 @@ namespace lanefall {
 
 class PauseOverlay : public lf::CanvasLayer {
 public:
-    static constexpr const char* kStartScreen = screen_id::start;
 
     explicit PauseOverlay(CountdownOverlay* countdown);
 
