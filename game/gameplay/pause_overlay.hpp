@@ -15,7 +15,6 @@ namespace lanefall {
 
 class PauseOverlay : public lf::CanvasLayer {
 public:
-
     explicit PauseOverlay(CountdownOverlay* countdown);
 
     lf::Button* pause_button = nullptr;
