@@ -25,7 +25,9 @@ struct Densest {
 Densest find_densest(const Catalogue& cat) {
     Densest best;
     for (const SongEntry& s : cat.songs) {
-        if (s.a_value.size() + s.b_value.size() < best.song.a_value.size() + best.song.b_value.size()) continue;
+        if (s.a_value.size() + s.b_value.size() <
+            best.song.a_value.size() + best.song.b_value.size())
+            continue;
         std::vector<double> all(s.a_value);
         all.insert(all.end(), s.b_value.begin(), s.b_value.end());
         std::sort(all.begin(), all.end());
@@ -53,7 +55,8 @@ struct Scene {
         static const SoundBank bank(content);
         s.sounds = &bank;
         s.autoplay = true;
-        screen = static_cast<PlayScreen*>(h.root()->add_child(std::make_unique<PlayScreen>(d.song, s)));
+        screen =
+            static_cast<PlayScreen*>(h.root()->add_child(std::make_unique<PlayScreen>(d.song, s)));
         while (h.tree().frozen()) h.step();
         while (screen->time < d.start) h.step();
     }
@@ -73,8 +76,8 @@ void BM_PlayFrameInTheDensestSecond(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetLabel(d.song.music_name + ", " + std::to_string(d.entries) + " entries in one second");
-    state.counters["per_frame"] =
-        benchmark::Counter(double(state.iterations()) * 60, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter(
+        double(state.iterations()) * 60, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlayFrameInTheDensestSecond)->Unit(benchmark::kMillisecond);
 

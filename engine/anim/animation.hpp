@@ -23,7 +23,7 @@ struct Key {
 };
 
 class Animation {
-public:
+  public:
     Animation(std::string name, double length, bool loop = false)
         : name_(std::move(name)), length_(length), loop_(loop) {}
 
@@ -34,7 +34,8 @@ public:
     // A property track: `set` receives the value at the playhead every time it moves.
     template <class T>
     Animation& track(std::function<void(const T&)> set, std::vector<Key<T>> keys) {
-        std::sort(keys.begin(), keys.end(), [](const Key<T>& a, const Key<T>& b) { return a.time < b.time; });
+        std::sort(keys.begin(), keys.end(),
+                  [](const Key<T>& a, const Key<T>& b) { return a.time < b.time; });
         tracks_.push_back(std::make_shared<PropertyTrack<T>>(std::move(set), std::move(keys)));
         return *this;
     }
@@ -56,7 +57,7 @@ public:
     };
     const std::vector<CallKey>& calls() const { return calls_; }
 
-private:
+  private:
     struct Track {
         virtual ~Track() = default;
         virtual void apply(double t) const = 0;
@@ -93,7 +94,7 @@ private:
 };
 
 class AnimationPlayer : public Node {
-public:
+  public:
     explicit AnimationPlayer(std::string name = "AnimationPlayer") : Node(std::move(name)) {}
 
     Animation& add(Animation anim);
@@ -116,7 +117,7 @@ public:
 
     void update(double dt) override;
 
-private:
+  private:
     void start(const Animation& a);
     // Fires the call keys in (from, to]; false when a callback replaced or ended this run.
     bool fire(const Animation& a, double from, double to, unsigned run);

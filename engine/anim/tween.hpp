@@ -12,7 +12,7 @@
 namespace lf {
 
 class Tween {
-public:
+  public:
     explicit Tween(Node* bound) : bound_(bound->handle()) {}
 
     // A step from the value `get` returns when the step begins to `target` over `duration`.
@@ -24,8 +24,10 @@ public:
         s.duration = duration;
         s.begin = [get, from] { *from = get(); };
         s.apply = [set, from, target, curve = ease](double u) {
-            if constexpr (Blendable<T>) set(lerp(*from, target, lf::ease(curve, u)));
-            else set(u >= 1.0 ? target : *from);
+            if constexpr (Blendable<T>)
+                set(lerp(*from, target, lf::ease(curve, u)));
+            else
+                set(u >= 1.0 ? target : *from);
         };
         steps_.push_back(std::move(s));
         return *this;
@@ -50,7 +52,7 @@ public:
     // Advances by dt; returns false once finished or once the bound node is gone.
     bool advance(double dt);
 
-private:
+  private:
     struct Step {
         double duration = 0.0;
         std::function<void()> begin;
@@ -66,13 +68,13 @@ private:
 
 // Runs every tween after the nodes' updates; a tween whose node is frozen stands still.
 class TweenRunner : public TreeService {
-public:
+  public:
     explicit TweenRunner(SceneTree&) {}
     std::shared_ptr<Tween> create(Node* bound);
     void update(double dt) override;
     std::size_t active_count() const { return tweens_.size(); }
 
-private:
+  private:
     std::vector<std::shared_ptr<Tween>> tweens_;
 };
 

@@ -15,7 +15,7 @@ struct LifeToken {
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::shared_ptr<LifeToken> token, T* ptr) : token_(std::move(token)), ptr_(ptr) {}
 
@@ -28,10 +28,13 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return alive(); }
     bool alive() const { return token_ && token_->node != nullptr; }
-    void reset() { token_.reset(); ptr_ = nullptr; }
+    void reset() {
+        token_.reset();
+        ptr_ = nullptr;
+    }
     bool refers_to(const void* p) const { return alive() && ptr_ == p; }
 
-private:
+  private:
     template <class U>
     friend class Handle;
     std::shared_ptr<LifeToken> token_;

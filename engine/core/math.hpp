@@ -18,14 +18,22 @@ struct Vec2 {
     constexpr Vec2 operator*(double s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(double s) const { return {x / s, y / s}; }
     constexpr Vec2 operator*(Vec2 o) const { return {x * o.x, y * o.y}; }
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    constexpr Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     double length() const { return std::hypot(x, y); }
 };
 
 struct Rect {
-    Vec2 pos;   // top-left corner
+    Vec2 pos;  // top-left corner
     Vec2 size;
 
     constexpr double left() const { return pos.x; }
@@ -57,15 +65,21 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
-inline double lerp(double a, double b, double t) { return a + (b - a) * t; }
-inline Vec2 lerp(Vec2 a, Vec2 b, double t) { return a + (b - a) * t; }
+inline double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
+inline Vec2 lerp(Vec2 a, Vec2 b, double t) {
+    return a + (b - a) * t;
+}
 inline Color lerp(Color a, Color b, double t) {
     auto f = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
     return {f(a.r, b.r), f(a.g, b.g), f(a.b, b.b), f(a.a, b.a)};
 }
 
 constexpr double kPi = 3.14159265358979323846;
-inline double deg_to_rad(double d) { return d * kPi / 180.0; }
+inline double deg_to_rad(double d) {
+    return d * kPi / 180.0;
+}
 
 // Affine 2D transform: p' = [a c; b d] p + (tx, ty).
 struct Transform2D {
@@ -84,7 +98,7 @@ struct Transform2D {
     }
 
     Transform2D operator*(const Transform2D& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
@@ -101,8 +115,10 @@ struct Transform2D {
                            apply(Vec2{r.left(), r.bottom()}), apply(Vec2{r.right(), r.bottom()})};
         double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
         for (const Vec2& q : p) {
-            x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
         }
         return {{x0, y0}, {x1 - x0, y1 - y0}};
     }

@@ -145,7 +145,9 @@ bool Node::is_exempt() const {
     return false;
 }
 
-bool Node::is_frozen() const { return tree_ && tree_->frozen() && !is_exempt(); }
+bool Node::is_frozen() const {
+    return tree_ && tree_->frozen() && !is_exempt();
+}
 
 void Node::queue_free() {
     if (queued_free_) return;

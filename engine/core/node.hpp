@@ -21,7 +21,7 @@ enum class FreezeMode {
 };
 
 class Node {
-public:
+  public:
     explicit Node(std::string name = {});
     virtual ~Node();
     Node(const Node&) = delete;
@@ -50,7 +50,9 @@ public:
     // A slash-separated path of names below this node ("hud/score"); ".." climbs.
     Node* find(std::string_view path) const;
     template <class T>
-    T* find_as(std::string_view path) const { return dynamic_cast<T*>(find(path)); }
+    T* find_as(std::string_view path) const {
+        return dynamic_cast<T*>(find(path));
+    }
     // First descendant with this name, depth first.
     Node* find_descendant(std::string_view name) const;
     std::string path() const;
@@ -74,7 +76,9 @@ public:
     void queue_free();
     bool is_queued_for_deletion() const { return queued_free_; }
     template <class Self = Node>
-    Handle<Self> handle() { return Handle<Self>(life_, static_cast<Self*>(this)); }
+    Handle<Self> handle() {
+        return Handle<Self>(life_, static_cast<Self*>(this));
+    }
     const std::shared_ptr<LifeToken>& life_token() const { return life_; }
 
     SceneTree* tree() const { return tree_; }
@@ -90,7 +94,7 @@ public:
     // Input in arrival order; set `e.handled` to keep it from later receivers.
     virtual void input(InputEvent& /*e*/) {}
 
-private:
+  private:
     friend class SceneTree;
     void enter_tree(SceneTree* tree);
     void run_enter();

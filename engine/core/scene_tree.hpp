@@ -20,7 +20,7 @@ class ScreenRegistry;
 
 // Engine-wide helpers that live as long as the tree (overlap pass, focus handling...).
 class TreeService {
-public:
+  public:
     virtual ~TreeService() = default;
     // Sees each input event before the nodes do.
     virtual void route_input(InputEvent& /*e*/) {}
@@ -31,7 +31,7 @@ public:
 };
 
 class SceneTree {
-public:
+  public:
     static constexpr double kFixedStep = 1.0 / 60.0;
     static constexpr int kMaxFixedSteps = 8;
 
@@ -70,7 +70,9 @@ public:
     void set_screen_registry(const ScreenRegistry* registry) { registry_ = registry; }
     const ScreenRegistry* screen_registry() const { return registry_; }
     // Where screens are attached (the root unless set).
-    void set_screen_parent(Node* parent) { screen_parent_ = parent ? parent->handle() : Handle<Node>(); }
+    void set_screen_parent(Node* parent) {
+        screen_parent_ = parent ? parent->handle() : Handle<Node>();
+    }
     // Queues a switch for the end of the frame; false when no screen has that id.
     bool change_screen(const std::string& id);
     // Switches now (used for the first screen, before any frame).
@@ -102,7 +104,7 @@ public:
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
 
-private:
+  private:
     void dispatch_input();
     void fixed_pass();
     void update_pass(double dt);

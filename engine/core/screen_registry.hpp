@@ -12,7 +12,7 @@
 namespace lf {
 
 class ScreenRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Node>()>;
 
     void add(const std::string& id, Factory factory) { factories_[id] = std::move(factory); }
@@ -27,7 +27,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
 };
 

@@ -12,19 +12,21 @@ namespace lf {
 
 // Lets a caller end one connection early. Copies share the connection.
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(std::shared_ptr<bool> active) : active_(std::move(active)) {}
-    void disconnect() { if (active_) *active_ = false; }
+    void disconnect() {
+        if (active_) *active_ = false;
+    }
     bool connected() const { return active_ && *active_; }
 
-private:
+  private:
     std::shared_ptr<bool> active_;
 };
 
 template <class... Args>
 class Signal {
-public:
+  public:
     // An unowned signal emits for as long as it exists.
     Signal() = default;
     // An owned signal goes quiet as soon as its owner's teardown begins.
@@ -34,7 +36,9 @@ public:
     ~Signal() { *alive_ = false; }
 
     // Lives as long as the signal.
-    Connection connect(std::function<void(Args...)> fn) { return add(false, nullptr, std::move(fn)); }
+    Connection connect(std::function<void(Args...)> fn) {
+        return add(false, nullptr, std::move(fn));
+    }
 
     // Ends when `receiver` is destroyed: the callback can never reach a dead node.
     Connection connect(const Node* receiver, std::function<void(Args...)> fn) {
@@ -73,7 +77,7 @@ public:
         if (emitting_ == 0) slots_.clear();
     }
 
-private:
+  private:
     struct Slot {
         std::function<void(Args...)> fn;
         std::shared_ptr<LifeToken> receiver;  // null when bound to no node

@@ -15,7 +15,9 @@ void Timer::start(double wait_time) {
     running_ = true;
 }
 
-void Timer::stop() { running_ = false; }
+void Timer::stop() {
+    running_ = false;
+}
 
 void Timer::update(double dt) {
     if (!running_) return;

@@ -7,7 +7,7 @@
 namespace lf {
 
 class Timer : public Node {
-public:
+  public:
     explicit Timer(std::string name = "Timer", double wait_time = 1.0, bool one_shot = true);
 
     double wait_time() const { return wait_time_; }
@@ -27,7 +27,7 @@ public:
     void on_enter() override;
     void update(double dt) override;
 
-private:
+  private:
     double wait_time_;
     bool one_shot_;
     bool autostart_ = false;

@@ -18,12 +18,12 @@ struct InputEvent {
     bool pressed = false;  // key or button went down (false: released)
     bool echo = false;     // key repeat
     bool shift = false;
-    key::Code key = 0;     // Key events
-    int button = 0;        // PointerButton (1 = left) and GamepadButton
-    Vec2 pos;              // pointer events, in canvas coordinates
-    double wheel = 0.0;    // PointerWheel: positive is up
+    key::Code key = 0;                 // Key events
+    int button = 0;                    // PointerButton (1 = left) and GamepadButton
+    Vec2 pos;                          // pointer events, in canvas coordinates
+    double wheel = 0.0;                // PointerWheel: positive is up
     std::vector<std::string> actions;  // filled by the input map when the tree receives it
-    bool handled = false;  // a receiver took it; later receivers do not see it
+    bool handled = false;              // a receiver took it; later receivers do not see it
 
     // True only for the press itself: holding, repeating or releasing an action does nothing.
     bool is_action_pressed(std::string_view action) const {
@@ -35,27 +35,37 @@ struct InputEvent {
 
     static InputEvent key_press(key::Code k, bool shift = false) {
         InputEvent e;
-        e.type = InputType::Key; e.pressed = true; e.key = k; e.shift = shift;
+        e.type = InputType::Key;
+        e.pressed = true;
+        e.key = k;
+        e.shift = shift;
         return e;
     }
     static InputEvent key_release(key::Code k) {
         InputEvent e;
-        e.type = InputType::Key; e.key = k;
+        e.type = InputType::Key;
+        e.key = k;
         return e;
     }
     static InputEvent pointer_button(Vec2 p, bool down, int button = 1) {
         InputEvent e;
-        e.type = InputType::PointerButton; e.pressed = down; e.button = button; e.pos = p;
+        e.type = InputType::PointerButton;
+        e.pressed = down;
+        e.button = button;
+        e.pos = p;
         return e;
     }
     static InputEvent pointer_motion(Vec2 p) {
         InputEvent e;
-        e.type = InputType::PointerMotion; e.pos = p;
+        e.type = InputType::PointerMotion;
+        e.pos = p;
         return e;
     }
     static InputEvent gamepad_button(int b, bool down) {
         InputEvent e;
-        e.type = InputType::GamepadButton; e.button = b; e.pressed = down;
+        e.type = InputType::GamepadButton;
+        e.button = b;
+        e.pressed = down;
         return e;
     }
     static InputEvent focus_lost() {

@@ -21,7 +21,7 @@ inline constexpr const char* ui_down = "ui_down";
 }  // namespace action
 
 class InputMap {
-public:
+  public:
     // Tab and the arrows navigate, Enter and Space activate, Escape cancels.
     static InputMap with_interface_actions();
 
@@ -32,7 +32,7 @@ public:
     // Fills `e.actions` from the bindings that match the event.
     void resolve(InputEvent& e) const;
 
-private:
+  private:
     struct Binding {
         std::string action;
         InputType type;

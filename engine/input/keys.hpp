@@ -7,7 +7,9 @@ namespace lf::key {
 
 using Code = std::int32_t;
 
-constexpr Code scancode_key(int scancode) { return scancode | (1 << 30); }
+constexpr Code scancode_key(int scancode) {
+    return scancode | (1 << 30);
+}
 
 constexpr Code Backspace = 8;
 constexpr Code Tab = 9;

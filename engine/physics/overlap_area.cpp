@@ -4,7 +4,9 @@
 
 namespace lf {
 
-void OverlapArea::on_enter() { tree()->service<OverlapWorld>().add(this); }
+void OverlapArea::on_enter() {
+    tree()->service<OverlapWorld>().add(this);
+}
 
 void OverlapWorld::add(OverlapArea* area) {
     for (const Entry& e : areas_)
@@ -68,8 +70,10 @@ void OverlapWorld::after_fixed_step() {
         OverlapArea* mon = r.monitor.get();
         OverlapArea* other = r.other.get();
         if (!mon || !other) continue;
-        if (r.entered) mon->area_entered.emit(other);
-        else mon->area_exited.emit(other);
+        if (r.entered)
+            mon->area_entered.emit(other);
+        else
+            mon->area_exited.emit(other);
     }
 }
 

@@ -11,7 +11,7 @@
 namespace lf {
 
 class OverlapArea : public CanvasItem {
-public:
+  public:
     // `rect` is in the area's own coordinates, usually {{0, 0}, size}.
     explicit OverlapArea(std::string name = "Area", Rect rect = {{0, 0}, {1, 1}})
         : CanvasItem(std::move(name)), rect_(rect) {}
@@ -32,7 +32,7 @@ public:
 
     void on_enter() override;
 
-private:
+  private:
     Rect rect_;
     bool monitoring_ = true;
     bool monitorable_ = true;
@@ -41,13 +41,13 @@ private:
 // The overlap pass, run after every fixed step. Reports go out after the whole pass is computed,
 // monitors in the order they joined the tree, exits before entries, others in joining order.
 class OverlapWorld : public TreeService {
-public:
+  public:
     explicit OverlapWorld(SceneTree&) {}
     void add(OverlapArea* area);
     void after_fixed_step() override;
     std::size_t area_count() const { return areas_.size(); }
 
-private:
+  private:
     struct Entry {
         Handle<OverlapArea> area;
         std::uint64_t serial;

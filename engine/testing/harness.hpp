@@ -8,7 +8,7 @@
 namespace lf {
 
 class Harness {
-public:
+  public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     SceneTree& tree() { return tree_; }
@@ -36,9 +36,11 @@ public:
 
     Node* find(std::string_view path) { return tree_.root()->find(path); }
     template <class T>
-    T* find_as(std::string_view path) { return tree_.root()->find_as<T>(path); }
+    T* find_as(std::string_view path) {
+        return tree_.root()->find_as<T>(path);
+    }
 
-private:
+  private:
     SceneTree tree_;
 };
 

@@ -21,7 +21,8 @@ void check_content_files(const Catalogue& cat, const lf::Assets& assets) {
     for (const AlbumEntry& a : cat.albums) files.insert(files.end(), {a.picture, a.preview});
     for (const SongEntry& s : cat.songs) files.insert(files.end(), {s.music, s.preview, s.picture});
     for (const std::string& f : files)
-        if (!f.empty() && !assets.exists(f)) throw lf::AssetError(assets.root() / f, "missing content file");
+        if (!f.empty() && !assets.exists(f))
+            throw lf::AssetError(assets.root() / f, "missing content file");
 }
 
 }  // namespace
@@ -37,8 +38,9 @@ Game::Game(Options options)
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
-    tree_.service<lf::AudioService>().start(options_.mute ? lf::AudioBackend::Null : lf::AudioBackend::Sdl,
-                                            {.verbose = options_.verbose});
+    tree_.service<lf::AudioService>().start(
+        options_.mute ? lf::AudioBackend::Null : lf::AudioBackend::Sdl,
+        {.verbose = options_.verbose});
 
     // The global services, before the first screen and in this order: loading the settings in
     // WorldScr's start step sets the bus volumes through SoundManager.

@@ -19,7 +19,7 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;  // no audio device
     bool verbose = false;
-    bool autoplay = false;  // the play screen plays itself
+    bool autoplay = false;         // the play screen plays itself
     double audio_offset_ms = 0.0;  // the player's own correction of note timing
 };
 

@@ -1,4 +1,5 @@
-// Song entries, albums and the catalogue loader (assets/catalogue.json, copied into the content folder).
+// Song entries, albums and the catalogue loader (assets/catalogue.json, copied into the content
+// folder).
 //
 // Content folder layout (the game's assets root; rendered at build time into LANEFALL_CONTENT_DIR):
 //   catalogue.json                  albums and song entries with their charts
@@ -10,7 +11,8 @@
 //   pictures/songs/<song>.png       card picture and stage background (1280x720)
 //   pictures/albums/album_up.png, album_no.png  (1280x720)
 //   pictures/backgrounds/start_0.png .. start_8.png  start-screen backgrounds (1920x1080)
-//   pictures/ui/*.png               note, lane buttons, hit-zone marks, card rings, particle, panel frames
+//   pictures/ui/*.png               note, lane buttons, hit-zone marks, card rings, particle, panel
+//   frames
 // File names inside the catalogue are relative to this folder.
 #pragma once
 
@@ -27,39 +29,39 @@ namespace lanefall {
 enum class Opening { fade, direct };
 
 struct SongEntry {
-  std::string music_name;   // title, unique; key of the records
-  std::string composer;
-  std::string album_stage;  // screen id of the album stage listing the card
-  std::string play_screen;  // screen id below scene/music_play_scene/, used exactly as written
-  Opening opening = Opening::fade;
-  std::vector<double> a_value;  // left chart, seconds, non-decreasing
-  std::vector<double> b_value;  // right chart
-  std::string music;    // recording, relative to the content folder
-  std::string preview;  // card preview
-  std::string picture;  // card picture and stage background
+    std::string music_name;  // title, unique; key of the records
+    std::string composer;
+    std::string album_stage;  // screen id of the album stage listing the card
+    std::string play_screen;  // screen id below scene/music_play_scene/, used exactly as written
+    Opening opening = Opening::fade;
+    std::vector<double> a_value;  // left chart, seconds, non-decreasing
+    std::vector<double> b_value;  // right chart
+    std::string music;            // recording, relative to the content folder
+    std::string preview;          // card preview
+    std::string picture;          // card picture and stage background
 };
 
 struct AlbumEntry {
-  std::string stage;  // screen id of its album stage
-  std::string title;
-  std::string picture;
-  std::string preview;
+    std::string stage;  // screen id of its album stage
+    std::string title;
+    std::string picture;
+    std::string preview;
 };
 
 struct Catalogue {
-  std::vector<AlbumEntry> albums;
-  std::vector<SongEntry> songs;  // in card order, album by album
+    std::vector<AlbumEntry> albums;
+    std::vector<SongEntry> songs;  // in card order, album by album
 
-  const SongEntry* find_by_play_screen(std::string_view id) const;
-  const SongEntry* find_by_title(std::string_view title) const;
-  const AlbumEntry* find_album(std::string_view stage) const;
-  std::vector<const SongEntry*> songs_of(std::string_view stage) const;
+    const SongEntry* find_by_play_screen(std::string_view id) const;
+    const SongEntry* find_by_title(std::string_view title) const;
+    const AlbumEntry* find_album(std::string_view stage) const;
+    std::vector<const SongEntry*> songs_of(std::string_view stage) const;
 };
 
 // Raised for a missing, unreadable or malformed catalogue; what() names the file and the fault.
 class CatalogueError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // Parses catalogue text; `source` names the file in error messages.

@@ -7,14 +7,14 @@
 namespace lanefall {
 
 class Autoplay : public lf::Node {
-public:
+  public:
     static constexpr double kConfirmDelay = 2.0;
 
     Autoplay() : lf::Node("autoplay") {}
     void fixed_update(double step) override;
     void update(double dt) override;
 
-private:
+  private:
     double results_time_ = 0.0;
     bool confirmed_ = false;
 };

@@ -48,10 +48,18 @@ void basic_scene::set_score(std::int64_t v) {
     if (score_label) score_label->set_text("得分:" + std::to_string(v));
 }
 
-void basic_scene::left_hit() { spawn(Lane::left); }
-void basic_scene::right_hit() { spawn(Lane::right); }
-void basic_scene::left_hited_press() { press(Lane::left); }
-void basic_scene::right_hited_press() { press(Lane::right); }
+void basic_scene::left_hit() {
+    spawn(Lane::left);
+}
+void basic_scene::right_hit() {
+    spawn(Lane::right);
+}
+void basic_scene::left_hited_press() {
+    press(Lane::left);
+}
+void basic_scene::right_hited_press() {
+    press(Lane::right);
+}
 
 void basic_scene::spawn(Lane l) {
     LaneRefs r = lane(l);
@@ -86,15 +94,20 @@ void basic_scene::input(lf::InputEvent& e) {
 
 void basic_scene::connect_zones() {
     if (left_zone) {
-        left_zone->area_entered.connect(this, [this](lf::OverlapArea* a) { on_zone_entered(Lane::left, a); });
-        left_zone->area_exited.connect(this, [this](lf::OverlapArea* a) { on_zone_exited(Lane::left, a); });
+        left_zone->area_entered.connect(
+            this, [this](lf::OverlapArea* a) { on_zone_entered(Lane::left, a); });
+        left_zone->area_exited.connect(
+            this, [this](lf::OverlapArea* a) { on_zone_exited(Lane::left, a); });
     }
     if (right_zone) {
-        right_zone->area_entered.connect(this, [this](lf::OverlapArea* a) { on_zone_entered(Lane::right, a); });
-        right_zone->area_exited.connect(this, [this](lf::OverlapArea* a) { on_zone_exited(Lane::right, a); });
+        right_zone->area_entered.connect(
+            this, [this](lf::OverlapArea* a) { on_zone_entered(Lane::right, a); });
+        right_zone->area_exited.connect(
+            this, [this](lf::OverlapArea* a) { on_zone_exited(Lane::right, a); });
     }
     if (kill_zone) {
-        kill_zone->area_entered.connect(this, [this](lf::OverlapArea* a) { on_kill_zone_entered(a); });
+        kill_zone->area_entered.connect(this,
+                                        [this](lf::OverlapArea* a) { on_kill_zone_entered(a); });
     }
 }
 
@@ -106,7 +119,8 @@ void basic_scene::on_zone_exited(Lane l, lf::OverlapArea* area) {
     Note* n = Note::of_body(area);
     if (!n) return;
     auto& notes = lane(l).notes;
-    auto it = std::find_if(notes.begin(), notes.end(), [n](const auto& h) { return h.refers_to(n); });
+    auto it =
+        std::find_if(notes.begin(), notes.end(), [n](const auto& h) { return h.refers_to(n); });
     if (it == notes.end()) return;  // already hit
     set_ongoing_num(0);
     lf::AnimationPlayer* feedback = lane(l).feedback;

@@ -27,15 +27,15 @@ class ResultsPanel;
 enum class Lane { left, right };
 
 class basic_scene : public lf::Node {
-public:
+  public:
     basic_scene();
 
     // --- the run ---------------------------------------------------------------------------
-    std::int64_t high_hited = 0;      // best combo of this run
+    std::int64_t high_hited = 0;       // best combo of this run
     std::int64_t ongoing_reward = 10;  // what the next hit pays
-    std::int64_t ongoing_num = 0;     // the combo
+    std::int64_t ongoing_num = 0;      // the combo
     std::int64_t score = 0;
-    std::vector<lf::Handle<Note>> left_hited;   // notes in the left zone, oldest first
+    std::vector<lf::Handle<Note>> left_hited;  // notes in the left zone, oldest first
     std::vector<lf::Handle<Note>> right_hited;
 
     // Every assignment of the combo and the score goes through these.
@@ -58,11 +58,11 @@ public:
     lf::OverlapArea* left_zone = nullptr;
     lf::OverlapArea* right_zone = nullptr;
     lf::OverlapArea* kill_zone = nullptr;
-    lf::BaseButton* left_button = nullptr;   // a pointer press on it presses the lane
+    lf::BaseButton* left_button = nullptr;  // a pointer press on it presses the lane
     lf::BaseButton* right_button = nullptr;
     lf::ParticleEmitter* left_particles = nullptr;
     lf::ParticleEmitter* right_particles = nullptr;
-    lf::AnimationPlayer* hit_left_anima = nullptr;   // "GOOD" and "MISS"
+    lf::AnimationPlayer* hit_left_anima = nullptr;  // "GOOD" and "MISS"
     lf::AnimationPlayer* hit_right_anima = nullptr;
     lf::Text* ongoing_label = nullptr;
     lf::AnimationPlayer* ongoing_animation_player = nullptr;  // "label_anima"
@@ -83,7 +83,7 @@ public:
     // Wires the zones once the layout has built them.
     void connect_zones();
 
-private:
+  private:
     struct LaneRefs {
         std::vector<lf::Handle<Note>>& notes;
         lf::CanvasItem* spawn;

@@ -7,7 +7,7 @@
 namespace lanefall {
 
 class ChartFeed {
-public:
+  public:
     // Notes are created this long before their chart time and fall 650 units in it.
     static constexpr double kLead = 1.3;
 
@@ -28,7 +28,7 @@ public:
     double front() const { return entries_.front(); }
     const std::deque<double>& entries() const { return entries_; }
 
-private:
+  private:
     std::deque<double> entries_;
 };
 

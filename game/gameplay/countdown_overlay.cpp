@@ -19,7 +19,8 @@ CountdownOverlay::CountdownOverlay(std::shared_ptr<const lf::AudioStream> tick,
 
     veil_ = add<lf::ColorRect>("veil", Vec2{4000, 4000}, Color::hex(0x05060F, 0.45f));
     number_ = add<lf::Label>("number", "",
-                             lf::TextStyle{.size = 150, .color = lf::palette::text,
+                             lf::TextStyle{.size = 150,
+                                           .color = lf::palette::text,
                                            .h_align = lf::HAlign::Center,
                                            .v_align = lf::VAlign::Center,
                                            .shadow = Color::hex(0x35E0FF, 0.45f),
@@ -63,7 +64,9 @@ CountdownOverlay::CountdownOverlay(std::shared_ptr<const lf::AudioStream> tick,
     set_visible(false);
 }
 
-void CountdownOverlay::on_enter() { pause(); }
+void CountdownOverlay::on_enter() {
+    pause();
+}
 
 void CountdownOverlay::pause() {
     if (tree()) tree()->set_frozen(true);
@@ -75,6 +78,8 @@ void CountdownOverlay::_end() {
     if (tree()) tree()->set_frozen(false);
 }
 
-void CountdownOverlay::center_in(lf::Vec2 visible) { number_->set_position({visible.x / 2 - 200, visible.y / 2 - 150}); }
+void CountdownOverlay::center_in(lf::Vec2 visible) {
+    number_->set_position({visible.x / 2 - 200, visible.y / 2 - 150});
+}
 
 }  // namespace lanefall

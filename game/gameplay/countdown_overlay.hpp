@@ -15,9 +15,9 @@ class ColorRect;
 namespace lanefall {
 
 class CountdownOverlay : public lf::CanvasLayer {
-public:
-    static constexpr double kBeat = 0.75;          // one count
-    static constexpr double kLength = 3 * kBeat;   // "3", "2", "1", then play
+  public:
+    static constexpr double kBeat = 0.75;         // one count
+    static constexpr double kLength = 3 * kBeat;  // "3", "2", "1", then play
 
     // The ticks may be null (tests).
     CountdownOverlay(std::shared_ptr<const lf::AudioStream> tick,
@@ -34,7 +34,7 @@ public:
     // Keeps the overlay centred in a visible area other than the base one.
     void center_in(lf::Vec2 visible);
 
-private:
+  private:
     lf::Label* number_ = nullptr;
     lf::ColorRect* veil_ = nullptr;
 };

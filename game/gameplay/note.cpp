@@ -18,28 +18,34 @@ Note::Note(const Look& look) : lf::CanvasItem("note"), speed(kNoteSpeed) {
     lf::Animation hit("hited", 0.22);
     hit.track<lf::Vec2>([this](const lf::Vec2& s) { set_scale(s); },
                         {{0.0, {1.0, 1.0}, lf::Ease::SineOut}, {0.22, {1.35, 1.6}}});
-    hit.track<lf::Color>([this](const lf::Color& c) { set_modulate(c); },
-                         {{0.0, {2.0f, 2.0f, 2.0f, 1.0f}, lf::Ease::SineInOut},
-                          {0.22, {1.0f, 1.0f, 1.0f, 0.0f}}});
+    hit.track<lf::Color>(
+        [this](const lf::Color& c) { set_modulate(c); },
+        {{0.0, {2.0f, 2.0f, 2.0f, 1.0f}, lf::Ease::SineInOut}, {0.22, {1.0f, 1.0f, 1.0f, 0.0f}}});
     if (look.hit_sound) hit.call(0.0, look.hit_sound);
     animation_player->add(std::move(hit));
 
     // Miss: dims and shakes a little, with a muted thud.
     lf::Animation miss("easer", 0.3);
-    miss.track<lf::Color>([this](const lf::Color& c) { set_modulate(c); },
-                          {{0.0, {1.0f, 1.0f, 1.0f, 1.0f}, lf::Ease::SineOut},
-                           {0.3, {0.45f, 0.45f, 0.55f, 0.35f}}});
+    miss.track<lf::Color>(
+        [this](const lf::Color& c) { set_modulate(c); },
+        {{0.0, {1.0f, 1.0f, 1.0f, 1.0f}, lf::Ease::SineOut}, {0.3, {0.45f, 0.45f, 0.55f, 0.35f}}});
     miss.track<double>([this](const double& r) { set_rotation_degrees(r); },
                        {{0.0, 0.0}, {0.06, -4.0}, {0.12, 3.0}, {0.18, -2.0}, {0.24, 0.0}});
     if (look.miss_sound) miss.call(0.0, look.miss_sound);
     animation_player->add(std::move(miss));
 }
 
-void Note::hited() { animation_player->play("hited"); }
+void Note::hited() {
+    animation_player->play("hited");
+}
 
-void Note::easer_audio() { animation_player->play("easer"); }
+void Note::easer_audio() {
+    animation_player->play("easer");
+}
 
-void Note::_die() { queue_free(); }
+void Note::_die() {
+    queue_free();
+}
 
 void Note::fixed_update(double step) {
     // Straight down in screen coordinates, whatever the spawn point's own transform.

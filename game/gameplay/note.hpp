@@ -12,7 +12,7 @@
 namespace lanefall {
 
 class Note : public lf::CanvasItem {
-public:
+  public:
     static constexpr const char* kBodyGroup = "hited";
 
     // `look` adds the note's picture as a child; `hit_sound` and `miss_sound` are played by the

@@ -25,7 +25,8 @@ PauseOverlay::PauseOverlay(CountdownOverlay* countdown_overlay)
     ui_pause = add<lf::Panel>("ui_pause", Vec2{460, 300});
     ui_pause->set_position({640 - 230, 360 - 150});
     auto* title = ui_pause->add<lf::Label>("title", "暂停",
-                                           lf::TextStyle{.size = 44, .color = lf::palette::text,
+                                           lf::TextStyle{.size = 44,
+                                                         .color = lf::palette::text,
                                                          .h_align = lf::HAlign::Center,
                                                          .v_align = lf::VAlign::Center,
                                                          .letter_spacing = 6});
@@ -38,13 +39,15 @@ PauseOverlay::PauseOverlay(CountdownOverlay* countdown_overlay)
     back_button->set_rect({{240, 150}, {180, 64}});
     back_button->set_focus_mode(lf::FocusMode::All);
     back_button->button_down.connect(this, &PauseOverlay::_on_back_button_down);
-    auto* hint = ui_pause->add<lf::Label>("hint", "Enter 继续 · Tab 切换",
-                                          lf::TextStyle{.size = 18, .color = lf::palette::text_dim,
-                                                        .h_align = lf::HAlign::Center});
+    auto* hint = ui_pause->add<lf::Label>(
+        "hint", "Enter 继续 · Tab 切换",
+        lf::TextStyle{.size = 18, .color = lf::palette::text_dim, .h_align = lf::HAlign::Center});
     hint->set_rect({{0, 240}, {460, 30}});
 }
 
-void PauseOverlay::on_enter() { ui_pause->hide(); }
+void PauseOverlay::on_enter() {
+    ui_pause->hide();
+}
 
 void PauseOverlay::_on_pause_button_down() {
     if (locked_ || !tree() || tree()->frozen()) return;
@@ -72,6 +75,8 @@ void PauseOverlay::input(lf::InputEvent& e) {
     }
 }
 
-void PauseOverlay::center_in(lf::Vec2 visible) { ui_pause->set_position({visible.x / 2 - 230, visible.y / 2 - 150}); }
+void PauseOverlay::center_in(lf::Vec2 visible) {
+    ui_pause->set_position({visible.x / 2 - 230, visible.y / 2 - 150});
+}
 
 }  // namespace lanefall

@@ -14,7 +14,7 @@ class Panel;
 namespace lanefall {
 
 class PauseOverlay : public lf::CanvasLayer {
-public:
+  public:
     explicit PauseOverlay(CountdownOverlay* countdown);
 
     lf::Button* pause_button = nullptr;
@@ -37,7 +37,7 @@ public:
     // Escape and the window losing focus press the pause button.
     void input(lf::InputEvent& e) override;
 
-private:
+  private:
     bool locked_ = false;
 };
 

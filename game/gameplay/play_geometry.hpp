@@ -28,7 +28,7 @@ inline constexpr double kKillHeight = 400.0;
 inline constexpr double kSpawnY = -40.0;
 inline constexpr double kHitLineY = kSpawnY + kHitDistance;  // 610
 inline constexpr double kLaneWidth = 150.0;
-inline constexpr double kLeftLaneX = 640.0 - 95.0;   // lane centres
+inline constexpr double kLeftLaneX = 640.0 - 95.0;  // lane centres
 inline constexpr double kRightLaneX = 640.0 + 95.0;
 inline constexpr lf::Vec2 kNoteSize{132.0, 28.0};
 

@@ -22,7 +22,9 @@ using lf::Vec2;
 
 namespace {
 
-Color lane_color(Lane l) { return l == Lane::left ? lf::palette::cyan : lf::palette::magenta; }
+Color lane_color(Lane l) {
+    return l == Lane::left ? lf::palette::cyan : lf::palette::magenta;
+}
 
 // A glowing capsule in the lane's colour: a soft additive halo under a bright core.
 Note::Look note_look(Lane l, const PlayLook& look) {
@@ -36,7 +38,8 @@ Note::Look note_look(Lane l, const PlayLook& look) {
         core->set_position({-kNoteSize.x / 2, -kNoteSize.y / 2});
         core->set_corner_radius(kNoteSize.y / 2);
         core->set_edge(Color(1, 1, 1, 0.85f), 2.0);
-        auto* shine = note.add<lf::ColorRect>("shine", Vec2{kNoteSize.x - 28, 5}, Color(1, 1, 1, 0.7f));
+        auto* shine =
+            note.add<lf::ColorRect>("shine", Vec2{kNoteSize.x - 28, 5}, Color(1, 1, 1, 0.7f));
         shine->set_position({-(kNoteSize.x - 28) / 2, -kNoteSize.y / 2 + 5});
         shine->set_corner_radius(2.5);
     };
@@ -50,8 +53,10 @@ void add_feedback(lf::AnimationPlayer& player, lf::Text& text, Color lane) {
     lf::Animation good("GOOD", 0.45);
     good.track<std::string>([&text](const std::string& s) { text.set_text(s); }, {{0.0, "GOOD"}});
     good.track<Color>([&text](const Color& c) { text.style().color = c; },
-                      {{0.0, {1, 1, 1, 1}, lf::Ease::SineOut}, {0.12, lane},
-                       {0.3, lane, lf::Ease::SineIn}, {0.45, lane.with_alpha(0)}});
+                      {{0.0, {1, 1, 1, 1}, lf::Ease::SineOut},
+                       {0.12, lane},
+                       {0.3, lane, lf::Ease::SineIn},
+                       {0.45, lane.with_alpha(0)}});
     good.track<Vec2>([&text](const Vec2& s) { text.set_scale(s); },
                      {{0.0, {1.35, 1.35}, lf::Ease::SineOut}, {0.15, {1.0, 1.0}}});
     good.track<bool>([&text](const bool& v) { text.set_visible(v); }, {{0.0, true}, {0.45, false}});
@@ -88,20 +93,20 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const ch
                                            Color::hex(0x0B1030, 0.62f));
     strip->set_position({x - kLaneWidth / 2, -100});
     for (double edge : {-kLaneWidth / 2, kLaneWidth / 2}) {
-        field.add<lf::Polyline>("edge", std::vector<Vec2>{{x + edge, 0}, {x + edge, kHitLineY + 60}},
-                                2.0, c.with_alpha(0.35f));
+        field.add<lf::Polyline>("edge",
+                                std::vector<Vec2>{{x + edge, 0}, {x + edge, kHitLineY + 60}}, 2.0,
+                                c.with_alpha(0.35f));
     }
 
     // The hit line and the zone's extent, so the window a player has is visible.
-    auto* window = field.add<lf::ColorRect>("zone_mark_" + side,
-                                            Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop},
-                                            c.with_alpha(0.10f));
+    auto* window = field.add<lf::ColorRect>(
+        "zone_mark_" + side, Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop}, c.with_alpha(0.10f));
     window->set_position({x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop});
     window->set_corner_radius(10);
-    field.add<lf::Polyline>("hit_line_" + side,
-                            std::vector<Vec2>{{x - kLaneWidth / 2 + 6, kHitLineY},
-                                              {x + kLaneWidth / 2 - 6, kHitLineY}},
-                            4.0, c);
+    field.add<lf::Polyline>(
+        "hit_line_" + side,
+        std::vector<Vec2>{{x - kLaneWidth / 2 + 6, kHitLineY}, {x + kLaneWidth / 2 - 6, kHitLineY}},
+        4.0, c);
 
     // The lane button under the hit line: its pad shows the key, and a pointer press on it
     // presses the lane. It never takes the keyboard focus, so the arrows stay with the lanes.
@@ -109,17 +114,20 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const ch
     button->set_rect({{x - kLaneWidth / 2, kHitLineY - 40}, {kLaneWidth, 130}});
     button->set_focus_mode(lf::FocusMode::None);
     button->button_down.connect(&scene, [&scene, l] {
-        if (l == Lane::left) scene.left_hited_press();
-        else scene.right_hited_press();
+        if (l == Lane::left)
+            scene.left_hited_press();
+        else
+            scene.right_hited_press();
     });
-    auto* pad = button->add<lf::ColorRect>("pad", Vec2{kLaneWidth - 20, 54}, Color::hex(0x101428, 0.9f));
+    auto* pad =
+        button->add<lf::ColorRect>("pad", Vec2{kLaneWidth - 20, 54}, Color::hex(0x101428, 0.9f));
     pad->set_position({10, 58});
     pad->set_corner_radius(14);
     pad->set_edge(c.with_alpha(0.8f), 2.0);
-    auto* hint = pad->add<lf::Text>("key", key_hint,
-                                    lf::TextStyle{.size = 24, .color = c,
-                                                  .h_align = lf::HAlign::Center,
-                                                  .v_align = lf::VAlign::Center});
+    auto* hint = pad->add<lf::Text>(
+        "key", key_hint,
+        lf::TextStyle{
+            .size = 24, .color = c, .h_align = lf::HAlign::Center, .v_align = lf::VAlign::Center});
     hint->set_box_size({kLaneWidth - 20, 54});
 
     auto* particles = field.add<lf::ParticleEmitter>("particles_" + side);
@@ -147,7 +155,8 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const ch
     zone->set_monitorable(false);
 
     auto* text = field.add<lf::Text>("judge_" + side, "",
-                                     lf::TextStyle{.size = 34, .color = c,
+                                     lf::TextStyle{.size = 34,
+                                                   .color = c,
                                                    .h_align = lf::HAlign::Center,
                                                    .v_align = lf::VAlign::Center,
                                                    .letter_spacing = 3,
@@ -189,12 +198,12 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
             const double a = r.left(), b = a + kSoftSide, d = r.right(), e = d - kSoftSide;
             auto v = [](double x, double y, Color col) { return lf::Vertex2D{{x, y}, col, {}}; };
             const lf::Vertex2D tris[] = {
-                v(a, r.top(), clear), v(b, r.top(), c), v(b, r.bottom(), c),
-                v(a, r.top(), clear), v(b, r.bottom(), c), v(a, r.bottom(), clear),
-                v(b, r.top(), c), v(e, r.top(), c), v(e, r.bottom(), c),
-                v(b, r.top(), c), v(e, r.bottom(), c), v(b, r.bottom(), c),
-                v(e, r.top(), c), v(d, r.top(), clear), v(d, r.bottom(), clear),
-                v(e, r.top(), c), v(d, r.bottom(), clear), v(e, r.bottom(), c),
+                v(a, r.top(), clear), v(b, r.top(), c),        v(b, r.bottom(), c),
+                v(a, r.top(), clear), v(b, r.bottom(), c),     v(a, r.bottom(), clear),
+                v(b, r.top(), c),     v(e, r.top(), c),        v(e, r.bottom(), c),
+                v(b, r.top(), c),     v(e, r.bottom(), c),     v(b, r.bottom(), c),
+                v(e, r.top(), c),     v(d, r.top(), clear),    v(d, r.bottom(), clear),
+                v(e, r.top(), c),     v(d, r.bottom(), clear), v(e, r.bottom(), c),
             };
             ctx.triangles(tris);
         }));
@@ -221,7 +230,8 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     // HUD: the combo above the lanes, the score in the corner.
     auto* hud = scene.add<lf::CanvasLayer>("hud", play_layers::hud);
     auto* combo = hud->add<lf::Text>("ongoing_label", "连击",
-                                     lf::TextStyle{.size = 46, .color = lf::palette::gold,
+                                     lf::TextStyle{.size = 46,
+                                                   .color = lf::palette::gold,
                                                    .h_align = lf::HAlign::Center,
                                                    .v_align = lf::VAlign::Center,
                                                    .letter_spacing = 2,
@@ -239,7 +249,8 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     scene.ongoing_animation_player->add(std::move(pulse));
 
     auto* score = hud->add<lf::Text>("score_label", "得分:0",
-                                     lf::TextStyle{.size = 32, .color = lf::palette::text,
+                                     lf::TextStyle{.size = 32,
+                                                   .color = lf::palette::text,
                                                    .h_align = lf::HAlign::Right,
                                                    .shadow = Color(0, 0, 0, 0.5f)});
     score->set_box_size({400, 44});
@@ -247,9 +258,10 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     scene.score_label = score;
 
     if (!look.title.empty()) {
-        auto* title = hud->add<lf::Text>("title", look.title,
-                                         lf::TextStyle{.size = 24, .color = lf::palette::text_dim,
-                                                       .shadow = Color(0, 0, 0, 0.5f)});
+        auto* title = hud->add<lf::Text>(
+            "title", look.title,
+            lf::TextStyle{
+                .size = 24, .color = lf::palette::text_dim, .shadow = Color(0, 0, 0, 0.5f)});
         title->set_position({40, 40});
     }
 
@@ -274,13 +286,15 @@ void fit_play_layout(basic_scene& scene, Vec2 visible) {
     if (auto* field = scene.find_as<lf::CanvasItem>("stage/field")) field->set_position({dx, 0});
     if (auto* pic = scene.find_as<lf::Sprite>("stage/background")) {
         // Cover the whole area, keeping the picture's shape, centred.
-        const double s = std::max(visible.x / lf::ContentScale::kBase.x, visible.y / lf::ContentScale::kBase.y);
+        const double s =
+            std::max(visible.x / lf::ContentScale::kBase.x, visible.y / lf::ContentScale::kBase.y);
         const Vec2 size = lf::ContentScale::kBase * s;
         pic->set_size(size);
         pic->set_position((visible - size) / 2);
     }
     if (scene.score_label) scene.score_label->set_position({visible.x - 40 - 400, 34});
-    if (auto* combo = scene.find_as<lf::Text>("hud/ongoing_label")) combo->set_position({640 - 210 + dx, 250});
+    if (auto* combo = scene.find_as<lf::Text>("hud/ongoing_label"))
+        combo->set_position({640 - 210 + dx, 250});
     if (scene.jindu_bar) scene.jindu_bar->set_size({visible.x, 4});
 }
 

@@ -48,8 +48,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
 
     std::string error;
     auto stream = lf::VorbisStream::load(root / entry.music, &error);
-    if (!stream)
-        lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
+    if (!stream) lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
     recording = add<lf::StreamPlayer>("recording", stream);
     recording->set_bus("MUSIC");
 
@@ -131,7 +130,8 @@ void PlayScreen::record_update() {
     if (!world) return;
     // Against the bests as read at entry, with the figures as they stand at the press.
     if (count_from_text(score_his) < score) world->max_score[music_name] = count_to_text(score);
-    if (count_from_text(hited) < high_hited) world->high_hited[music_name] = count_to_text(high_hited);
+    if (count_from_text(hited) < high_hited)
+        world->high_hited[music_name] = count_to_text(high_hited);
     world->save_game();
 }
 
@@ -144,9 +144,13 @@ void PlayScreen::leave_for(const std::string& screen_id) {
         tree()->change_screen(screen_id);
 }
 
-void PlayScreen::_on_again() { leave_for(entry_.play_screen); }
+void PlayScreen::_on_again() {
+    leave_for(entry_.play_screen);
+}
 
-void PlayScreen::_on_sure() { leave_for(entry_.album_stage); }
+void PlayScreen::_on_sure() {
+    leave_for(entry_.album_stage);
+}
 
 void PlayScreen::update(double dt) {
     time += dt;
@@ -155,9 +159,13 @@ void PlayScreen::update(double dt) {
     if (b_value.take_due(time, offset_)) right_hit();
 }
 
-void PlayScreen::end() { end_signal.emit(); }
+void PlayScreen::end() {
+    end_signal.emit();
+}
 
-double PlayScreen::jindu() const { return jindu_bar->value(); }
+double PlayScreen::jindu() const {
+    return jindu_bar->value();
+}
 
 void PlayScreen::bar_jindu(double all, double now) {
     if (all > 0) jindu_bar->set_value(now / all);

@@ -14,7 +14,6 @@
 #include "game/gameplay/chart_feed.hpp"
 #include "game/sound/sound_bank.hpp"
 
-
 namespace lanefall {
 
 class CountdownOverlay;
@@ -29,7 +28,7 @@ struct PlaySettings {
 };
 
 class PlayScreen : public basic_scene {
-public:
+  public:
     PlayScreen(const SongEntry& entry, const PlaySettings& settings);
 
     // Working copies of the charts, consumed from the front.
@@ -67,7 +66,7 @@ public:
     void _on_again();
     void _on_sure();
 
-private:
+  private:
     double measure_offset() const;
     // Lays the screen out for a visible area other than the base one.
     void fit(lf::Vec2 visible);

@@ -44,8 +44,8 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
                                lf::HAlign::Left);
     change_his_score = add_label(*panel_, "change_his_score", "0", {{col2, 166}, {w, 50}}, 34, text,
                                  lf::HAlign::Left);
-    change_hit = add_label(*panel_, "change_hit", "0", {{col2, 230}, {w, 50}}, 34, text,
-                           lf::HAlign::Left);
+    change_hit =
+        add_label(*panel_, "change_hit", "0", {{col2, 230}, {w, 50}}, 34, text, lf::HAlign::Left);
 
     again_button = panel_->add<lf::Button>("again_button", "再来一次");
     again_button->set_rect({{kPanelSize.x / 2 - 250, 330}, {230, 64}});
@@ -68,7 +68,8 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
                       {{0.0, {0.92, 0.92}, lf::Ease::SineOut}, {0.4, {1.0, 1.0}}});
         if (record) {
             // The mark swells in gold after the panel settles.
-            a.track<bool>([this](const bool& v) { badge_->set_visible(v); }, {{0.0, false}, {0.4, true}});
+            a.track<bool>([this](const bool& v) { badge_->set_visible(v); },
+                          {{0.0, false}, {0.4, true}});
             a.track<Vec2>([this](const Vec2& s) { badge_->set_scale(s); },
                           {{0.4, {1.8, 1.8}, lf::Ease::SineOut}, {0.7, {1.0, 1.0}}});
         } else {
@@ -93,6 +94,8 @@ void ResultsPanel::animation(const std::string& his_score, const std::string& hi
     sure_button->grab_focus();
 }
 
-void ResultsPanel::center_in(lf::Vec2 visible) { panel_->set_position(visible / 2 - kPanelSize / 2); }
+void ResultsPanel::center_in(lf::Vec2 visible) {
+    panel_->set_position(visible / 2 - kPanelSize / 2);
+}
 
 }  // namespace lanefall

@@ -16,13 +16,13 @@ class Panel;
 namespace lanefall {
 
 class ResultsPanel : public lf::CanvasLayer {
-public:
+  public:
     explicit ResultsPanel(std::string title);
 
-    lf::Label* change_his_score = nullptr;  // stored best score
-    lf::Label* change_hit = nullptr;        // stored best combo
-    lf::Label* now_change_score = nullptr;  // this run's score
-    lf::Label* change_hit_now = nullptr;    // this run's best combo
+    lf::Label* change_his_score = nullptr;        // stored best score
+    lf::Label* change_hit = nullptr;              // stored best combo
+    lf::Label* now_change_score = nullptr;        // this run's score
+    lf::Label* change_hit_now = nullptr;          // this run's best combo
     lf::AnimationPlayer* anima_player = nullptr;  // "new_animation", "new_animation_2"
     lf::Button* again_button = nullptr;
     lf::Button* sure_button = nullptr;
@@ -39,7 +39,7 @@ public:
     // Keeps the panel centred in a visible area other than the base one.
     void center_in(lf::Vec2 visible);
 
-private:
+  private:
     lf::Panel* panel_ = nullptr;
     lf::Label* badge_ = nullptr;
     bool shown_ = false;

@@ -180,9 +180,9 @@ void WorldScr::load_config() {
 
 void WorldScr::save_config() {
     ensure_data_dir();
-    replace_file_atomically(CONFIG_PATH, config_to_ini(buses_.get_volume(kMaster),
-                                                       buses_.get_volume(kSfx),
-                                                       buses_.get_volume(kBgm)));
+    replace_file_atomically(CONFIG_PATH,
+                            config_to_ini(buses_.get_volume(kMaster), buses_.get_volume(kSfx),
+                                          buses_.get_volume(kBgm)));
 }
 
 }  // namespace lanefall

@@ -19,7 +19,7 @@ inline constexpr double kDefaultSfxVolume = 1.0;
 inline constexpr double kDefaultBgmVolume = 1.0;
 
 class WorldScr : public lf::Node {
-public:
+  public:
     static constexpr const char* kName = "WorldScr";
 
     // `data_dir` is the per-user data folder (created when missing); `buses` must outlive this
@@ -56,7 +56,7 @@ public:
     // The path an unloadable save file is kept under.
     std::filesystem::path bad_save_path() const;
 
-private:
+  private:
     void ensure_data_dir() const;
 
     std::filesystem::path data_dir_;

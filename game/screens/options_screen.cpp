@@ -26,8 +26,10 @@ void OptionsScreen::on_enter() {
     set_size(visible);
     add<lf::ColorRect>("backdrop", visible, lf::palette::night);
     auto* title = add<lf::Label>("title", "设置",
-                                 lf::TextStyle{.size = 48, .color = lf::palette::text,
-                                               .v_align = lf::VAlign::Center, .letter_spacing = 6});
+                                 lf::TextStyle{.size = 48,
+                                               .color = lf::palette::text,
+                                               .v_align = lf::VAlign::Center,
+                                               .letter_spacing = 6});
     title->set_rect({{90, 60}, {600, 80}});
     add_volume_sliders(*this, {90, 190});
     back_button = add<lf::Button>("back_button", "返回");
@@ -51,7 +53,9 @@ void OptionsScreen::on_enter() {
     }
 }
 
-void OptionsScreen::_on_back_button_down() { tree()->change_screen(screen_id::start); }
+void OptionsScreen::_on_back_button_down() {
+    tree()->change_screen(screen_id::start);
+}
 
 void OptionsScreen::input(lf::InputEvent& e) {
     if (e.is_action_pressed(lf::action::ui_cancel)) {

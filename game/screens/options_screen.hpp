@@ -13,7 +13,7 @@ namespace lanefall {
 class Game;
 
 class OptionsScreen : public lf::Container {
-public:
+  public:
     explicit OptionsScreen(Game& game);
 
     void on_enter() override;
@@ -23,7 +23,7 @@ public:
     lf::Button* back_button = nullptr;
     lf::StreamPlayer* music = nullptr;
 
-private:
+  private:
     Game& game_;
 };
 

@@ -49,9 +49,10 @@ void SongListScreen::on_enter() {
 
 void SongListScreen::build_start() {
     const Catalogue& cat = game_.catalogue();
-    add_label(*this, "title", "Lanefall", {{90, 70}, {800, 110}}, 88, lf::palette::text, lf::HAlign::Left, kShadow);
-    add_label(*this, "subtitle", "双轨节奏 · 选择专辑", {{96, 170}, {800, 40}}, 26, lf::palette::text_dim,
+    add_label(*this, "title", "Lanefall", {{90, 70}, {800, 110}}, 88, lf::palette::text,
               lf::HAlign::Left, kShadow);
+    add_label(*this, "subtitle", "双轨节奏 · 选择专辑", {{96, 170}, {800, 40}}, 26,
+              lf::palette::text_dim, lf::HAlign::Left, kShadow);
 
     double x = 90;
     for (const AlbumEntry& album : cat.albums) {
@@ -63,11 +64,11 @@ void SongListScreen::build_start() {
             pic->set_position({10, 10});
             pic->set_size({500, 250});
         }
-        add_label(*card, "name", album.title, {{20, 266}, {480, 50}}, 30, lf::palette::text, lf::HAlign::Left, kShadow);
+        add_label(*card, "name", album.title, {{20, 266}, {480, 50}}, 30, lf::palette::text,
+                  lf::HAlign::Left, kShadow);
         const std::string target = album.stage;
         card->button_down.connect(this, [this, target] {
-            if (auto* layer = ZhuanchangWorld::of(this))
-                layer->play_bleak(target);
+            if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(target);
         });
         buttons_.push_back(card);
         x += 560;
@@ -76,8 +77,7 @@ void SongListScreen::build_start() {
     options->set_rect({{90, 620}, {200, 60}});
     options->set_focus_mode(lf::FocusMode::All);
     options->button_down.connect(this, [this] {
-        if (auto* layer = ZhuanchangWorld::of(this))
-            layer->play_bleak(screen_id::options);
+        if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(screen_id::options);
     });
     buttons_.push_back(options);
     auto* quit = add<lf::Button>("quit_button", "退出");
@@ -114,7 +114,8 @@ void SongListScreen::build_stage() {
         auto* b = add<lf::Button>("song_" + std::to_string(i), "");
         b->set_rect({{x, y}, {550, 84}});
         b->set_focus_mode(lf::FocusMode::All);
-        add_label(*b, "name", song.music_name, {{22, 8}, {506, 40}}, 26, lf::palette::text, lf::HAlign::Left, kShadow);
+        add_label(*b, "name", song.music_name, {{22, 8}, {506, 40}}, 26, lf::palette::text,
+                  lf::HAlign::Left, kShadow);
         add_label(*b, "composer", song.composer, {{22, 46}, {300, 30}}, 18, lf::palette::text_dim,
                   lf::HAlign::Left, kShadow);
         add_label(*b, "best", "最佳 " + best + " · 连击 " + combo, {{300, 46}, {228, 30}}, 18,
@@ -138,7 +139,9 @@ void SongListScreen::open_song(const SongEntry& song) {
     }
 }
 
-void SongListScreen::_on_back_button_down() { tree()->change_screen(screen_id::start); }
+void SongListScreen::_on_back_button_down() {
+    tree()->change_screen(screen_id::start);
+}
 
 void SongListScreen::input(lf::InputEvent& e) {
     if (!stage_.empty() && e.is_action_pressed(lf::action::ui_cancel)) {

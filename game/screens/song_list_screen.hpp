@@ -17,7 +17,7 @@ class Game;
 struct SongEntry;
 
 class SongListScreen : public lf::Container {
-public:
+  public:
     // `stage` is an album stage's id, or empty for the start screen.
     SongListScreen(Game& game, std::string stage);
 
@@ -27,7 +27,7 @@ public:
     // The controls, in the order Tab reaches them.
     const std::vector<lf::Button*>& buttons() const { return buttons_; }
 
-private:
+  private:
     void build_start();
     void build_stage();
     void open_song(const SongEntry& song);

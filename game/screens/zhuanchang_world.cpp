@@ -32,7 +32,9 @@ void ZhuanchangWorld::set_cover(double amount) {
     cover_->set_visible(amount > 0.0);
 }
 
-double ZhuanchangWorld::cover() const { return cover_->visible() ? cover_->opacity() : 0.0; }
+double ZhuanchangWorld::cover() const {
+    return cover_->visible() ? cover_->opacity() : 0.0;
+}
 
 void ZhuanchangWorld::play_bleak(const std::string& screen_id) {
     path = screen_id;
@@ -44,7 +46,9 @@ void ZhuanchangWorld::change_scene() {
     if (!tree() || !tree()->change_screen(path)) play_show();
 }
 
-void ZhuanchangWorld::play_show() { zhuanchang_anima->play("become_show"); }
+void ZhuanchangWorld::play_show() {
+    zhuanchang_anima->play("become_show");
+}
 
 ZhuanchangWorld* ZhuanchangWorld::of(const lf::Node* any) {
     if (!any || !any->tree()) return nullptr;
@@ -53,7 +57,8 @@ ZhuanchangWorld* ZhuanchangWorld::of(const lf::Node* any) {
 
 ZhuanchangWorld::State ZhuanchangWorld::state() const {
     const std::string& cur = zhuanchang_anima->current();
-    if (cur == "become_black") return zhuanchang_anima->is_playing() ? State::Covering : State::Covered;
+    if (cur == "become_black")
+        return zhuanchang_anima->is_playing() ? State::Covering : State::Covered;
     if (cur == "become_show" && zhuanchang_anima->is_playing()) return State::Uncovering;
     return State::Clear;
 }

@@ -11,7 +11,7 @@ namespace lanefall {
 // A global service above every screen and overlay, exempt from the freeze flag so that a play
 // screen frozen behind its countdown is still uncovered.
 class ZhuanchangWorld : public lf::Node {
-public:
+  public:
     static constexpr const char* kName = "ZhuanchangWorld";
     static constexpr int kLayer = 1000;
     static constexpr double kFadeSeconds = 0.4;
@@ -38,7 +38,7 @@ public:
     double cover() const;
     lf::CanvasItem* cover_element() const { return cover_; }
 
-private:
+  private:
     void set_cover(double amount);
 
     lf::CanvasLayer* layer_ = nullptr;

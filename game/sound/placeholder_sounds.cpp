@@ -36,7 +36,8 @@ std::shared_ptr<lf::Sound> placeholder_ui_sound(const std::string& name) {
 }
 
 UiSoundLoader content_ui_sound_loader(std::shared_ptr<const SoundBank> bank) {
-    return [bank = std::move(bank)](const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
+    return [bank = std::move(bank)](
+               const std::string& name) -> std::shared_ptr<const lf::AudioStream> {
         const char* file = name == SoundManager::kPress   ? content::ui_press
                            : name == SoundManager::kFocus ? content::ui_focus
                                                           : nullptr;

@@ -9,7 +9,8 @@ std::shared_ptr<const lf::AudioStream> SoundBank::get(const std::string& relativ
     if (it != cache_.end()) return it->second;
     std::string error;
     std::shared_ptr<const lf::AudioStream> sound = lf::Sound::load_vorbis(root_ / relative, &error);
-    if (!sound) lf::log_error("cannot load sound %s: %s", (root_ / relative).c_str(), error.c_str());
+    if (!sound)
+        lf::log_error("cannot load sound %s: %s", (root_ / relative).c_str(), error.c_str());
     // A failure is remembered too, so a broken file is reported once, not at every screen.
     cache_.emplace(relative, sound);
     return sound;

@@ -11,14 +11,14 @@
 namespace lanefall {
 
 class SoundBank {
-public:
+  public:
     explicit SoundBank(std::filesystem::path content_root) : root_(std::move(content_root)) {}
 
     const std::filesystem::path& root() const { return root_; }
     // The decoded sound at `relative`, or null when it is missing or broken (reported once).
     std::shared_ptr<const lf::AudioStream> get(const std::string& relative) const;
 
-private:
+  private:
     std::filesystem::path root_;
     mutable std::map<std::string, std::shared_ptr<const lf::AudioStream>> cache_;
 };

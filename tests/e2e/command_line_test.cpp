@@ -43,8 +43,10 @@ TEST(CommandLine, MissingContentNamesTheFile) {
     const std::filesystem::path content = LANEFALL_TEST_CONTENT_DIR;
     for (const auto& e : std::filesystem::recursive_directory_iterator(content)) {
         const auto to = assets / std::filesystem::relative(e.path(), content);
-        if (e.is_directory()) std::filesystem::create_directories(to);
-        else std::filesystem::create_symlink(e.path(), to);
+        if (e.is_directory())
+            std::filesystem::create_directories(to);
+        else
+            std::filesystem::create_symlink(e.path(), to);
     }
     std::filesystem::remove(assets / "music" / "05_starlight_runner.ogg");
     const Result r = run_game("--mute --frames 1 --assets '" + assets.string() + "' --data-dir '" +
@@ -65,10 +67,9 @@ TEST(CommandLine, MissingContentNamesTheFile) {
 TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheGame) {
     const Result help = run_game("--help", false);
     EXPECT_EQ(help.status, 0);
-    for (const char* flag :
-         {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot", "--window",
-          "--fullscreen", "--mute", "--assets", "--verbose", "--autoplay", "--audio-offset", "--help",
-          "--version"})
+    for (const char* flag : {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot",
+                             "--window", "--fullscreen", "--mute", "--assets", "--verbose",
+                             "--autoplay", "--audio-offset", "--help", "--version"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     const Result version = run_game("--version", false);
     EXPECT_EQ(version.status, 0);

@@ -21,19 +21,24 @@ using lf::Rect;
 
 const std::filesystem::path kContent = LANEFALL_TEST_CONTENT_DIR;
 
-Catalogue catalogue() { return load_catalogue(kContent / content::catalogue); }
+Catalogue catalogue() {
+    return load_catalogue(kContent / content::catalogue);
+}
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 constexpr double kStep = 0.0166667;
 
 Shot capture_play(const SongEntry& song, double seconds, const std::filesystem::path& dir) {
     const auto png = dir / "play.png";
-    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
-                                  std::to_string(int(std::lround(seconds / kStep))) + " --screen " + quoted(song.play_screen) +
-                                  " --data-dir " + quoted((dir / "data").string()) +
-                                  " --screenshot " + quoted(png.string()),
-                              true);
+    const Result r =
+        run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
+                     std::to_string(int(std::lround(seconds / kStep))) + " --screen " +
+                     quoted(song.play_screen) + " --data-dir " + quoted((dir / "data").string()) +
+                     " --screenshot " + quoted(png.string()),
+                 true);
     Shot s;
     s.scale = 0.5;  // a small window keeps the run short; regions are in canvas units
     EXPECT_EQ(r.status, 0) << r.output;
@@ -48,7 +53,8 @@ TEST(PlayScreen, MidSongShowsNotesInBothLanesTheLabelsAndTheBar) {
     if (s.img.width == 0) return;
     // Notes above the hit line, in the lanes' colours.
     EXPECT_GT(s.matching(Rect{{470, 0}, {150, 560}}, lf::palette::cyan, 60), 150) << "left notes";
-    EXPECT_GT(s.matching(Rect{{660, 0}, {150, 560}}, lf::palette::magenta, 60), 150) << "right notes";
+    EXPECT_GT(s.matching(Rect{{660, 0}, {150, 560}}, lf::palette::magenta, 60), 150)
+        << "right notes";
     EXPECT_GT(s.matching(Rect{{430, 250}, {420, 70}}, lf::palette::gold, 60), 80) << "combo label";
     EXPECT_GT(s.brighter(Rect{{880, 34}, {360, 44}}, 200), 80) << "score label";
     EXPECT_GT(s.matching(Rect{{0, 0}, {1280, 4}}, lf::palette::gold, 60), 200) << "progress bar";
@@ -75,7 +81,8 @@ TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
     ASSERT_TRUE(in) << "no save file\n" << r.output;
     const nlohmann::json saved = nlohmann::json::parse(in);
     const std::int64_t notes = std::int64_t(song->a_value.size() + song->b_value.size());
-    EXPECT_EQ(saved.at("max_score").at(song->music_name), std::to_string(unbroken_run_score(notes)));
+    EXPECT_EQ(saved.at("max_score").at(song->music_name),
+              std::to_string(unbroken_run_score(notes)));
     EXPECT_EQ(saved.at("high_hited").at(song->music_name), std::to_string(notes));
 }
 
@@ -83,9 +90,10 @@ TEST(PlayScreen, KeysPauseAndContinueInRealTime) {
     const Catalogue cat = catalogue();
     const SongEntry& song = cat.songs.front();
     const auto dir = scratch_dir("pause_keys");
-    const Result r = run_game("--mute --window 1280x720 --screen " + quoted(song.play_screen) +
-                                  " --data-dir " + quoted(dir.string()),
-                              true, quoted(std::string(LANEFALL_E2E_DIR) + "/pause_session.sh") + " ");
+    const Result r =
+        run_game("--mute --window 1280x720 --screen " + quoted(song.play_screen) + " --data-dir " +
+                     quoted(dir.string()),
+                 true, quoted(std::string(LANEFALL_E2E_DIR) + "/pause_session.sh") + " ");
     EXPECT_EQ(r.status, 0) << r.output;
     std::vector<std::filesystem::path> shots;
     for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -109,7 +117,8 @@ TEST(PlayScreen, KeysPauseAndContinueInRealTime) {
     // Beside the lanes the panel's fill gives way to the darker shade around the lanes again.
     const Rect beside{{414, 216}, {52, 290}};
     const Stats p = paused.mean(beside), q = resumed.mean(beside);
-    EXPECT_GT(p.r + p.g + p.b, 1.5 * (q.r + q.g + q.b)) << p.r << " " << p.g << " " << p.b << " vs " << q.r << " " << q.g << " " << q.b;
+    EXPECT_GT(p.r + p.g + p.b, 1.5 * (q.r + q.g + q.b))
+        << p.r << " " << p.g << " " << p.b << " vs " << q.r << " " << q.g << " " << q.b;
     const int bar_resumed = resumed.matching(bar, lf::palette::gold, 60);
     EXPECT_GT(bar_resumed, bar_paused);
     EXPECT_LT(bar_resumed, bar_paused + 4 * 1280 * 4 / 60);  // well under four seconds more

@@ -85,7 +85,12 @@ struct Shot {
     }
     Stats mean(const lf::Rect& canvas) const {
         Stats s;
-        each(canvas, [&](int r, int g, int b) { s.r += r; s.g += g; s.b += b; ++s.count; });
+        each(canvas, [&](int r, int g, int b) {
+            s.r += r;
+            s.g += g;
+            s.b += b;
+            ++s.count;
+        });
         if (s.count) s.r /= s.count, s.g /= s.count, s.b /= s.count;
         return s;
     }
@@ -93,7 +98,8 @@ struct Shot {
     int matching(const lf::Rect& canvas, lf::Color c, int tol) const {
         int n = 0;
         each(canvas, [&](int r, int g, int b) {
-            n += std::abs(r - c.r * 255) <= tol && std::abs(g - c.g * 255) <= tol && std::abs(b - c.b * 255) <= tol;
+            n += std::abs(r - c.r * 255) <= tol && std::abs(g - c.g * 255) <= tol &&
+                 std::abs(b - c.b * 255) <= tol;
         });
         return n;
     }
@@ -104,7 +110,6 @@ struct Shot {
         return n;
     }
 };
-
 
 inline bool load_png(const std::filesystem::path& file, lf::Image& out) {
     SDL_Surface* s = IMG_Load(file.c_str());

@@ -23,10 +23,11 @@ void expect_colour(const Stats& s, Color c, double tol, const char* what) {
 Shot capture(const std::string& name, int w, int h) {
     const auto dir = scratch_dir(name);
     const auto png = dir / "shot.png";
-    const Result r = run_game("--screen demo --window " + std::to_string(w) + "x" + std::to_string(h) +
-                                  " --step-dt 0.0166667 --frames 30 --data-dir '" + (dir / "data").string() +
-                                  "' --screenshot '" + png.string() + "'",
-                              true);
+    const Result r =
+        run_game("--screen demo --window " + std::to_string(w) + "x" + std::to_string(h) +
+                     " --step-dt 0.0166667 --frames 30 --data-dir '" + (dir / "data").string() +
+                     "' --screenshot '" + png.string() + "'",
+                 true);
     Shot shot;
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(load_png(png, shot.img)) << png << "\n" << r.output;
@@ -95,8 +96,9 @@ TEST(RealWindow, DemoScreenAtBaseSizeAndScaledUp) {
 
 TEST(RealWindow, F12SavesAScreenshotInTheDataFolder) {
     const auto dir = scratch_dir("f12");
-    const Result r = run_game("--screen demo --mute --step-dt 0.0166667 --frames 300 --data-dir '" + dir.string() + "'", true,
-                              std::string("'") + LANEFALL_E2E_DIR + "/press_f12.sh' ");
+    const Result r = run_game(
+        "--screen demo --mute --step-dt 0.0166667 --frames 300 --data-dir '" + dir.string() + "'",
+        true, std::string("'") + LANEFALL_E2E_DIR + "/press_f12.sh' ");
     EXPECT_EQ(r.status, 0) << r.output;
     int pngs = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {

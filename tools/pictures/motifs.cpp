@@ -15,415 +15,457 @@ constexpr float kPi = 3.14159265f;
 constexpr int W = 1280, H = 720;
 
 struct Art {
-  Rgb bg, mid, main, accent;
-  Rng* rng;
+    Rgb bg, mid, main, accent;
+    Rng* rng;
 };
 
 using Motif = std::function<void(Canvas&, Canvas&, const Art&)>;
 
 void waves(Canvas& c, Canvas& g, const Art& a) {
-  for (int k = 0; k < 14; ++k) {
-    float y0 = H * (0.3f + 0.05f * k), amp = 30 + 8 * k, f = 0.004f + 0.0006f * k, ph = a.rng->range(0, 6);
-    Rgb col = mix(a.main, a.accent, k / 13.f);
-    float px = 0, py = y0 + amp * std::sin(ph);
-    for (int x = 8; x <= W; x += 8) {
-      float y = y0 + amp * std::sin(x * f + ph) + 12 * std::sin(x * f * 3.1f + ph * 2);
-      c.line(px, py, x, y, 2.f, col, 0.8f, true);
-      g.line(px, py, x, y, 8.f, col, 0.4f, true);
-      px = x;
-      py = y;
+    for (int k = 0; k < 14; ++k) {
+        float y0 = H * (0.3f + 0.05f * k), amp = 30 + 8 * k, f = 0.004f + 0.0006f * k,
+              ph = a.rng->range(0, 6);
+        Rgb col = mix(a.main, a.accent, k / 13.f);
+        float px = 0, py = y0 + amp * std::sin(ph);
+        for (int x = 8; x <= W; x += 8) {
+            float y = y0 + amp * std::sin(x * f + ph) + 12 * std::sin(x * f * 3.1f + ph * 2);
+            c.line(px, py, x, y, 2.f, col, 0.8f, true);
+            g.line(px, py, x, y, 8.f, col, 0.4f, true);
+            px = x;
+            py = y;
+        }
     }
-  }
 }
 
 void grid(Canvas& c, Canvas& g, const Art& a) {
-  const float hy = H * 0.55f;
-  float cx = W * 0.5f, r = 170;
-  for (int y = static_cast<int>(hy - 2 * r + 40); y < hy; ++y) {
-    float t = (y - (hy - 2 * r + 40)) / (2 * r - 40);
-    if (t > 0.5f && static_cast<int>(t * 20) % 2) continue;
-    float dy = hy - 130 - y;
-    float half = std::sqrt(std::max(0.f, r * r - dy * dy));
-    c.rect(cx - half, y, cx + half, y + 1, mix(a.accent, a.main, t), 1.f);
-    g.rect(cx - half, y, cx + half, y + 1, mix(a.accent, a.main, t), 0.5f);
-  }
-  c.rect(0, hy, W, H, a.bg, 1.f);
-  for (int i = -20; i <= 20; ++i) {
-    float xb = cx + i * 90.f;
-    c.line(cx + i * 6.f, hy, xb * 3 - 2 * cx, H, 1.5f, a.main, 0.8f, true);
-    g.line(cx + i * 6.f, hy, xb * 3 - 2 * cx, H, 6, a.main, 0.3f, true);
-  }
-  for (int j = 0; j < 12; ++j) {
-    float y = hy + (H - hy) * std::pow(j / 11.f, 2.2f);
-    c.line(0, y, W, y, 1.5f, a.main, 0.8f, true);
-    g.line(0, y, W, y, 6, a.main, 0.3f, true);
-  }
+    const float hy = H * 0.55f;
+    float cx = W * 0.5f, r = 170;
+    for (int y = static_cast<int>(hy - 2 * r + 40); y < hy; ++y) {
+        float t = (y - (hy - 2 * r + 40)) / (2 * r - 40);
+        if (t > 0.5f && static_cast<int>(t * 20) % 2) continue;
+        float dy = hy - 130 - y;
+        float half = std::sqrt(std::max(0.f, r * r - dy * dy));
+        c.rect(cx - half, y, cx + half, y + 1, mix(a.accent, a.main, t), 1.f);
+        g.rect(cx - half, y, cx + half, y + 1, mix(a.accent, a.main, t), 0.5f);
+    }
+    c.rect(0, hy, W, H, a.bg, 1.f);
+    for (int i = -20; i <= 20; ++i) {
+        float xb = cx + i * 90.f;
+        c.line(cx + i * 6.f, hy, xb * 3 - 2 * cx, H, 1.5f, a.main, 0.8f, true);
+        g.line(cx + i * 6.f, hy, xb * 3 - 2 * cx, H, 6, a.main, 0.3f, true);
+    }
+    for (int j = 0; j < 12; ++j) {
+        float y = hy + (H - hy) * std::pow(j / 11.f, 2.2f);
+        c.line(0, y, W, y, 1.5f, a.main, 0.8f, true);
+        g.line(0, y, W, y, 6, a.main, 0.3f, true);
+    }
 }
 
 void rings(Canvas& c, Canvas& g, const Art& a) {
-  for (int k = 0; k < 16; ++k) {
-    float cx = W * 0.5f + 140 * std::cos(k * 0.5f), cy = H * 0.5f + 60 * std::sin(k * 0.7f);
-    float r = 40 + k * 22;
-    Rgb col = k % 3 == 0 ? a.accent : a.main;
-    c.ring(cx, cy, r, 2.f, col, 0.7f, true);
-    g.ring(cx, cy, r, 8, col, 0.35f, true);
-  }
+    for (int k = 0; k < 16; ++k) {
+        float cx = W * 0.5f + 140 * std::cos(k * 0.5f), cy = H * 0.5f + 60 * std::sin(k * 0.7f);
+        float r = 40 + k * 22;
+        Rgb col = k % 3 == 0 ? a.accent : a.main;
+        c.ring(cx, cy, r, 2.f, col, 0.7f, true);
+        g.ring(cx, cy, r, 8, col, 0.35f, true);
+    }
 }
 
 void petals(Canvas& c, Canvas& g, const Art& a) {
-  for (int f = 0; f < 5; ++f) {
-    float cx = W * (0.2f + 0.15f * f) + a.rng->range(-30, 30), cy = H * a.rng->range(0.3f, 0.7f);
-    float R = a.rng->range(80, 170);
-    int n = 5 + f % 3;
-    for (int layer = 0; layer < 3; ++layer) {
-      float rr = R * (1.f - layer * 0.28f);
-      Rgb col = mix(a.main, a.accent, layer / 2.f);
-      for (int i = 0; i < 720; ++i) {
-        float th = i * 2 * kPi / 720;
-        float r = rr * std::fabs(std::cos(n * th * 0.5f + layer));
-        float x = cx + r * std::cos(th), y = cy + r * std::sin(th);
-        c.disc(x, y, 1.6f, col, 0.5f);
-        g.disc(x, y, 3.f, col, 0.15f);
-      }
+    for (int f = 0; f < 5; ++f) {
+        float cx = W * (0.2f + 0.15f * f) + a.rng->range(-30, 30),
+              cy = H * a.rng->range(0.3f, 0.7f);
+        float R = a.rng->range(80, 170);
+        int n = 5 + f % 3;
+        for (int layer = 0; layer < 3; ++layer) {
+            float rr = R * (1.f - layer * 0.28f);
+            Rgb col = mix(a.main, a.accent, layer / 2.f);
+            for (int i = 0; i < 720; ++i) {
+                float th = i * 2 * kPi / 720;
+                float r = rr * std::fabs(std::cos(n * th * 0.5f + layer));
+                float x = cx + r * std::cos(th), y = cy + r * std::sin(th);
+                c.disc(x, y, 1.6f, col, 0.5f);
+                g.disc(x, y, 3.f, col, 0.15f);
+            }
+        }
+        c.disc(cx, cy, 10, a.accent, 0.9f, 3);
+        g.glow(cx, cy, 40, a.accent, 0.5f);
     }
-    c.disc(cx, cy, 10, a.accent, 0.9f, 3);
-    g.glow(cx, cy, 40, a.accent, 0.5f);
-  }
 }
 
 void skyline_motif(Canvas& c, Canvas& g, const Art& a) {
-  float base = H * 0.72f;
-  for (int layer = 0; layer < 3; ++layer) {
-    float x = 0;
-    Rgb body = mix(a.bg, a.mid, 0.6f - layer * 0.25f);
-    while (x < W) {
-      float bw = a.rng->range(30, 100), bh = a.rng->range(80, 260) + layer * 60;
-      c.rect(x, base - bh, x + bw, base, body, 1.f);
-      for (float wy = base - bh + 10; wy < base - 8; wy += 14)
-        for (float wx = x + 6; wx < x + bw - 6; wx += 12)
-          if (a.rng->unit() < 0.25f) {
-            c.rect(wx, wy, wx + 5, wy + 7, a.accent, 0.7f);
-            g.rect(wx, wy, wx + 5, wy + 7, a.accent, 0.5f);
-          }
-      x += bw + 4;
+    float base = H * 0.72f;
+    for (int layer = 0; layer < 3; ++layer) {
+        float x = 0;
+        Rgb body = mix(a.bg, a.mid, 0.6f - layer * 0.25f);
+        while (x < W) {
+            float bw = a.rng->range(30, 100), bh = a.rng->range(80, 260) + layer * 60;
+            c.rect(x, base - bh, x + bw, base, body, 1.f);
+            for (float wy = base - bh + 10; wy < base - 8; wy += 14)
+                for (float wx = x + 6; wx < x + bw - 6; wx += 12)
+                    if (a.rng->unit() < 0.25f) {
+                        c.rect(wx, wy, wx + 5, wy + 7, a.accent, 0.7f);
+                        g.rect(wx, wy, wx + 5, wy + 7, a.accent, 0.5f);
+                    }
+            x += bw + 4;
+        }
     }
-  }
-  g.glow(W * 0.5f, base, 300, a.main, 0.4f);
-  c.rect(0, base, W, H, a.bg, 1.f);
-  for (int i = 0; i < 80; ++i) {
-    float x = a.rng->range(0, W), y = a.rng->range(base + 5, H), l = a.rng->range(10, 60);
-    c.line(x, y, x + l, y, 2, i % 2 ? a.main : a.accent, 0.5f, true);
-  }
+    g.glow(W * 0.5f, base, 300, a.main, 0.4f);
+    c.rect(0, base, W, H, a.bg, 1.f);
+    for (int i = 0; i < 80; ++i) {
+        float x = a.rng->range(0, W), y = a.rng->range(base + 5, H), l = a.rng->range(10, 60);
+        c.line(x, y, x + l, y, 2, i % 2 ? a.main : a.accent, 0.5f, true);
+    }
 }
 
 void stars(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 500; ++i) c.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(0.5f, 1.6f), hex("#F2F4FF"), a.rng->range(0.2f, 0.9f));
-  for (int k = 0; k < 4; ++k) {
-    float px = a.rng->range(100, W - 100), py = a.rng->range(100, H - 100);
-    for (int j = 0; j < 6; ++j) {
-      float nx = std::clamp(px + a.rng->range(-180, 180), 40.f, W - 40.f), ny = std::clamp(py + a.rng->range(-120, 120), 40.f, H - 40.f);
-      c.line(px, py, nx, ny, 1.2f, a.main, 0.6f, true);
-      c.disc(nx, ny, 4, a.accent, 1.f, 1.5f);
-      g.glow(nx, ny, 18, a.accent, 0.7f);
-      px = nx;
-      py = ny;
+    for (int i = 0; i < 500; ++i)
+        c.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(0.5f, 1.6f), hex("#F2F4FF"),
+               a.rng->range(0.2f, 0.9f));
+    for (int k = 0; k < 4; ++k) {
+        float px = a.rng->range(100, W - 100), py = a.rng->range(100, H - 100);
+        for (int j = 0; j < 6; ++j) {
+            float nx = std::clamp(px + a.rng->range(-180, 180), 40.f, W - 40.f),
+                  ny = std::clamp(py + a.rng->range(-120, 120), 40.f, H - 40.f);
+            c.line(px, py, nx, ny, 1.2f, a.main, 0.6f, true);
+            c.disc(nx, ny, 4, a.accent, 1.f, 1.5f);
+            g.glow(nx, ny, 18, a.accent, 0.7f);
+            px = nx;
+            py = ny;
+        }
     }
-  }
 }
 
 void mountains(Canvas& c, Canvas& g, const Art& a) {
-  g.glow(W * 0.7f, H * 0.3f, 120, a.accent, 0.6f);
-  c.disc(W * 0.7f, H * 0.3f, 50, mix(a.accent, hex("#FFFFFF"), 0.4f), 0.9f, 2);
-  for (int layer = 0; layer < 6; ++layer) {
-    float base = H * (0.45f + layer * 0.09f);
-    Rgb col = mix(a.mid, a.bg, layer / 5.f);
-    float ph = a.rng->range(0, 10);
-    for (int x = 0; x < W; ++x) {
-      float y = base - 70 * std::sin(x * 0.006f + ph) - 30 * std::sin(x * 0.017f + ph * 3) - 12 * std::sin(x * 0.05f + ph);
-      c.rect(x, y, x + 1, H, col, 1.f);
+    g.glow(W * 0.7f, H * 0.3f, 120, a.accent, 0.6f);
+    c.disc(W * 0.7f, H * 0.3f, 50, mix(a.accent, hex("#FFFFFF"), 0.4f), 0.9f, 2);
+    for (int layer = 0; layer < 6; ++layer) {
+        float base = H * (0.45f + layer * 0.09f);
+        Rgb col = mix(a.mid, a.bg, layer / 5.f);
+        float ph = a.rng->range(0, 10);
+        for (int x = 0; x < W; ++x) {
+            float y = base - 70 * std::sin(x * 0.006f + ph) - 30 * std::sin(x * 0.017f + ph * 3) -
+                      12 * std::sin(x * 0.05f + ph);
+            c.rect(x, y, x + 1, H, col, 1.f);
+        }
+        c.rect(0, base - 20, W, base + 30, a.main, 0.05f);  // mist between ridges
     }
-    c.rect(0, base - 20, W, base + 30, a.main, 0.05f);  // mist between ridges
-  }
 }
 
 void spiral(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 900; ++i) {
-    float th = i * 2.39996f, r = 9.f * std::sqrt(static_cast<float>(i));
-    float x = W * 0.5f + r * std::cos(th), y = H * 0.5f + r * std::sin(th);
-    Rgb col = mix(a.main, a.accent, (i % 13) / 12.f);
-    float s = 1.5f + 3.5f * (1.f - i / 900.f);
-    c.disc(x, y, s, col, 0.85f);
-    g.disc(x, y, s * 2, col, 0.3f);
-  }
+    for (int i = 0; i < 900; ++i) {
+        float th = i * 2.39996f, r = 9.f * std::sqrt(static_cast<float>(i));
+        float x = W * 0.5f + r * std::cos(th), y = H * 0.5f + r * std::sin(th);
+        Rgb col = mix(a.main, a.accent, (i % 13) / 12.f);
+        float s = 1.5f + 3.5f * (1.f - i / 900.f);
+        c.disc(x, y, s, col, 0.85f);
+        g.disc(x, y, s * 2, col, 0.3f);
+    }
 }
 
 void hexagons(Canvas& c, Canvas& g, const Art& a) {
-  const float R = 46;
-  for (int row = -1; row < 12; ++row)
-    for (int col = -1; col < 18; ++col) {
-      float cx = col * R * 1.732f + (row % 2) * R * 0.866f, cy = row * R * 1.5f;
-      bool lit = a.rng->unit() < 0.18f;
-      Rgb colr = lit ? (a.rng->unit() < 0.5f ? a.main : a.accent) : a.mid;
-      for (int k = 0; k < 6; ++k) {
-        float a0 = kPi / 6 + k * kPi / 3, a1 = a0 + kPi / 3;
-        float r = R * 0.9f;
-        c.line(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1), cy + r * std::sin(a1), lit ? 2.5f : 1.2f, colr, lit ? 0.9f : 0.4f, true);
-      }
-      if (lit) g.glow(cx, cy, R * 0.8f, colr, 0.35f);
-    }
+    const float R = 46;
+    for (int row = -1; row < 12; ++row)
+        for (int col = -1; col < 18; ++col) {
+            float cx = col * R * 1.732f + (row % 2) * R * 0.866f, cy = row * R * 1.5f;
+            bool lit = a.rng->unit() < 0.18f;
+            Rgb colr = lit ? (a.rng->unit() < 0.5f ? a.main : a.accent) : a.mid;
+            for (int k = 0; k < 6; ++k) {
+                float a0 = kPi / 6 + k * kPi / 3, a1 = a0 + kPi / 3;
+                float r = R * 0.9f;
+                c.line(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
+                       cy + r * std::sin(a1), lit ? 2.5f : 1.2f, colr, lit ? 0.9f : 0.4f, true);
+            }
+            if (lit) g.glow(cx, cy, R * 0.8f, colr, 0.35f);
+        }
 }
 
 void aurora(Canvas& c, Canvas& g, const Art& a) {
-  for (int band = 0; band < 4; ++band) {
-    float ph = a.rng->range(0, 6), y0 = H * (0.25f + band * 0.08f);
-    Rgb col = band % 2 ? a.accent : a.main;
-    for (int x = 0; x < W; x += 2) {
-      float y = y0 + 60 * std::sin(x * 0.004f + ph) + 20 * std::sin(x * 0.013f + ph);
-      float len = 120 + 80 * std::sin(x * 0.02f + ph * 2);
-      for (float t = 0; t < 1; t += 0.02f) c.add(x, static_cast<int>(y + t * len), col, 0.05f * (1 - t));
-      for (float t = 0; t < 1; t += 0.02f) c.add(x + 1, static_cast<int>(y + t * len), col, 0.05f * (1 - t));
-      g.line(x, y, x, y + len * 0.6f, 2, col, 0.08f, true);
+    for (int band = 0; band < 4; ++band) {
+        float ph = a.rng->range(0, 6), y0 = H * (0.25f + band * 0.08f);
+        Rgb col = band % 2 ? a.accent : a.main;
+        for (int x = 0; x < W; x += 2) {
+            float y = y0 + 60 * std::sin(x * 0.004f + ph) + 20 * std::sin(x * 0.013f + ph);
+            float len = 120 + 80 * std::sin(x * 0.02f + ph * 2);
+            for (float t = 0; t < 1; t += 0.02f)
+                c.add(x, static_cast<int>(y + t * len), col, 0.05f * (1 - t));
+            for (float t = 0; t < 1; t += 0.02f)
+                c.add(x + 1, static_cast<int>(y + t * len), col, 0.05f * (1 - t));
+            g.line(x, y, x, y + len * 0.6f, 2, col, 0.08f, true);
+        }
     }
-  }
-  // One dark ridge below the lights.
-  for (int x = 0; x < W; ++x) {
-    float y = H * 0.8f - 40 * std::sin(x * 0.005f) - 15 * std::sin(x * 0.021f);
-    c.rect(x, y, x + 1, H, a.bg, 1.f);
-  }
+    // One dark ridge below the lights.
+    for (int x = 0; x < W; ++x) {
+        float y = H * 0.8f - 40 * std::sin(x * 0.005f) - 15 * std::sin(x * 0.021f);
+        c.rect(x, y, x + 1, H, a.bg, 1.f);
+    }
 }
 
 void lanterns(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 40; ++i) {
-    float x = a.rng->range(0, W), y = a.rng->range(40, H - 40), s = a.rng->range(8, 30);
-    Rgb col = a.rng->unit() < 0.7f ? a.accent : a.main;
-    c.rounded_rect(x - s * 0.6f, y - s, x + s * 0.6f, y + s * 0.7f, s * 0.4f, col, 0.9f);
-    c.rect(x - s * 0.35f, y - s * 1.1f, x + s * 0.35f, y - s * 0.95f, a.mid, 0.9f);
-    g.glow(x, y, s * 2.5f, col, 0.5f);
-  }
+    for (int i = 0; i < 40; ++i) {
+        float x = a.rng->range(0, W), y = a.rng->range(40, H - 40), s = a.rng->range(8, 30);
+        Rgb col = a.rng->unit() < 0.7f ? a.accent : a.main;
+        c.rounded_rect(x - s * 0.6f, y - s, x + s * 0.6f, y + s * 0.7f, s * 0.4f, col, 0.9f);
+        c.rect(x - s * 0.35f, y - s * 1.1f, x + s * 0.35f, y - s * 0.95f, a.mid, 0.9f);
+        g.glow(x, y, s * 2.5f, col, 0.5f);
+    }
 }
 
 void ripples(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 14; ++i) {
-    float cx = a.rng->range(0, W), cy = a.rng->range(H * 0.2f, H), s = a.rng->range(0.6f, 1.4f);
-    for (int k = 1; k < 6; ++k) {
-      float rx = k * 34 * s, ry = rx * 0.32f;
-      Rgb col = k % 2 ? a.main : a.accent;
-      for (int t = 0; t < 360; ++t) {
-        float th = t * kPi / 180;
-        c.add(static_cast<int>(cx + rx * std::cos(th)), static_cast<int>(cy + ry * std::sin(th)), col, 0.9f / k);
-      }
-      g.ring(cx, cy, rx * 0.5f, 2, col, 0.04f, true);
+    for (int i = 0; i < 14; ++i) {
+        float cx = a.rng->range(0, W), cy = a.rng->range(H * 0.2f, H), s = a.rng->range(0.6f, 1.4f);
+        for (int k = 1; k < 6; ++k) {
+            float rx = k * 34 * s, ry = rx * 0.32f;
+            Rgb col = k % 2 ? a.main : a.accent;
+            for (int t = 0; t < 360; ++t) {
+                float th = t * kPi / 180;
+                c.add(static_cast<int>(cx + rx * std::cos(th)),
+                      static_cast<int>(cy + ry * std::sin(th)), col, 0.9f / k);
+            }
+            g.ring(cx, cy, rx * 0.5f, 2, col, 0.04f, true);
+        }
     }
-  }
 }
 
 void circuit(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 70; ++i) {
-    float x = std::round(a.rng->range(0, W) / 20) * 20, y = std::round(a.rng->range(0, H) / 20) * 20;
-    Rgb col = a.rng->unit() < 0.7f ? a.main : a.accent;
-    for (int s = 0; s < 6; ++s) {
-      int dir = static_cast<int>(a.rng->unit() * 4);
-      float l = std::round(a.rng->range(2, 8)) * 20;
-      float nx = x + (dir == 0 ? l : dir == 1 ? -l : 0), ny = y + (dir == 2 ? l : dir == 3 ? -l : 0);
-      c.line(x, y, nx, ny, 2, col, 0.8f, true);
-      g.line(x, y, nx, ny, 6, col, 0.3f, true);
-      x = nx;
-      y = ny;
+    for (int i = 0; i < 70; ++i) {
+        float x = std::round(a.rng->range(0, W) / 20) * 20,
+              y = std::round(a.rng->range(0, H) / 20) * 20;
+        Rgb col = a.rng->unit() < 0.7f ? a.main : a.accent;
+        for (int s = 0; s < 6; ++s) {
+            int dir = static_cast<int>(a.rng->unit() * 4);
+            float l = std::round(a.rng->range(2, 8)) * 20;
+            float nx = x + (dir == 0   ? l
+                            : dir == 1 ? -l
+                                       : 0),
+                  ny = y + (dir == 2   ? l
+                            : dir == 3 ? -l
+                                       : 0);
+            c.line(x, y, nx, ny, 2, col, 0.8f, true);
+            g.line(x, y, nx, ny, 6, col, 0.3f, true);
+            x = nx;
+            y = ny;
+        }
+        c.disc(x, y, 5, col, 1.f);
+        c.disc(x, y, 2.5f, a.bg, 1.f);
+        g.glow(x, y, 14, col, 0.6f);
     }
-    c.disc(x, y, 5, col, 1.f);
-    c.disc(x, y, 2.5f, a.bg, 1.f);
-    g.glow(x, y, 14, col, 0.6f);
-  }
 }
 
 void bubbles(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 70; ++i) {
-    float x = a.rng->range(0, W), y = a.rng->range(0, H), r = a.rng->range(10, 70);
-    Rgb col = mix(a.main, a.accent, a.rng->unit());
-    c.disc(x, y, r, col, 0.12f, r * 0.2f);
-    c.ring(x, y, r, 1.5f, col, 0.5f, true);
-    g.disc(x, y, r, col, 0.1f, r * 0.5f);
-  }
+    for (int i = 0; i < 70; ++i) {
+        float x = a.rng->range(0, W), y = a.rng->range(0, H), r = a.rng->range(10, 70);
+        Rgb col = mix(a.main, a.accent, a.rng->unit());
+        c.disc(x, y, r, col, 0.12f, r * 0.2f);
+        c.ring(x, y, r, 1.5f, col, 0.5f, true);
+        g.disc(x, y, r, col, 0.1f, r * 0.5f);
+    }
 }
 
 void sunset_sea(Canvas& c, Canvas& g, const Art& a) {
-  const float hy = H * 0.58f;
-  c.disc(W * 0.5f, hy, 150, mix(a.accent, a.main, 0.3f), 1.f, 2);
-  g.glow(W * 0.5f, hy, 300, a.accent, 0.5f);
-  c.rect(0, hy, W, H, a.bg, 1.f);
-  for (int i = 0; i < 60; ++i) {
-    float y = hy + std::pow(i / 60.f, 1.6f) * (H - hy), half = 150 - i * 1.5f + a.rng->range(-30, 30);
-    c.line(W * 0.5f - half, y, W * 0.5f + half, y, 2 + i * 0.05f, mix(a.accent, a.main, i / 60.f), 0.6f, true);
-  }
+    const float hy = H * 0.58f;
+    c.disc(W * 0.5f, hy, 150, mix(a.accent, a.main, 0.3f), 1.f, 2);
+    g.glow(W * 0.5f, hy, 300, a.accent, 0.5f);
+    c.rect(0, hy, W, H, a.bg, 1.f);
+    for (int i = 0; i < 60; ++i) {
+        float y = hy + std::pow(i / 60.f, 1.6f) * (H - hy),
+              half = 150 - i * 1.5f + a.rng->range(-30, 30);
+        c.line(W * 0.5f - half, y, W * 0.5f + half, y, 2 + i * 0.05f,
+               mix(a.accent, a.main, i / 60.f), 0.6f, true);
+    }
 }
 
 void tunnel(Canvas& c, Canvas& g, const Art& a) {
-  for (int k = 24; k > 0; --k) {
-    float s = std::pow(k / 24.f, 2.f);
-    float hw = W * 0.6f * s, hh = H * 0.6f * s;
-    float cx = W * 0.5f + 40 * std::sin(k * 0.4f), cy = H * 0.5f + 25 * std::cos(k * 0.3f);
-    Rgb col = k % 4 == 0 ? a.accent : a.main;
-    c.line(cx - hw, cy - hh, cx + hw, cy - hh, 2, col, 0.7f, true);
-    c.line(cx + hw, cy - hh, cx + hw, cy + hh, 2, col, 0.7f, true);
-    c.line(cx + hw, cy + hh, cx - hw, cy + hh, 2, col, 0.7f, true);
-    c.line(cx - hw, cy + hh, cx - hw, cy - hh, 2, col, 0.7f, true);
-    g.line(cx - hw, cy - hh, cx + hw, cy + hh, 1, col, 0.02f, true);
-  }
-  g.glow(W * 0.5f, H * 0.5f, 80, a.accent, 0.8f);
+    for (int k = 24; k > 0; --k) {
+        float s = std::pow(k / 24.f, 2.f);
+        float hw = W * 0.6f * s, hh = H * 0.6f * s;
+        float cx = W * 0.5f + 40 * std::sin(k * 0.4f), cy = H * 0.5f + 25 * std::cos(k * 0.3f);
+        Rgb col = k % 4 == 0 ? a.accent : a.main;
+        c.line(cx - hw, cy - hh, cx + hw, cy - hh, 2, col, 0.7f, true);
+        c.line(cx + hw, cy - hh, cx + hw, cy + hh, 2, col, 0.7f, true);
+        c.line(cx + hw, cy + hh, cx - hw, cy + hh, 2, col, 0.7f, true);
+        c.line(cx - hw, cy + hh, cx - hw, cy - hh, 2, col, 0.7f, true);
+        g.line(cx - hw, cy - hh, cx + hw, cy + hh, 1, col, 0.02f, true);
+    }
+    g.glow(W * 0.5f, H * 0.5f, 80, a.accent, 0.8f);
 }
 
 void pixels(Canvas& c, Canvas& g, const Art& a) {
-  const int S = 32;
-  for (int y = 0; y < H / S + 1; ++y)
-    for (int x = 0; x < W / S + 1; ++x) {
-      float cxn = (x * S - W * 0.5f) / W, cyn = (y * S - H * 0.5f) / H;
-      float v = std::sin(cxn * 9 + 1.3f) * std::cos(cyn * 7) + 0.6f * std::sin((cxn + cyn) * 13);
-      v += a.rng->range(-0.3f, 0.3f);
-      Rgb col = v > 0.9f ? a.accent : v > 0.3f ? a.main : v > -0.3f ? a.mid : a.bg;
-      c.rect(x * S + 2, y * S + 2, x * S + S - 2, y * S + S - 2, col, 0.95f);
-      if (v > 0.3f) g.rect(x * S, y * S, x * S + S, y * S + S, col, 0.35f);
-    }
+    const int S = 32;
+    for (int y = 0; y < H / S + 1; ++y)
+        for (int x = 0; x < W / S + 1; ++x) {
+            float cxn = (x * S - W * 0.5f) / W, cyn = (y * S - H * 0.5f) / H;
+            float v =
+                std::sin(cxn * 9 + 1.3f) * std::cos(cyn * 7) + 0.6f * std::sin((cxn + cyn) * 13);
+            v += a.rng->range(-0.3f, 0.3f);
+            Rgb col = v > 0.9f ? a.accent : v > 0.3f ? a.main : v > -0.3f ? a.mid : a.bg;
+            c.rect(x * S + 2, y * S + 2, x * S + S - 2, y * S + S - 2, col, 0.95f);
+            if (v > 0.3f) g.rect(x * S, y * S, x * S + S, y * S + S, col, 0.35f);
+        }
 }
 
 void prism(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 26; ++i) {
-    float cx = a.rng->range(0, W), cy = a.rng->range(0, H), r = a.rng->range(40, 160), rot = a.rng->range(0, 6);
-    Rgb col = mix(a.main, a.accent, a.rng->unit());
-    float px[3], py[3];
-    for (int k = 0; k < 3; ++k) {
-      px[k] = cx + r * std::cos(rot + k * 2 * kPi / 3);
-      py[k] = cy + r * std::sin(rot + k * 2 * kPi / 3);
+    for (int i = 0; i < 26; ++i) {
+        float cx = a.rng->range(0, W), cy = a.rng->range(0, H), r = a.rng->range(40, 160),
+              rot = a.rng->range(0, 6);
+        Rgb col = mix(a.main, a.accent, a.rng->unit());
+        float px[3], py[3];
+        for (int k = 0; k < 3; ++k) {
+            px[k] = cx + r * std::cos(rot + k * 2 * kPi / 3);
+            py[k] = cy + r * std::sin(rot + k * 2 * kPi / 3);
+        }
+        for (int k = 0; k < 3; ++k) {
+            c.line(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], 2, col, 0.8f, true);
+            g.line(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], 8, col, 0.3f, true);
+            c.line(px[k], py[k], cx, cy, 1, col, 0.3f, true);
+        }
     }
-    for (int k = 0; k < 3; ++k) {
-      c.line(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], 2, col, 0.8f, true);
-      g.line(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], 8, col, 0.3f, true);
-      c.line(px[k], py[k], cx, cy, 1, col, 0.3f, true);
-    }
-  }
 }
 
 void equalizer(Canvas& c, Canvas& g, const Art& a) {
-  const int n = 48;
-  for (int i = 0; i < n; ++i) {
-    float x = 60 + i * (W - 120) / float(n), h = 60 + 380 * std::pow(std::fabs(std::sin(i * 0.37f) * std::cos(i * 0.11f + 1)), 0.8f);
-    for (float y = H * 0.8f; y > H * 0.8f - h; y -= 14) {
-      float t = (H * 0.8f - y) / 440.f;
-      Rgb col = mix(a.main, a.accent, t);
-      c.rect(x, y - 10, x + (W - 120) / float(n) - 6, y, col, 0.9f);
-      g.rect(x, y - 10, x + (W - 120) / float(n) - 6, y, col, 0.4f);
+    const int n = 48;
+    for (int i = 0; i < n; ++i) {
+        float x = 60 + i * (W - 120) / float(n),
+              h = 60 +
+                  380 * std::pow(std::fabs(std::sin(i * 0.37f) * std::cos(i * 0.11f + 1)), 0.8f);
+        for (float y = H * 0.8f; y > H * 0.8f - h; y -= 14) {
+            float t = (H * 0.8f - y) / 440.f;
+            Rgb col = mix(a.main, a.accent, t);
+            c.rect(x, y - 10, x + (W - 120) / float(n) - 6, y, col, 0.9f);
+            g.rect(x, y - 10, x + (W - 120) / float(n) - 6, y, col, 0.4f);
+        }
     }
-  }
-  c.rect(0, H * 0.8f + 4, W, H, a.bg, 0.7f);
+    c.rect(0, H * 0.8f + 4, W, H, a.bg, 0.7f);
 }
 
 void moon_clouds(Canvas& c, Canvas& g, const Art& a) {
-  c.disc(W * 0.62f, H * 0.38f, 120, mix(a.accent, hex("#FFFFFF"), 0.5f), 1.f, 2);
-  c.disc(W * 0.62f + 45, H * 0.38f - 25, 105, a.bg, 0.92f, 3);  // crescent
-  g.glow(W * 0.62f, H * 0.38f, 220, a.accent, 0.35f);
-  for (int i = 0; i < 9; ++i) {
-    float y = H * (0.5f + 0.05f * i), x = a.rng->range(-200, W);
-    for (int k = 0; k < 7; ++k) c.disc(x + k * 55, y + a.rng->range(-12, 12), a.rng->range(30, 60), mix(a.mid, a.bg, i / 9.f), 0.8f, 12);
-    c.line(x, y + 30, x + 420, y + 30, 2, a.main, 0.25f, true);
-  }
+    c.disc(W * 0.62f, H * 0.38f, 120, mix(a.accent, hex("#FFFFFF"), 0.5f), 1.f, 2);
+    c.disc(W * 0.62f + 45, H * 0.38f - 25, 105, a.bg, 0.92f, 3);  // crescent
+    g.glow(W * 0.62f, H * 0.38f, 220, a.accent, 0.35f);
+    for (int i = 0; i < 9; ++i) {
+        float y = H * (0.5f + 0.05f * i), x = a.rng->range(-200, W);
+        for (int k = 0; k < 7; ++k)
+            c.disc(x + k * 55, y + a.rng->range(-12, 12), a.rng->range(30, 60),
+                   mix(a.mid, a.bg, i / 9.f), 0.8f, 12);
+        c.line(x, y + 30, x + 420, y + 30, 2, a.main, 0.25f, true);
+    }
 }
 
 void bamboo(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 14; ++i) {
-    float x = a.rng->range(0, W), wdt = a.rng->range(10, 26), lean = a.rng->range(-60, 60);
-    Rgb col = mix(a.mid, a.main, a.rng->unit() * 0.6f);
-    c.line(x, H + 10, x + lean, -10, wdt, col, 0.85f);
-    for (float y = H; y > 0; y -= a.rng->range(70, 120)) {
-      float xx = x + lean * (1 - y / H);
-      c.line(xx - wdt * 0.6f, y, xx + wdt * 0.6f, y, 3, a.bg, 0.8f);
+    for (int i = 0; i < 14; ++i) {
+        float x = a.rng->range(0, W), wdt = a.rng->range(10, 26), lean = a.rng->range(-60, 60);
+        Rgb col = mix(a.mid, a.main, a.rng->unit() * 0.6f);
+        c.line(x, H + 10, x + lean, -10, wdt, col, 0.85f);
+        for (float y = H; y > 0; y -= a.rng->range(70, 120)) {
+            float xx = x + lean * (1 - y / H);
+            c.line(xx - wdt * 0.6f, y, xx + wdt * 0.6f, y, 3, a.bg, 0.8f);
+        }
+        for (int l = 0; l < 6; ++l) {
+            float y = a.rng->range(0, H), xx = x + lean * (1 - y / H),
+                  dir = a.rng->unit() < 0.5f ? -1.f : 1.f;
+            c.line(xx, y, xx + dir * a.rng->range(60, 120), y + a.rng->range(-20, 40), 7, a.accent,
+                   0.6f);
+        }
     }
-    for (int l = 0; l < 6; ++l) {
-      float y = a.rng->range(0, H), xx = x + lean * (1 - y / H), dir = a.rng->unit() < 0.5f ? -1.f : 1.f;
-      c.line(xx, y, xx + dir * a.rng->range(60, 120), y + a.rng->range(-20, 40), 7, a.accent, 0.6f);
-    }
-  }
-  g.glow(W * 0.3f, H * 0.2f, 300, a.accent, 0.3f);
+    g.glow(W * 0.3f, H * 0.2f, 300, a.accent, 0.3f);
 }
 
 void orbits(Canvas& c, Canvas& g, const Art& a) {
-  const float cx = W * 0.5f, cy = H * 0.5f;
-  c.disc(cx, cy, 50, a.accent, 1.f, 2);
-  g.glow(cx, cy, 120, a.accent, 0.7f);
-  for (int k = 0; k < 7; ++k) {
-    float rx = 110 + k * 75, ry = rx * 0.38f, tilt = -0.25f;
-    for (int t = 0; t < 720; ++t) {
-      float th = t * kPi / 360;
-      float x = rx * std::cos(th), y = ry * std::sin(th);
-      c.add(static_cast<int>(cx + x * std::cos(tilt) - y * std::sin(tilt)), static_cast<int>(cy + x * std::sin(tilt) + y * std::cos(tilt)), a.main, 0.45f);
+    const float cx = W * 0.5f, cy = H * 0.5f;
+    c.disc(cx, cy, 50, a.accent, 1.f, 2);
+    g.glow(cx, cy, 120, a.accent, 0.7f);
+    for (int k = 0; k < 7; ++k) {
+        float rx = 110 + k * 75, ry = rx * 0.38f, tilt = -0.25f;
+        for (int t = 0; t < 720; ++t) {
+            float th = t * kPi / 360;
+            float x = rx * std::cos(th), y = ry * std::sin(th);
+            c.add(static_cast<int>(cx + x * std::cos(tilt) - y * std::sin(tilt)),
+                  static_cast<int>(cy + x * std::sin(tilt) + y * std::cos(tilt)), a.main, 0.45f);
+        }
+        float th = a.rng->range(0, 6.28f);
+        float x = rx * std::cos(th), y = ry * std::sin(th);
+        float px = cx + x * std::cos(tilt) - y * std::sin(tilt),
+              py = cy + x * std::sin(tilt) + y * std::cos(tilt);
+        Rgb col = k % 2 ? a.main : a.accent;
+        c.disc(px, py, 6 + k * 1.5f, col, 1.f, 1.5f);
+        g.glow(px, py, 25, col, 0.6f);
     }
-    float th = a.rng->range(0, 6.28f);
-    float x = rx * std::cos(th), y = ry * std::sin(th);
-    float px = cx + x * std::cos(tilt) - y * std::sin(tilt), py = cy + x * std::sin(tilt) + y * std::cos(tilt);
-    Rgb col = k % 2 ? a.main : a.accent;
-    c.disc(px, py, 6 + k * 1.5f, col, 1.f, 1.5f);
-    g.glow(px, py, 25, col, 0.6f);
-  }
 }
 
 void fireworks(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 7; ++i) {
-    float cx = a.rng->range(150, W - 150), cy = a.rng->range(100, H * 0.6f), R = a.rng->range(80, 200);
-    Rgb col = i % 2 ? a.main : a.accent;
-    for (int k = 0; k < 48; ++k) {
-      float th = k * 2 * kPi / 48 + a.rng->range(-0.03f, 0.03f), r = R * a.rng->range(0.7f, 1.f);
-      c.line(cx + r * 0.25f * std::cos(th), cy + r * 0.25f * std::sin(th), cx + r * std::cos(th), cy + r * std::sin(th) + r * 0.08f, 1.5f, col, 0.7f, true);
-      c.disc(cx + r * std::cos(th), cy + r * std::sin(th) + r * 0.08f, 2.2f, hex("#F2F4FF"), 0.8f);
+    for (int i = 0; i < 7; ++i) {
+        float cx = a.rng->range(150, W - 150), cy = a.rng->range(100, H * 0.6f),
+              R = a.rng->range(80, 200);
+        Rgb col = i % 2 ? a.main : a.accent;
+        for (int k = 0; k < 48; ++k) {
+            float th = k * 2 * kPi / 48 + a.rng->range(-0.03f, 0.03f),
+                  r = R * a.rng->range(0.7f, 1.f);
+            c.line(cx + r * 0.25f * std::cos(th), cy + r * 0.25f * std::sin(th),
+                   cx + r * std::cos(th), cy + r * std::sin(th) + r * 0.08f, 1.5f, col, 0.7f, true);
+            c.disc(cx + r * std::cos(th), cy + r * std::sin(th) + r * 0.08f, 2.2f, hex("#F2F4FF"),
+                   0.8f);
+        }
+        g.glow(cx, cy, R * 0.6f, col, 0.4f);
     }
-    g.glow(cx, cy, R * 0.6f, col, 0.4f);
-  }
 }
 
 void rain_glass(Canvas& c, Canvas& g, const Art& a) {
-  for (int i = 0; i < 40; ++i) g.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(15, 60), i % 3 ? a.main : a.accent, 0.08f, 20);
-  for (int i = 0; i < 500; ++i) {
-    float x = a.rng->range(0, W), y = a.rng->range(0, H), r = a.rng->range(2, 9);
-    c.disc(x, y, r, a.bg, 0.4f, 1.5f);
-    c.disc(x - r * 0.3f, y - r * 0.3f, r * 0.3f, hex("#F2F4FF"), 0.55f);
-  }
-  for (int i = 0; i < 25; ++i) {
-    float x = a.rng->range(0, W), y = a.rng->range(0, H * 0.5f), l = a.rng->range(60, 250);
-    c.line(x, y, x + a.rng->range(-8, 8), y + l, 3, hex("#DDE8FF"), 0.3f, true);
-  }
+    for (int i = 0; i < 40; ++i)
+        g.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(15, 60),
+               i % 3 ? a.main : a.accent, 0.08f, 20);
+    for (int i = 0; i < 500; ++i) {
+        float x = a.rng->range(0, W), y = a.rng->range(0, H), r = a.rng->range(2, 9);
+        c.disc(x, y, r, a.bg, 0.4f, 1.5f);
+        c.disc(x - r * 0.3f, y - r * 0.3f, r * 0.3f, hex("#F2F4FF"), 0.55f);
+    }
+    for (int i = 0; i < 25; ++i) {
+        float x = a.rng->range(0, W), y = a.rng->range(0, H * 0.5f), l = a.rng->range(60, 250);
+        c.line(x, y, x + a.rng->range(-8, 8), y + l, 3, hex("#DDE8FF"), 0.3f, true);
+    }
 }
 
 const std::map<std::string, Motif>& motifs() {
-  static const std::map<std::string, Motif> m = {
-      {"waves", waves},       {"grid", grid},         {"rings", rings},           {"petals", petals},
-      {"skyline", skyline_motif}, {"stars", stars},   {"mountains", mountains},   {"spiral", spiral},
-      {"hexagons", hexagons}, {"aurora", aurora},     {"lanterns", lanterns},     {"ripples", ripples},
-      {"circuit", circuit},   {"bubbles", bubbles},   {"sunset_sea", sunset_sea}, {"tunnel", tunnel},
-      {"pixels", pixels},     {"prism", prism},       {"equalizer", equalizer},   {"moon_clouds", moon_clouds},
-      {"bamboo", bamboo},     {"orbits", orbits},     {"fireworks", fireworks},   {"rain_glass", rain_glass},
-  };
-  return m;
+    static const std::map<std::string, Motif> m = {
+        {"waves", waves},           {"grid", grid},
+        {"rings", rings},           {"petals", petals},
+        {"skyline", skyline_motif}, {"stars", stars},
+        {"mountains", mountains},   {"spiral", spiral},
+        {"hexagons", hexagons},     {"aurora", aurora},
+        {"lanterns", lanterns},     {"ripples", ripples},
+        {"circuit", circuit},       {"bubbles", bubbles},
+        {"sunset_sea", sunset_sea}, {"tunnel", tunnel},
+        {"pixels", pixels},         {"prism", prism},
+        {"equalizer", equalizer},   {"moon_clouds", moon_clouds},
+        {"bamboo", bamboo},         {"orbits", orbits},
+        {"fireworks", fireworks},   {"rain_glass", rain_glass},
+    };
+    return m;
 }
 
 }  // namespace
 
 Canvas song_picture(const nlohmann::json& art) {
-  const auto& pal = art.at("palette");
-  if (pal.size() != 4) throw std::runtime_error("a picture palette has four colours: background, middle, main, accent");
-  Rng rng(art.value("seed", 1u));
-  Art a{hex(pal[0]), hex(pal[1]), hex(pal[2]), hex(pal[3]), &rng};
-  const std::string name = art.at("motif").get<std::string>();
-  auto it = motifs().find(name);
-  if (it == motifs().end()) throw std::runtime_error("unknown motif " + name);
-  Canvas c(W, H), g(W, H);
-  c.vertical_gradient({mix(a.bg, hex("#000000"), 0.4f), a.bg, mix(a.bg, a.mid, 0.5f)});
-  g.glow(W * rng.range(0.3f, 0.7f), H * rng.range(0.3f, 0.7f), 420, a.mid, 0.35f);
-  it->second(c, g, a);
-  g.blur(5, 3);
-  Canvas big = g;
-  big.blur(24, 2);
-  c.add_from(g, 0.9f);
-  c.add_from(big, 0.8f);
-  c.vignette(0.5f);
-  c.grain(rng, 0.02f);
-  return c;
+    const auto& pal = art.at("palette");
+    if (pal.size() != 4)
+        throw std::runtime_error(
+            "a picture palette has four colours: background, middle, main, accent");
+    Rng rng(art.value("seed", 1u));
+    Art a{hex(pal[0]), hex(pal[1]), hex(pal[2]), hex(pal[3]), &rng};
+    const std::string name = art.at("motif").get<std::string>();
+    auto it = motifs().find(name);
+    if (it == motifs().end()) throw std::runtime_error("unknown motif " + name);
+    Canvas c(W, H), g(W, H);
+    c.vertical_gradient({mix(a.bg, hex("#000000"), 0.4f), a.bg, mix(a.bg, a.mid, 0.5f)});
+    g.glow(W * rng.range(0.3f, 0.7f), H * rng.range(0.3f, 0.7f), 420, a.mid, 0.35f);
+    it->second(c, g, a);
+    g.blur(5, 3);
+    Canvas big = g;
+    big.blur(24, 2);
+    c.add_from(g, 0.9f);
+    c.add_from(big, 0.8f);
+    c.vignette(0.5f);
+    c.grain(rng, 0.02f);
+    return c;
 }
 
 }  // namespace lanefall::pictures

@@ -11,11 +11,11 @@
 namespace lanefall::synth {
 
 // Playability limits: one finger per lane, two fingers in all.
-inline constexpr double kLaneGap = 0.1665;   // between distinct notes of one lane
-inline constexpr double kCrossGap = 0.11;    // between notes of different lanes
+inline constexpr double kLaneGap = 0.1665;  // between distinct notes of one lane
+inline constexpr double kCrossGap = 0.11;   // between notes of different lanes
 
 struct Chart {
-  std::vector<double> left, right;
+    std::vector<double> left, right;
 };
 
 // Onset strength at each time: the spectral-flux peak within 15 ms over the median flux of the
@@ -29,7 +29,8 @@ Chart write_chart(const Score& score, const Audio& mix);
 // Seconds as written into the catalogue: at most 15 significant digits and 14 decimals.
 std::string format_time(double t);
 
-// Builds assets/catalogue.json text from assets/albums.json and the compositions under assets/songs/.
+// Builds assets/catalogue.json text from assets/albums.json and the compositions under
+// assets/songs/.
 std::string build_catalogue(const std::filesystem::path& assets_dir, bool verbose);
 
 }  // namespace lanefall::synth

@@ -17,6 +17,7 @@ double decoded_peak_db(const std::filesystem::path& file);
 // Encodes, then checks the decoded peak: lossy coding overshoots on sharp transients, so a file
 // that would peak above max_peak_db is mastered again under a lower ceiling (same loudness) and
 // encoded again.
-void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double rms_db, double max_peak_db);
+void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double rms_db,
+                       double max_peak_db);
 
 }  // namespace lanefall::synth

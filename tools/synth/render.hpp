@@ -1,4 +1,5 @@
-// Renders a score to a mastered stereo buffer: instruments, drum kits, effects, loudness and limiting.
+// Renders a score to a mastered stereo buffer: instruments, drum kits, effects, loudness and
+// limiting.
 #pragma once
 
 #include <vector>
@@ -8,9 +9,12 @@
 namespace lanefall::synth {
 
 struct Audio {
-  std::vector<float> l, r;
-  size_t frames() const { return l.size(); }
-  void resize(size_t n) { l.assign(n, 0.f); r.assign(n, 0.f); }
+    std::vector<float> l, r;
+    size_t frames() const { return l.size(); }
+    void resize(size_t n) {
+        l.assign(n, 0.f);
+        r.assign(n, 0.f);
+    }
 };
 
 // Loudness targets shared by every song so they sit at one level.
@@ -26,7 +30,8 @@ Audio render_score(const Score& score);
 void master(Audio& a, double rms_db, double ceiling_db);
 double rms_db(const Audio& a, size_t from = 0, size_t to = static_cast<size_t>(-1));
 
-// The card preview: 20-30 s from the section marked "preview" (or the loudest stretch), faded at both ends.
+// The card preview: 20-30 s from the section marked "preview" (or the loudest stretch), faded at
+// both ends.
 Audio cut_preview(const Audio& song, const Score& score);
 
 void fade(Audio& a, double in_s, double out_s);

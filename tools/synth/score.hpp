@@ -17,71 +17,83 @@ inline constexpr int kRate = 48000;
 enum class Role { melody, bass, chords, arp, drums };
 
 enum class Drum {
-  kick, snare, clap, hat, ohat, ride, crash, tom_hi, tom_mid, tom_lo, rim, shaker, count
+    kick,
+    snare,
+    clap,
+    hat,
+    ohat,
+    ride,
+    crash,
+    tom_hi,
+    tom_mid,
+    tom_lo,
+    rim,
+    shaker,
+    count
 };
 
 struct Track {
-  std::string name;
-  Role role = Role::melody;
-  std::string patch;  // instrument preset, or the kit for drums
-  nlohmann::json overrides;  // per-track tweaks of the preset
-  int octave = 4;
-  float gain = 0.5f, pan = 0.f, reverb = 0.15f, delay = 0.f;
-  float chart = 0.f;  // weight of its onsets as chart candidates
-  bool duck = true;   // follows the kick's sidechain pump
+    std::string name;
+    Role role = Role::melody;
+    std::string patch;         // instrument preset, or the kit for drums
+    nlohmann::json overrides;  // per-track tweaks of the preset
+    int octave = 4;
+    float gain = 0.5f, pan = 0.f, reverb = 0.15f, delay = 0.f;
+    float chart = 0.f;  // weight of its onsets as chart candidates
+    bool duck = true;   // follows the kick's sidechain pump
 };
 
 struct Note {
-  int track;
-  double t, dur;
-  double midi;
-  float vel;
+    int track;
+    double t, dur;
+    double midi;
+    float vel;
 };
 
 struct Hit {
-  int track;
-  Drum voice;
-  double t;
-  float vel;
+    int track;
+    Drum voice;
+    double t;
+    float vel;
 };
 
 struct Candidate {
-  double t;
-  float weight;
-  int lane;  // preferred lane: 0 left, 1 right
-  int bar, step;
+    double t;
+    float weight;
+    int lane;  // preferred lane: 0 left, 1 right
+    int bar, step;
 };
 
 struct Forced {
-  double t;
-  int left = 0, right = 0;  // notes forced into each lane at t
+    double t;
+    int left = 0, right = 0;  // notes forced into each lane at t
 };
 
 struct SectionSpan {
-  std::string name;
-  double t0, t1;
-  float chart;
-  bool preview;
+    std::string name;
+    double t0, t1;
+    float chart;
+    bool preview;
 };
 
 struct Score {
-  std::string id;  // file stem
-  nlohmann::json meta;
-  double bpm = 120, offset = 0;
-  uint64_t seed = 1;
-  std::vector<Track> tracks;
-  std::vector<Note> notes;
-  std::vector<Hit> hits;
-  std::vector<Candidate> candidates;
-  std::vector<Forced> forced;
-  std::vector<SectionSpan> sections;
-  double end_time = 0;  // last musical event; the recording adds a tail
-  double length = 0;    // recording length in seconds
-  nlohmann::json mix;   // reverb, delay, duck, lofi settings
-  int chart_left = 0, chart_right = 0;
-  double fade_out = 0;  // pieces: fade at the end, mastered like previews
-  double chart_from = 1.3;
-  double first_by = 10.0;  // each lane has a note by then, so no chart opens on a long silence
+    std::string id;  // file stem
+    nlohmann::json meta;
+    double bpm = 120, offset = 0;
+    uint64_t seed = 1;
+    std::vector<Track> tracks;
+    std::vector<Note> notes;
+    std::vector<Hit> hits;
+    std::vector<Candidate> candidates;
+    std::vector<Forced> forced;
+    std::vector<SectionSpan> sections;
+    double end_time = 0;  // last musical event; the recording adds a tail
+    double length = 0;    // recording length in seconds
+    nlohmann::json mix;   // reverb, delay, duck, lofi settings
+    int chart_left = 0, chart_right = 0;
+    double fade_out = 0;  // pieces: fade at the end, mastered like previews
+    double chart_from = 1.3;
+    double first_by = 10.0;  // each lane has a note by then, so no chart opens on a long silence
 };
 
 // Reads a composition file and expands it; throws std::runtime_error naming the file on a fault.

@@ -111,7 +111,8 @@ TEST(AnimationTracks, StepAndEasedKeys) {
     std::string text;
     double eased = 0;
     Animation a("a", 2.0);
-    a.track<std::string>([&](const std::string& s) { text = s; }, {{0.0, "3"}, {1.0, "2"}, {2.0, "1"}});
+    a.track<std::string>([&](const std::string& s) { text = s; },
+                         {{0.0, "3"}, {1.0, "2"}, {2.0, "1"}});
     a.track<double>([&](const double& v) { eased = v; }, {{0.0, 0.0, Ease::SineInOut}, {2.0, 1.0}});
     p->add(std::move(a));
     p->play("a");
@@ -179,8 +180,8 @@ TEST(Tween, SeveralOnOnePropertyAndDeathWithTheNode) {
 TEST(Tween, FreezesWithItsNode) {
     Harness h;
     auto* n = h.root()->add<Scaled>();
-    create_tween(n)->property<double>([n] { return n->s; }, [n](const double& v) { n->s = v; },
-                                      0.0, 1.0);
+    create_tween(n)->property<double>([n] { return n->s; }, [n](const double& v) { n->s = v; }, 0.0,
+                                      1.0);
     h.step(0.5);
     h.tree().set_frozen(true);
     h.step(1.0);

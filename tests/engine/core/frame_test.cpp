@@ -37,7 +37,7 @@ TEST(Frame, RunsInputThenFixedThenUpdateThenDeferred) {
     parent->add<Recorder>("c", &log);
     h.tap_key(key::A);
     h.step(1.0 / 60.0);
-    const std::vector<std::string> want = {"c:input", "p:input", "p:fixed", "c:fixed",
+    const std::vector<std::string> want = {"c:input",  "p:input",  "p:fixed",    "c:fixed",
                                            "p:update", "c:update", "p:deferred", "c:deferred"};
     EXPECT_EQ(log, want);
 }
@@ -46,7 +46,10 @@ TEST(Frame, FixedStepsFollowAccumulatedTimeUpToEight) {
     struct Counter : Node {
         int steps = 0;
         double last = 0;
-        void fixed_update(double s) override { ++steps; last = s; }
+        void fixed_update(double s) override {
+            ++steps;
+            last = s;
+        }
     };
     const struct {
         double dt;

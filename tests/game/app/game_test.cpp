@@ -36,13 +36,16 @@ TEST(Game, OpensTheStartScreenFirstAndRefusesUnknownScreens) {
     const lf::Node* root = game.tree().root();
     std::vector<std::string> names;
     for (std::size_t i = 0; i < root->child_count(); ++i) names.push_back(root->child(i)->name());
-    const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    const auto at = [&](const char* n) {
+        return std::find(names.begin(), names.end(), n) - names.begin();
+    };
     EXPECT_LT(at("SoundManager"), at("WorldScr"));
     EXPECT_LT(at("WorldScr"), at("ZhuanchangWorld"));
     EXPECT_LT(at("ZhuanchangWorld"), static_cast<long>(names.size()));
 
     // Every song's play screen is registered under its id as written.
-    for (const SongEntry& s : game.catalogue().songs) EXPECT_TRUE(game.screens().contains(s.play_screen)) << s.play_screen;
+    for (const SongEntry& s : game.catalogue().songs)
+        EXPECT_TRUE(game.screens().contains(s.play_screen)) << s.play_screen;
 
     Game other(test_options("scene/nowhere"));
     EXPECT_FALSE(other.open_first_screen());

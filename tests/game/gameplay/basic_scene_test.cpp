@@ -5,8 +5,8 @@
 #include "engine/canvas/text.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/ui_manager.hpp"
-#include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/basic_scene.hpp"
+#include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
 
@@ -28,7 +28,10 @@ struct SceneFixture : ::testing::Test {
     }
     // Frames until a note spawned now lies inside its zone (600 units of fall and a little).
     void fall_into_zone() { h.step(lf::Harness::kFrame, 74); }
-    void press_left() { h.tap_key(lf::key::A); h.step(); }
+    void press_left() {
+        h.tap_key(lf::key::A);
+        h.step();
+    }
     const std::string& label_text() { return scene->ongoing_label->text(); }
     bool playing(lf::AnimationPlayer* p, const char* name) {
         return p->is_playing() && p->current() == name;
@@ -99,7 +102,8 @@ TEST_F(SceneFixture, UnbrokenRunOfAHundredAndTierBoundaries) {
         std::int64_t pays;
     };
     // Each hit is paid at the tier of the combo before it.
-    for (Step s : {Step{49, 10}, Step{50, 15}, Step{69, 15}, Step{70, 25}, Step{99, 25}, Step{100, 30}}) {
+    for (Step s :
+         {Step{49, 10}, Step{50, 15}, Step{69, 15}, Step{70, 25}, Step{99, 25}, Step{100, 30}}) {
         basic_scene probe;
         for (int i = 1; i <= s.hits_before; ++i) probe.set_ongoing_num(i);
         EXPECT_EQ(probe.ongoing_reward, s.pays) << "hit " << s.hits_before + 1;
@@ -197,22 +201,32 @@ TEST_F(SceneFixture, EveryLaneInputPressesItsLane) {
     const lf::Vec2 left_pad{geometry::kLeftLaneX, geometry::kHitLineY + 40};
     const lf::Vec2 right_pad{geometry::kRightLaneX, geometry::kHitLineY + 40};
     const Case cases[] = {
-        {InputEvent::key_press(lf::key::A), L},  {InputEvent::key_press(lf::key::F), L},
-        {InputEvent::key_press(lf::key::Left), L}, {InputEvent::gamepad_button(lf::pad::LeftShoulder, true), L},
+        {InputEvent::key_press(lf::key::A), L},
+        {InputEvent::key_press(lf::key::F), L},
+        {InputEvent::key_press(lf::key::Left), L},
+        {InputEvent::gamepad_button(lf::pad::LeftShoulder, true), L},
         {InputEvent::gamepad_button(lf::pad::DpadLeft, true), L},
-        {InputEvent::key_press(lf::key::D), R},  {InputEvent::key_press(lf::key::J), R},
-        {InputEvent::key_press(lf::key::Right), R}, {InputEvent::gamepad_button(lf::pad::RightShoulder, true), R},
+        {InputEvent::key_press(lf::key::D), R},
+        {InputEvent::key_press(lf::key::J), R},
+        {InputEvent::key_press(lf::key::Right), R},
+        {InputEvent::gamepad_button(lf::pad::RightShoulder, true), R},
         {InputEvent::gamepad_button(lf::pad::DpadRight, true), R},
-        {InputEvent::pointer_button(left_pad, true), L}, {InputEvent::pointer_button(right_pad, true), R},
+        {InputEvent::pointer_button(left_pad, true), L},
+        {InputEvent::pointer_button(right_pad, true), R},
     };
     for (const Case& c : cases) {
-        if (c.lane == L) scene->left_hit(); else scene->right_hit();
+        if (c.lane == L)
+            scene->left_hit();
+        else
+            scene->right_hit();
         h.step(lf::Harness::kFrame, 78);
         const std::int64_t before = scene->ongoing_num;
         h.push(c.press);
-        if (c.press.type == lf::InputType::PointerButton) h.push(lf::InputEvent::pointer_button(c.press.pos, false));
+        if (c.press.type == lf::InputType::PointerButton)
+            h.push(lf::InputEvent::pointer_button(c.press.pos, false));
         h.step();
-        EXPECT_EQ(scene->ongoing_num, before + 1) << "key " << c.press.key << " button " << c.press.button;
+        EXPECT_EQ(scene->ongoing_num, before + 1)
+            << "key " << c.press.key << " button " << c.press.button;
         h.step(lf::Harness::kFrame, 30);  // the note clears the field
     }
 }

@@ -25,7 +25,8 @@ TEST_P(ShippedSong, TheBotHitsEveryNote) {
     PlaySettings settings;
     settings.content_root = kContent;
     settings.autoplay = true;
-    auto* screen = static_cast<PlayScreen*>(h.root()->add_child(std::make_unique<PlayScreen>(song, settings)));
+    auto* screen =
+        static_cast<PlayScreen*>(h.root()->add_child(std::make_unique<PlayScreen>(song, settings)));
     ASSERT_NE(screen->recording->stream(), nullptr) << song.music;
     int ends = 0;
     screen->end_signal.connect([&] { ++ends; });

@@ -7,10 +7,10 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/widgets.hpp"
-#include "game/gameplay/pause_overlay.hpp"
-#include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
+#include "game/gameplay/pause_overlay.hpp"
+#include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_screen.hpp"
 
 namespace lanefall {
@@ -154,7 +154,8 @@ TEST_F(PlayFixture, AWiderWindowCentresTheLanesAndKeepsTheTiming) {
     EXPECT_NEAR(screen->find_as<lf::CanvasItem>("stage/field")->position().x, dx, 1e-9);
     EXPECT_NEAR(screen->left_zone->global_rect().left() - screen->left_spawn->global_position().x,
                 -geometry::kLaneWidth / 2, 1e-9);
-    EXPECT_NEAR(screen->pause_overlay->ui_pause->position().x, canvas.visible_size().x / 2 - 230, 1e-9);
+    EXPECT_NEAR(screen->pause_overlay->ui_pause->position().x, canvas.visible_size().x / 2 - 230,
+                1e-9);
     EXPECT_NEAR(screen->jindu_bar->size().x, canvas.visible_size().x, 1e-9);
     // The zone still lies 600 to 700 units of fall below the spawn point.
     EXPECT_NEAR(screen->left_zone->global_rect().top() - screen->left_spawn->global_position().y,

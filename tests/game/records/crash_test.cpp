@@ -69,8 +69,10 @@ TEST(SaveCrash, KilledMidSaveLeavesTheOldOrTheNewRecords) {
     // Spread the kills over about three saves' time, whatever this disk's sync costs.
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) world.save_game();
-    const auto save_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::steady_clock::now() - t0).count() / 3;
+    const auto save_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count() /
+        3;
     std::mt19937 rng(20240607);
     std::uniform_int_distribution<long> delay_us(0, 3 * save_us + 50);
 

@@ -18,9 +18,10 @@ namespace lanefall::testing {
 
 // A fresh folder under the system's temp folder, removed with everything in it.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "lanefall-rec-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "lanefall-rec-XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data());
     }
     ~ScratchDir() {
@@ -29,7 +30,7 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -57,7 +58,7 @@ inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
 // Holds each bus in single-precision decibels, as a mixer does, so a volume read back may differ
 // from the one set in its last digits. Logs every set for order checks.
 class FakeBuses : public BusVolumes {
-public:
+  public:
     double get_volume(int bus) const override {
         return std::isinf(db_[bus]) ? 0.0 : std::pow(10.0, static_cast<double>(db_[bus]) / 20.0);
     }
@@ -69,7 +70,7 @@ public:
 
     std::vector<std::string> log;
 
-private:
+  private:
     float db_[3] = {0.0f, 0.0f, 0.0f};
 };
 

@@ -19,7 +19,7 @@ using testing::ScratchDir;
 using testing::write_text;
 
 class SaveFile : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     FakeBuses buses;
     WorldScr world{dir.path(), buses};
@@ -64,7 +64,7 @@ TEST_F(SaveFile, RejectedFilesLeaveTheRecordsAndAreKeptAsideOnSave) {
         R"({"high_hited": [], "max_score": {}})",
         R"({"high_hited": {}, "max_score": "0"})",
         R"({"high_hited": {"A": "1"}, "max_score": {"A": "10"})",  // cut short
-        "{\"high_hited\": {\"\xff\": \"1\"}, \"max_score\": {}}",   // not UTF-8
+        "{\"high_hited\": {\"\xff\": \"1\"}, \"max_score\": {}}",  // not UTF-8
     };
     for (const char* bad : bad_files) {
         SCOPED_TRACE(std::string("file: ") + bad);
@@ -121,8 +121,8 @@ TEST_F(SaveFile, ExtraMembersAreGoneAfterTheNextSave) {
 
 TEST_F(SaveFile, TitlesComeBackUnchanged) {
     const std::vector<std::string> titles = {
-        "夜航星", "春日影（Live）", "「光」·第二版", "Don't stop!", "a\"b\\c/d", "tab\there",
-        "line\nbreak", "控制\x01字符", "Case", "case", "🎵 ♪", "",
+        "夜航星",      "春日影（Live）", "「光」·第二版", "Don't stop!", "a\"b\\c/d", "tab\there",
+        "line\nbreak", "控制\x01字符",   "Case",          "case",        "🎵 ♪",       "",
     };
     std::int64_t n = 0;
     for (const auto& t : titles) {
@@ -143,8 +143,7 @@ TEST_F(SaveFile, WritesExactlyTwoMembersWithDigitStringsOnly) {
     write_text(world.SAVE_PATH, R"({"high_hited": {"N": 9, "Neg": -4, "F": 2.5, "B": true},
                                     "max_score": {"S": "abc", "Big": "99999999999999999999"}})");
     world.load_game();
-    EXPECT_EQ(world.high_hited,
-              (RecordMap{{"N", "9"}, {"Neg", "0"}, {"F", "0"}, {"B", "0"}}));
+    EXPECT_EQ(world.high_hited, (RecordMap{{"N", "9"}, {"Neg", "0"}, {"F", "0"}, {"B", "0"}}));
     EXPECT_EQ(count_from_text(world.max_score.at("S")), 0);
     EXPECT_EQ(count_from_text(world.max_score.at("Big")), 0);
 

@@ -17,7 +17,7 @@ using testing::ScratchDir;
 using testing::write_text;
 
 class Settings : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     FakeBuses buses;
     WorldScr world{dir.path(), buses};
@@ -50,8 +50,8 @@ TEST_F(Settings, ReadsEachKeyOrTakesItsDefault) {
         {"[audio]\nmaster=1\nsfx=0\nbgm=0.25\n", 1, 0, 0.25},
         {"[audio]\nbgm = 0.75\nmaster = 0.2\n", 0.2, 1, 0.75},
         // other sections and keys mean nothing; the same keys elsewhere are not ours
-        {"[video]\nmaster=0.1\n\n[audio]\n; hand note\nvolume=3\nmaster=0.4\n[x]\nbgm=0.1\n", 0.4, 1,
-         1},
+        {"[video]\nmaster=0.1\n\n[audio]\n; hand note\nvolume=3\nmaster=0.4\n[x]\nbgm=0.1\n", 0.4,
+         1, 1},
         {"\xef\xbb\xbf[audio]\r\nmaster=0.6\r\nbgm=2\r\n", 0.6, 1, 2},
         // names are exact
         {"[Audio]\nmaster=0.1\n[audio]\nMASTER=0.1\n", 0.5, 1, 1},

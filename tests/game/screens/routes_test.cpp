@@ -70,7 +70,8 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
 }
 
 TEST_F(GameFixture, TheGameBindsTheLaneKeys) {
-    for (auto [key, action] : {std::pair{lf::key::F, "a"}, {lf::key::Left, "a"}, {lf::key::J, "d"}}) {
+    for (auto [key, action] :
+         {std::pair{lf::key::F, "a"}, {lf::key::Left, "a"}, {lf::key::J, "d"}}) {
         lf::InputEvent e = lf::InputEvent::key_press(key);
         tree().input_map().resolve(e);
         EXPECT_TRUE(e.is_action_pressed(action)) << key;

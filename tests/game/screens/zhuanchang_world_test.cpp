@@ -34,8 +34,10 @@ struct TransitionFixture : ::testing::Test {
     static constexpr double kFade = ZhuanchangWorld::kFadeSeconds;
 
     void SetUp() override {
-        for (auto [id, reveal] : {std::pair{"ui_bujian/start", false}, {"scene/options", true},
-                                  {"scene/thanks", true}, {"scene/专辑", true},
+        for (auto [id, reveal] : {std::pair{"ui_bujian/start", false},
+                                  {"scene/options", true},
+                                  {"scene/thanks", true},
+                                  {"scene/专辑", true},
                                   {"scene/wutai_scene/NO rightcopy_1", true},
                                   {"scene/music_play_scene/ song", true}}) {
             std::string sid = id;

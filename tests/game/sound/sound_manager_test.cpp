@@ -1,6 +1,6 @@
 // SoundManager: bus numbering, the volume conversions, the interface sounds.
-#include "game/catalogue/catalogue.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/catalogue/catalogue.hpp"
 
 #include <gtest/gtest.h>
 

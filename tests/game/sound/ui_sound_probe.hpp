@@ -9,7 +9,7 @@
 namespace lanefall::testing {
 
 class UiSoundProbe {
-public:
+  public:
     explicit UiSoundProbe(SoundManager& sm)
         : press_(sm.find_as<lf::StreamPlayer>("SFX/UIPress")),
           focus_(sm.find_as<lf::StreamPlayer>("SFX/UIFocus")) {}
@@ -24,7 +24,7 @@ public:
         return out.empty() ? "none" : out;
     }
 
-private:
+  private:
     lf::StreamPlayer* press_;
     lf::StreamPlayer* focus_;
 };
