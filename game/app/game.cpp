@@ -2,8 +2,10 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/platform/log.hpp"
 #include "engine/ui/ui_manager.hpp"
 #include "game/gameplay/lane_input.hpp"
+#include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/routes.hpp"
 #include "game/screens/zhuanchang_world.hpp"
@@ -29,6 +31,7 @@ void check_content_files(const Catalogue& cat, const lf::Assets& assets) {
 
 Game::Game(Options options)
     : options_(std::move(options)),
+      data_lock_(options_.data_dir),
       assets_(options_.assets_root),
       catalogue_(load_catalogue(assets_.path(content::catalogue))),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
@@ -48,7 +51,16 @@ Game::Game(Options options)
     auto* sound = root->add<SoundManager>(content_ui_sound_loader(sounds_));
     // Content scaling needs no step of its own: the canvas fits every window size from the
     // first frame on.
-    root->add<WorldScr>(options_.data_dir, *sound);
+    auto* world = root->add<WorldScr>(options_.data_dir, *sound);
+    // A second game on the same folder still plays, but must not write over the first one's
+    // files or take its temporary files for stale ones.
+    if (!data_lock_.held()) {
+        world->set_read_only(true);
+        lf::log_error("another Lanefall is using %s; this one will not save records or settings",
+                      options_.data_dir.c_str());
+    }
+    // A save past the file-size limit fails like a full disk instead of ending the program.
+    ignore_file_size_signal();
     root->add<ZhuanchangWorld>();
 
     register_routes(*this);

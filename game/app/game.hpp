@@ -8,6 +8,7 @@
 #include "engine/platform/paths.hpp"
 #include "game/app/options.hpp"
 #include "game/catalogue/catalogue.hpp"
+#include "game/records/data_folder_lock.hpp"
 #include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
@@ -39,8 +40,12 @@ class Game {
     // False, with nothing opened, when no screen has that id.
     bool open_first_screen();
 
+    // False when another running game holds the data folder: this one then saves nothing.
+    bool owns_data_folder() const { return data_lock_.held(); }
+
   private:
     Options options_;
+    DataFolderLock data_lock_;
     lf::Assets assets_;
     Catalogue catalogue_;
     std::shared_ptr<const SoundBank> sounds_;
