@@ -8,6 +8,7 @@
 #include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/routes.hpp"
+#include "game/screens/screen_ids.hpp"
 #include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/placeholder_sounds.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -33,7 +34,7 @@ Game::Game(Options options)
     : options_(std::move(options)),
       data_lock_(options_.data_dir),
       assets_(options_.assets_root),
-      catalogue_(load_catalogue(assets_.path(content::catalogue))),
+      catalogue_(load_catalogue(assets_.path(content::catalogue), screen_id::fixed)),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
     check_content_files(catalogue_, assets_);
     tree_.set_screen_registry(&screens_);
