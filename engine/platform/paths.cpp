@@ -1,5 +1,7 @@
 #include "engine/platform/paths.hpp"
 
+#include "engine/platform/log.hpp"
+
 #include <SDL.h>
 
 #include <system_error>
@@ -61,6 +63,18 @@ fs::path Assets::path(std::string_view relative) const {
                                             ? "missing asset"
                                             : "missing asset (no assets folder)");
     return full;
+}
+
+TextureRef Assets::texture(std::string_view relative) const {
+    std::string error;
+    try {
+        if (TextureRef t = load_texture_or_placeholder(path(relative), &error); error.empty())
+            return t;
+    } catch (const AssetError& e) {
+        error = e.what();
+    }
+    log_error("%s; showing a plain picture instead", error.c_str());
+    return placeholder_texture();
 }
 
 bool Assets::exists(std::string_view relative) const {

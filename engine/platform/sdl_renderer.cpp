@@ -98,7 +98,18 @@ SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
                                                SDL_PIXELFORMAT_RGBA32);
     } else {
         s = IMG_Load(t.path().c_str());
-        if (!s) log_error("cannot decode image %s: %s", t.path().c_str(), IMG_GetError());
+        if (!s) {
+            log_error("cannot decode image %s: %s; showing a plain picture instead",
+                      t.path().c_str(), IMG_GetError());
+            // A plain placeholder in its place, stretched like the picture would be.
+            s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+            if (s) {
+                const Color c = placeholder_color();
+                SDL_FillRect(s, nullptr,
+                             SDL_MapRGBA(s->format, Uint8(c.r * 255), Uint8(c.g * 255),
+                                         Uint8(c.b * 255), 255));
+            }
+        }
     }
     if (s) {
         e.texture = SDL_CreateTextureFromSurface(renderer_, s);

@@ -4,6 +4,7 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/ui/ui_manager.hpp"
+#include "game/app/content_check.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
@@ -15,28 +16,13 @@
 
 namespace lanefall {
 
-namespace {
-
-// Every file the catalogue names, and the game's own sounds, must be there: a missing one is
-// reported by name at start instead of failing silently in the middle of a song.
-void check_content_files(const Catalogue& cat, const lf::Assets& assets) {
-    std::vector<std::string> files = {content::hit, content::miss, content::tick, content::tick_go};
-    for (const AlbumEntry& a : cat.albums) files.insert(files.end(), {a.picture, a.preview});
-    for (const SongEntry& s : cat.songs) files.insert(files.end(), {s.music, s.preview, s.picture});
-    for (const std::string& f : files)
-        if (!f.empty() && !assets.exists(f))
-            throw lf::AssetError(assets.root() / f, "missing content file");
-}
-
-}  // namespace
-
 Game::Game(Options options)
     : options_(std::move(options)),
       data_lock_(options_.data_dir),
       assets_(options_.assets_root),
       catalogue_(load_catalogue(assets_.path(content::catalogue), screen_id::fixed)),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
-    check_content_files(catalogue_, assets_);
+    check_content(catalogue_, assets_);
     tree_.set_screen_registry(&screens_);
     bind_lane_actions(tree_.input_map());
     // Engine services first, so that they see input before anything the game adds.

@@ -20,7 +20,8 @@ class Game {
 
     // Loads the catalogue, starts the audio, creates the three global services (SoundManager,
     // WorldScr, ZhuanchangWorld, in that order) and registers every screen; opens none yet.
-    // Throws lf::AssetError or CatalogueError naming the file when content is missing. Runs on
+    // Throws CatalogueError naming the catalogue's fault, or ContentFaults listing every content
+    // file that is missing or unusable. Runs on
     // the null backends too: nothing here needs a window.
     explicit Game(Options options);
     ~Game();
