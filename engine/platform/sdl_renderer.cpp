@@ -1,5 +1,7 @@
 #include "engine/platform/sdl_renderer.hpp"
 
+#include "engine/platform/screenshot_writer.hpp"
+
 #include <SDL_image.h>
 
 #include <cstddef>
@@ -186,27 +188,15 @@ bool SdlRenderer::read_pixels(Image& out) const {
                                 out.width * 4) == 0;
 }
 
+bool SdlRenderer::read_frame(Image& out, std::string& error) {
+    if (read_pixels(out)) return true;
+    error = std::string("cannot read the frame: ") + SDL_GetError();
+    return false;
+}
+
 bool SdlRenderer::save_png(const std::filesystem::path& file, std::string& error) {
     Image img;
-    if (!read_pixels(img)) {
-        error = std::string("cannot read the frame: ") + SDL_GetError();
-        return false;
-    }
-    // Screenshots are opaque whatever the back buffer's alpha holds.
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
-    }
-    const int rc = IMG_SavePNG(s, file.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        error = IMG_GetError();
-        return false;
-    }
-    return true;
+    return read_frame(img, error) && write_png(img, file, error);
 }
 
 }  // namespace lf
