@@ -67,6 +67,7 @@ class NullWindow : public Window {
     int fullscreen_switches() const { return fullscreen_switches_; }
     void poll(WindowEvents& out, const ContentScale& view) override;
     NullRenderer& renderer() override { return renderer_; }
+    void inject(const WindowInput& in) override;
 
     // Delivered by the next poll. Pointer positions are window pixels, converted as SDL's are.
     void push(InputEvent e) { pending_.push_back(std::move(e)); }
@@ -80,6 +81,7 @@ class NullWindow : public Window {
     bool close_ = false;
     int fullscreen_switches_ = 0;
     std::deque<InputEvent> pending_;
+    Vec2 pointer_;  // where scripted wheel turns happen
     NullRenderer renderer_;
 };
 
