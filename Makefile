@@ -1,10 +1,12 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
-.PHONY: all deps configure build run test test-main test-asan bench clean
+.PHONY: all deps configure build run test test-main test-asan bench fuzz clean
 
 all: build
 
@@ -36,5 +38,23 @@ test-asan: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The readers' fuzzers (save, settings, catalogue, Vorbis) under clang's libFuzzer, FUZZ_SECONDS
+# each. New inputs go to $(FUZZ_BUILD)/corpus; tests/corpus holds the seeds the suite replays.
+fuzz: deps
+	@scripts/install-deps fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DLANEFALL_FUZZ=ON -DLANEFALL_BENCH=OFF \
+		-DLANEFALL_CONTENT_DIR=$(abspath $(BUILD))/content >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_save fuzz_settings fuzz_catalogue fuzz_vorbis
+	@for t in save settings catalogue vorbis; do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+		echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+		$(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+			-rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
+			$(FUZZ_BUILD)/corpus/$$t tests/corpus/$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log || \
+			{ tail -n 40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+		grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/fuzz_$$t.log; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

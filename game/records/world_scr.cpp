@@ -170,26 +170,41 @@ void WorldScr::save_game() {
 
 void WorldScr::load_game() {
     const ReadResult file = read_whole_file(SAVE_PATH);
+    if (file.status == ReadStatus::Unreadable)
+        lf::log_error("cannot read %s (%s); it is kept aside at the next save", SAVE_PATH.c_str(),
+                      file.why.c_str());
     if (file.status != ReadStatus::Ok) return;
     auto parsed = records_from_json(file.bytes);
-    if (!parsed) return;
+    if (!parsed) {
+        lf::log_error("%s holds no valid records; it is kept aside at the next save",
+                      SAVE_PATH.c_str());
+        return;
+    }
     high_hited = std::move(parsed->high_hited);
     max_score = std::move(parsed->max_score);
 }
 
-void WorldScr::load_config() {
+ConfigVolumes config_from_ini(std::string_view text) {
     ConfigRead read;
-    const ReadResult file = read_whole_file(CONFIG_PATH);
     // A malformed line only loses itself: inih goes on past errors, and what it read counts.
-    if (file.status == ReadStatus::Ok) ini_parse_string(file.bytes.c_str(), on_ini_entry, &read);
-    config_unusable_ = file.status == ReadStatus::Unreadable;
+    // inih reads up to a NUL byte, so a string of its own ends there too.
+    const std::string copy(text);
+    ini_parse_string(copy.c_str(), on_ini_entry, &read);
     // The sliders cannot show or set more than their range, so neither can the file.
     auto in_range = [](std::optional<double> v, double fallback) {
         return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
     };
-    buses_.set_volume(kMaster, in_range(read.master, kDefaultMasterVolume));
-    buses_.set_volume(kSfx, in_range(read.sfx, kDefaultSfxVolume));
-    buses_.set_volume(kBgm, in_range(read.bgm, kDefaultBgmVolume));
+    return {in_range(read.master, kDefaultMasterVolume), in_range(read.sfx, kDefaultSfxVolume),
+            in_range(read.bgm, kDefaultBgmVolume)};
+}
+
+void WorldScr::load_config() {
+    const ReadResult file = read_whole_file(CONFIG_PATH);
+    config_unusable_ = file.status == ReadStatus::Unreadable;
+    const ConfigVolumes v = config_from_ini(file.status == ReadStatus::Ok ? file.bytes : "");
+    buses_.set_volume(kMaster, v.master);
+    buses_.set_volume(kSfx, v.sfx);
+    buses_.set_volume(kBgm, v.bgm);
 }
 
 void WorldScr::save_config() {

@@ -90,6 +90,13 @@ std::optional<ParsedRecords> records_from_json(std::string_view text);
 // The settings file's text: section "audio" with "master", "sfx" and "bgm", in that order.
 std::string config_to_ini(double master, double sfx, double bgm);
 
+// The three volumes a settings text gives, each from its key in section "audio" or its default,
+// within the sliders' range.
+struct ConfigVolumes {
+    double master, sfx, bgm;
+};
+ConfigVolumes config_from_ini(std::string_view text);
+
 // A settings value as a linear volume: a finite, non-negative real number, or nothing.
 std::optional<double> parse_volume(std::string_view text);
 
