@@ -58,7 +58,10 @@ fs::path Assets::path(std::string_view relative) const {
         throw AssetError(std::string(relative), "asset name outside the assets folder");
     const fs::path full = root_ / rel;
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec))
+    const auto st = fs::status(full, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st))
+        throw AssetError(full.string(), "not a regular file");
+    if (!fs::is_regular_file(st))
         throw AssetError(full.string(), fs::is_directory(root_, ec)
                                             ? "missing asset"
                                             : "missing asset (no assets folder)");
