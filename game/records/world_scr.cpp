@@ -170,16 +170,20 @@ void WorldScr::save_game() {
 
 void WorldScr::load_game() {
     const ReadResult file = read_whole_file(SAVE_PATH);
-    if (file.status == ReadStatus::Unreadable)
-        lf::log_error("cannot read %s (%s); it is kept aside at the next save", SAVE_PATH.c_str(),
-                      file.why.c_str());
-    if (file.status != ReadStatus::Ok) return;
-    auto parsed = records_from_json(file.bytes);
-    if (!parsed) {
-        lf::log_error("%s holds no valid records; it is kept aside at the next save",
-                      SAVE_PATH.c_str());
-        return;
+    auto parsed = file.status == ReadStatus::Ok ? records_from_json(file.bytes) : std::nullopt;
+    // A file that cannot be used is named once, not at every entry of the start screen.
+    const bool bad =
+        file.status == ReadStatus::Unreadable || (file.status == ReadStatus::Ok && !parsed);
+    if (bad && !bad_save_reported_) {
+        if (file.status == ReadStatus::Unreadable)
+            lf::log_error("cannot read %s (%s); it is kept aside at the next save",
+                          SAVE_PATH.c_str(), file.why.c_str());
+        else
+            lf::log_error("%s holds no valid records; it is kept aside at the next save",
+                          SAVE_PATH.c_str());
     }
+    bad_save_reported_ = bad;
+    if (!parsed) return;
     high_hited = std::move(parsed->high_hited);
     max_score = std::move(parsed->max_score);
 }

@@ -73,6 +73,7 @@ class WorldScr : public lf::Node {
     bool started_ = false;
     bool read_only_ = false;
     bool config_unusable_ = false;
+    bool bad_save_reported_ = false;
 };
 
 // The save file's text for these records: one object with exactly "high_hited" and "max_score".
