@@ -28,7 +28,7 @@ test -s "$prefix/share/lanefall/catalogue.json"
 
 # From an unrelated folder, with no --assets: the installed copy of the content is found.
 mkdir -p "$work/elsewhere"
-(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy xvfb-run -a "$prefix/bin/lanefall" --verbose \
+(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy "$src/tests/e2e/xvfb.sh" "$prefix/bin/lanefall" --verbose \
   --frames 20 --step-dt 0.0166667 --data-dir "$work/data" --screenshot "$work/shot.png") \
   >"$work/run.log" 2>&1 || { cat "$work/run.log"; exit 1; }
 grep -q "assets root $prefix/share/lanefall" "$work/run.log" || { cat "$work/run.log"; exit 1; }
