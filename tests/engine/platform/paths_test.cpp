@@ -38,11 +38,13 @@ TEST_F(Paths, AssetsRootPrecedence) {
     EXPECT_THROW(Assets::resolve_root((dir / "typo").string(), content, exe), PathError);
 
     // Once installed beside the binary, that copy wins over a build tree that still exists.
-    const fs::path installed = dir / "prefix" / "share" / "lanefall";
+    set_program_name("somegame");
+    const fs::path installed = dir / "prefix" / "share" / "somegame";
     fs::create_directories(installed);
     std::ofstream(installed / "catalogue.json") << "{}";
     EXPECT_EQ(Assets::resolve_root("", content, exe), installed);
     EXPECT_EQ(Assets::resolve_root(content.string(), content, exe), content);
+    set_program_name("");
 }
 
 TEST_F(Paths, MissingAssetsNameTheFile) {
