@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/canvas/canvas.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "engine/core/scene_tree.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 #include "game/records/safe_file.hpp"
 
 namespace lanefall {

@@ -9,7 +9,7 @@
 #include "engine/audio/vorbis_decoder.hpp"
 #include "game/catalogue/catalogue.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/screen_ids.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "tests/fuzz/fuzz_targets.hpp"
 
 namespace lanefall::fuzz {
