@@ -73,7 +73,7 @@ std::filesystem::path ScreenshotWriter::next_name() const {
     std::filesystem::path file;
     for (int n = 1; n < 1000; ++n) {
         file = config_.folder /
-               (std::string("lanefall-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png");
+               (program_name() + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png");
         if (!std::filesystem::exists(file, ec)) break;
     }
     return file;

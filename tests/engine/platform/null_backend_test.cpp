@@ -114,7 +114,8 @@ TEST(NullBackend, FloodedHotkeysCostOneActionAFrameAndFewScreenshots) {
     int pngs = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
-        EXPECT_EQ(name.rfind("lanefall-", 0), 0u) << "left behind: " << name;
+        EXPECT_EQ(e.path().extension(), ".png") << "left behind: " << name;
+        EXPECT_NE(name.front(), '.') << "left behind: " << name;
         SDL_Surface* s = IMG_Load(e.path().c_str());
         EXPECT_NE(s, nullptr) << name;
         if (s) EXPECT_EQ(s->w, 320);
