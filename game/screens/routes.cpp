@@ -6,6 +6,8 @@
 #include "game/screens/options_screen.hpp"
 #include "game/screens/screen_ids.hpp"
 #include "game/screens/song_list_screen.hpp"
+#include "game/selection/card_media.hpp"
+#include "game/selection/selection_screens.hpp"
 
 namespace lanefall {
 
@@ -13,13 +15,20 @@ void register_routes(Game& game) {
     lf::ScreenRegistry& reg = game.screens();
     reg.add(DemoScreen::kId, [&game] { return std::make_unique<DemoScreen>(game); });
 
-    // Until the album carousel and the stages exist, a plain menu stands in for the start screen
-    // and for both album stages.
-    reg.add(screen_id::start, [&game] { return std::make_unique<SongListScreen>(game, ""); });
+    // Until the real start screen exists, a plain menu stands in for it.
+    reg.add(screen_id::start, [&game] { return std::make_unique<SongListScreen>(game); });
     reg.add(screen_id::options, [&game] { return std::make_unique<OptionsScreen>(game); });
+
+    reg.add(screen_id::albums, [&game] {
+        return std::make_unique<AlbumScreen>(game.catalogue(), game.assets(),
+                                             game.tree().service<CardMedia>());
+    });
     for (const AlbumEntry& album : game.catalogue().albums) {
         const std::string stage = album.stage;
-        reg.add(stage, [&game, stage] { return std::make_unique<SongListScreen>(game, stage); });
+        reg.add(stage, [&game, stage] {
+            return std::make_unique<AlbumStage>(game.catalogue(), game.assets(),
+                                                game.tree().service<CardMedia>(), stage);
+        });
     }
 
     for (const SongEntry& song : game.catalogue().songs) {
