@@ -116,11 +116,11 @@ TEST(RealWindow, F12SavesAScreenshotInTheDataFolder) {
 TEST(RealWindow, ScriptedInputDrivesTheGameAndVerboseNamesEachScreen) {
     for (const bool display : {true, false}) {
         const auto dir = scratch_dir(display ? "script_x11" : "script_dummy");
-        const Result r = run_game("--mute --verbose --step-dt 0.0166667 --frames 200 --screen "
-                                  "scene/options --data-dir '" +
-                                      dir.string() + "' " +
-                                      input_script(dir, "20 key Escape\n120 close\n"),
-                                  display);
+        const Result r = run_game(
+            "--mute --verbose --step-dt 0.0166667 --frames 200 --screen "
+            "scene/options --data-dir '" +
+                dir.string() + "' " + input_script(dir, "20 key Escape\n120 close\n"),
+            display);
         EXPECT_EQ(r.status, 0) << r.output;
         const auto first = r.output.find("screen: scene/options\n");
         const auto back = r.output.find("screen: ui_bujian/start\n");
