@@ -1,5 +1,7 @@
 #include "game/selection/spectrum_visualizer.hpp"
 
+#include <cmath>
+
 #include "engine/audio/audio_service.hpp"
 
 namespace lanefall {
@@ -60,6 +62,22 @@ void SpectrumVisualizer::update(double) {
         if (i < lines_up.size()) move_tip(lines_up[i], base.y - h);
         if (i < lines_down.size()) move_tip(lines_down[i], base.y + h);
     }
+}
+
+void SpectrumVisualizer::draw(lf::DrawContext& ctx) const {
+    lf::Polyline::draw(ctx);
+    const auto glow = [&](const std::vector<lf::Handle<lf::Polyline>>& bars) {
+        for (const auto& h : bars) {
+            const lf::Polyline* bar = h.get();
+            if (!bar || bar->point_count() < 2) continue;
+            const auto& p = bar->points();
+            if (std::abs(p[1].y - p[0].y) < 0.5) continue;
+            const lf::Color c = bar->color();
+            ctx.polyline(p, with_up * 2.0, c.with_alpha(c.a * 0.22f));
+        }
+    };
+    glow(lines_down);
+    glow(lines_up);
 }
 
 double SpectrumVisualizer::bar_height(std::size_t i) const {

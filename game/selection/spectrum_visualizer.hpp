@@ -38,6 +38,8 @@ class SpectrumVisualizer : public lf::Polyline {
 
     void on_enter() override;
     void update(double dt) override;
+    // The baseline, and a faint wider glow under every bar so the bars read soft-edged.
+    void draw(lf::DrawContext& ctx) const override;
 
     // The bar's tip height above the baseline (upper bar), for tests and the look.
     double bar_height(std::size_t i) const;

@@ -131,7 +131,7 @@ void wutai::place(Vec2 visible) {
     const double cx = visible.x / 2;
     back->set_size(visible);
     back_button_->set_position({visible.x - kMargin - back_button_->size().x, 30});
-    carousel_container->set_position({cx, std::round(visible.y * 0.45)});
+    carousel_container->set_position({cx, carousel_y(visible)});
     const double ay = carousel_container->position().y - kArrowSize / 2;
     left_->set_position({kMargin * 0.6, ay});
     right_->set_position({visible.x - kMargin * 0.6 - kArrowSize, ay});
@@ -301,7 +301,8 @@ void card_basic_music::place(Vec2 visible) {
     if (lf::Panel* p = informtion_panel.get()) {
         const double w = std::min(720.0, visible.x - 2 * kMargin);
         p->set_size({w, 112});
-        p->set_position({std::round((visible.x - w) / 2), visible.y - 172});
+        // Under the carousel, clear of the rings and the bars below the card.
+        p->set_position({std::round((visible.x - w) / 2), carousel_y(visible) + 224});
     }
 }
 

@@ -2,6 +2,7 @@
 // back), and `card_basic_music`, the song stage with its info panel.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "engine/anim/animation.hpp"
@@ -77,6 +78,8 @@ class wutai : public lf::Container {
     void add_card(std::unique_ptr<basic_card> card);
     // Where the carousel's cards stand, in canvas units of the 1280x720 base area.
     virtual void place(lf::Vec2 visible);
+    // The carousel's height on screen: the middle of what the stage shows around it.
+    virtual double carousel_y(lf::Vec2 visible) const { return std::round(visible.y / 2 + 10); }
     CardMedia& media() { return media_; }
 
     // The steps that differ between the album screen and the song stages.
@@ -115,6 +118,7 @@ class card_basic_music : public wutai {
 
   protected:
     void place(lf::Vec2 visible) override;
+    double carousel_y(lf::Vec2 visible) const override { return std::round(visible.y / 2 - 36); }
     void enter_info() override;
     void preview_extra(basic_card& card) override;
     void leave_extra(basic_card& card) override;
