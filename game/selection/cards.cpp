@@ -124,7 +124,7 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
     // screen starts the card's preview.
     vis->can_show = false;
     vis->line_color_up = look.accent.with_alpha(0.9f);
-    vis->line_color_down = look.accent.with_alpha(0.35f);
+    vis->line_color_down = look.accent.with_alpha(0.3f);
     vis->a_variant_can_restrict_height = look.bar_height;
     const double span = (vis->line_num - 1) * 2.0 * vis->with_up;
     vis->set_position({(look.size.x - span) / 2, look.size.y - 1});

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kHint = "← → 选择   ·   Enter 打开   ·   Esc 返回";
 // The bars' height factor: a preview at full level reaches about a third of the card.
-constexpr double kBarHeight = 0.5;
+constexpr double kBarHeight = 0.36;
 
 std::filesystem::path file_of(const lf::Assets& assets, const std::string& relative) {
     try {
