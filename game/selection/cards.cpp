@@ -8,6 +8,7 @@
 #include "game/records/world_scr.hpp"
 #include "game/screens/labels.hpp"
 #include "game/screens/zhuanchang_world.hpp"
+#include "game/selection/stage_art.hpp"
 
 namespace lanefall {
 
@@ -81,13 +82,10 @@ CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
 }
 
 void CardButton::draw(lf::DrawContext& ctx) const {
+    // The picture covers the card; only its shadow is drawn here.
     const Vec2 s = size();
-    // A soft shadow in three widening steps.
-    for (int i = 3; i >= 1; --i) {
-        const double g = 5.0 * i;
-        ctx.rect({{-g, -g + 6}, {s.x + 2 * g, s.y + 2 * g}}, Color(0, 0, 0, 0.16f), kCorner + g);
-    }
-    ctx.rect({{0, 0}, s}, lf::palette::night, kCorner);
+    const double m = std::min(s.x, s.y) * 0.16;
+    ctx.image(*card_shadow_texture(), {{-m, -m + m * 0.35}, {s.x + 2 * m, s.y + 2 * m}});
 }
 
 basic_card::basic_card(std::string name, lf::TextureRef picture,

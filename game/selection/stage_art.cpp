@@ -58,6 +58,26 @@ lf::TextureRef paint(bool right, ArrowState state) {
 
 }  // namespace
 
+lf::TextureRef card_shadow_texture() {
+    static const lf::TextureRef made = [] {
+        constexpr int w = 192, h = 120;
+        const double mx = w * kShadowMargin / (1 + 2 * kShadowMargin),
+                     my = h * kShadowMargin / (1 + 2 * kShadowMargin);
+        lf::Image img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Distance outside the card's rectangle, softened over the margin.
+                const double dx = std::max({mx - (x + 0.5), (x + 0.5) - (w - mx), 0.0}) / mx;
+                const double dy = std::max({my - (y + 0.5), (y + 0.5) - (h - my), 0.0}) / my;
+                const double d = std::min(1.0, std::hypot(dx, dy));
+                const double a = (1 - d) * (1 - d) * 0.55;
+                img.set(x, y, lf::Color(0, 0, 0.02f, static_cast<float>(a)));
+            }
+        return lf::Texture::from_image(std::move(img));
+    }();
+    return made;
+}
+
 lf::TextureRef arrow_texture(bool right, ArrowState state) {
     static lf::TextureRef made[2][3];
     lf::TextureRef& t = made[right ? 1 : 0][static_cast<int>(state)];

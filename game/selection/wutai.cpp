@@ -51,7 +51,8 @@ void StageBackdrop::set_texture(lf::TextureRef picture) {
 
 void StageBackdrop::draw(lf::DrawContext& ctx) const {
     const Vec2 s = size();
-    ctx.rect({{0, 0}, s}, lf::palette::night);
+    // Nothing to show yet: the night colour instead of a picture.
+    if (!shown_ && !previous_) ctx.rect({{0, 0}, s}, lf::palette::night);
     const auto cover = [&](const lf::TextureRef& t, double alpha) {
         if (!t || alpha <= 0) return;
         const Vec2 ts = t->size();
