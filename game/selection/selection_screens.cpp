@@ -35,13 +35,13 @@ lf::Color album_accent(const Catalogue& catalogue, const std::string& stage) {
 AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media)
     : wutai("album_screen", media, {"选择专辑", "两张专辑 · 22 首原创曲目", kHint}) {
     CarouselContainer& c = *carousel_container;
-    c.spacing = -110;
+    c.spacing = -60;
     c.opacity_strength = 0.45;
     c.scale_strength = 0.22;
     for (std::size_t i = 0; i < catalogue.albums.size(); ++i) {
         const AlbumEntry& album = catalogue.albums[i];
         CardLook look;
-        look.size = {480, 270};
+        look.size = {520, 292};
         look.title = album.title;
         look.subtitle = std::to_string(catalogue.songs_of(album.stage).size()) + " 首";
         look.accent = album_accent(catalogue, album.stage);
