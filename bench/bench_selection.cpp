@@ -13,7 +13,7 @@
 #include "engine/platform/font_lookup.hpp"
 #include "engine/platform/sdl_renderer.hpp"
 #include "game/app/game.hpp"
-#include "game/screens/screen_ids.hpp"
+#include "game/transition/screen_ids.hpp"
 
 namespace {
 

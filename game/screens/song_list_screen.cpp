@@ -3,16 +3,12 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/palette.hpp"
-#include "engine/canvas/sprite.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "engine/input/input_map.hpp"
 #include "engine/ui/button.hpp"
-#include "game/app/game.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/labels.hpp"
-#include "game/screens/screen_ids.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -26,7 +22,7 @@ constexpr Color kShadow{0, 0, 0, 0.5f};
 
 }  // namespace
 
-SongListScreen::SongListScreen(Game& game) : lf::Container("song_list"), game_(game) {}
+SongListScreen::SongListScreen() : lf::Container("song_list") {}
 
 void SongListScreen::on_enter() {
     const Vec2 visible = tree()->service<lf::Canvas>().visible_size();

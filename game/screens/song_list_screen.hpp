@@ -2,22 +2,19 @@
 // album screen), options and quit.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "engine/ui/widgets.hpp"
 
 namespace lf {
 class Button;
-}
+}  // namespace lf
 
 namespace lanefall {
 
-class Game;
-
 class SongListScreen : public lf::Container {
   public:
-    explicit SongListScreen(Game& game);
+    SongListScreen();
 
     void on_enter() override;
 
@@ -27,7 +24,6 @@ class SongListScreen : public lf::Container {
   private:
     void build_start();
 
-    Game& game_;
     std::vector<lf::Button*> buttons_;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log/log.hpp"
 #include "engine/platform/image_file.hpp"
-#include "engine/platform/log.hpp"
 
 namespace lanefall {
 

@@ -6,9 +6,8 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/labels.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/selection/stage_art.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 

@@ -5,9 +5,9 @@
 
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "game/screens/screen_ids.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/selection/card_media.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 

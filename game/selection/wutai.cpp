@@ -5,13 +5,11 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/palette.hpp"
 #include "engine/input/input_map.hpp"
-#include "engine/platform/log.hpp"
-#include "game/gameplay/lane_input.hpp"
-#include "game/screens/labels.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "engine/log/log.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -23,6 +21,10 @@ namespace {
 constexpr double kMargin = 56.0;
 constexpr double kArrowSize = 60.0;
 constexpr Color kShadow{0, 0, 0, 0.55f};
+// The lanes' input actions (A, D and the keys and buttons the game binds to them): on a stage
+// they move the selection as the arrows do.
+constexpr const char* kLeftLaneAction = "a";
+constexpr const char* kRightLaneAction = "d";
 // Bars this tall mean the analyzer reads the preview on the music bus.
 constexpr double kHeardBarPixels = 4.0;
 
@@ -243,10 +245,10 @@ void wutai::input(lf::InputEvent& e) {
         return;
     }
     // The arrows, the lane keys and the gamepad's d-pad and shoulders all move as the buttons do.
-    if (e.is_action_pressed(lf::action::ui_left) || e.is_action_pressed(kLeftLane)) {
+    if (e.is_action_pressed(lf::action::ui_left) || e.is_action_pressed(kLeftLaneAction)) {
         e.handled = true;
         _on_texture_button_button_down();
-    } else if (e.is_action_pressed(lf::action::ui_right) || e.is_action_pressed(kRightLane)) {
+    } else if (e.is_action_pressed(lf::action::ui_right) || e.is_action_pressed(kRightLaneAction)) {
         e.handled = true;
         _on_texture_button_2_button_down();
     } else if (e.is_action_pressed(lf::action::ui_accept)) {
