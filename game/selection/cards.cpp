@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -12,6 +13,7 @@
 namespace lanefall {
 
 using lf::Color;
+using lf::Rect;
 using lf::Vec2;
 
 namespace {
@@ -74,6 +76,34 @@ void PreviewPlayer::update(double dt) {
     set_volume_db(kFadeFloorDb * (1.0 - fade_));
 }
 
+RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter, double inner)
+    : lf::Control(std::move(name)), texture_(std::move(texture)) {
+    set_size({diameter, diameter});
+    set_pivot({diameter / 2, diameter / 2});
+    set_mouse_filter(lf::MouseFilter::Ignore);
+    constexpr int kSegments = 72;
+    const double r = diameter / 2;
+    const auto vertex = [&](double a, double k) {
+        const double x = std::cos(a) * k, y = std::sin(a) * k;
+        return lf::Vertex2D{
+            {r + x * r, r + y * r}, Color(1, 1, 1, 1), {0.5 + x * 0.5, 0.5 + y * 0.5}};
+    };
+    // Texture coordinates stay inside 0..1 (software renderers refuse others); at this many
+    // segments the chords cut less than a pixel off the round edge.
+    const double outer = 1.0;
+    for (int i = 0; i < kSegments; ++i) {
+        const double a0 = 2 * std::numbers::pi * i / kSegments;
+        const double a1 = 2 * std::numbers::pi * (i + 1) / kSegments;
+        const lf::Vertex2D p[4] = {vertex(a0, inner), vertex(a0, outer), vertex(a1, outer),
+                                   vertex(a1, inner)};
+        mesh_.insert(mesh_.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+    }
+}
+
+void RingOrnament::draw(lf::DrawContext& ctx) const {
+    if (texture_) ctx.triangles(mesh_, texture_.get());
+}
+
 CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
     set_size(size);
     // The stage moves the selection itself; the card only answers the pointer.
@@ -81,10 +111,24 @@ CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
 }
 
 void CardButton::draw(lf::DrawContext& ctx) const {
-    // The picture covers the card; only its shadow is drawn here.
+    // The shadow, stretched over the card grown by its margin and shifted down a little; only
+    // what the picture leaves uncovered is drawn (every pixel counts on a software renderer).
+    const lf::Texture& t = *card_shadow_texture();
     const Vec2 s = size();
     const double m = std::min(s.x, s.y) * 0.16;
-    ctx.image(*card_shadow_texture(), {{-m, -m + m * 0.35}, {s.x + 2 * m, s.y + 2 * m}});
+    const Rect r{{-m, -m * 0.65}, {s.x + 2 * m, s.y + 2 * m}};
+    const Vec2 texels_per_unit{t.width() / r.size.x, t.height() / r.size.y};
+    const auto part = [&](Rect dst) {
+        if (dst.size.x <= 0 || dst.size.y <= 0) return;
+        const Vec2 from = (dst.pos - r.pos);
+        ctx.image(t, dst, {},
+                  {{from.x * texels_per_unit.x, from.y * texels_per_unit.y},
+                   {dst.size.x * texels_per_unit.x, dst.size.y * texels_per_unit.y}});
+    };
+    part({r.pos, {r.size.x, -r.top()}});                    // above the card
+    part({{r.left(), s.y}, {r.size.x, r.bottom() - s.y}});  // below it
+    part({{r.left(), 0}, {-r.left(), s.y}});                // left of it
+    part({{s.x, 0}, {r.right() - s.x, s.y}});               // right of it
 }
 
 basic_card::basic_card(std::string name, lf::TextureRef picture,
@@ -167,11 +211,9 @@ card_music_show::card_music_show(const SongEntry& song, lf::TextureRef picture,
     // The rings stand behind the picture, larger than it, so they show as arcs around it.
     const Vec2 centre = look.size * 0.5;
     const auto ring = [&](const char* name, lf::TextureRef tex, double diameter) {
-        auto* r = behind_face()->add<lf::ImageRect>(name, std::move(tex));
-        r->set_size({diameter, diameter});
+        auto* r = behind_face()->add<RingOrnament>(name, std::move(tex), diameter);
         r->set_position(centre - Vec2{diameter, diameter} * 0.5);
-        r->set_pivot({diameter / 2, diameter / 2});
-        return r->handle<lf::ImageRect>();
+        return r->handle<RingOrnament>();
     };
     // Named as the card layout names them: `waishi` and `waishi2`.
     waishi = ring("waishi", std::move(ring_outer), look.size.x * 0.98);

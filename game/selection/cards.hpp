@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/stream_player.hpp"
 #include "engine/ui/button.hpp"
@@ -35,6 +36,19 @@ struct CardLook {
     std::string subtitle;
     lf::Color accent{1, 1, 1, 1};  // the bars
     double bar_height = 1.0;       // the visualizer's height factor
+};
+
+// A ring ornament: the ring picture drawn only where its art lies, a band from `inner` of the
+// radius to the edge, so the empty middle costs nothing to draw. Turns about its centre.
+class RingOrnament : public lf::Control {
+  public:
+    RingOrnament(std::string name, lf::TextureRef texture, double diameter, double inner = 0.66);
+    const lf::TextureRef& texture() const { return texture_; }
+    void draw(lf::DrawContext& ctx) const override;
+
+  private:
+    lf::TextureRef texture_;
+    std::vector<lf::Vertex2D> mesh_;
 };
 
 // The card's face: an image button that draws the card's shadow and frame around its children.
@@ -86,8 +100,8 @@ class card_music_show : public basic_card {
                     lf::TextureRef ring_inner, CardLook look);
 
     double speed_rad = 50.0;  // degrees a second, despite the name
-    lf::Handle<lf::ImageRect> waishi;
-    lf::Handle<lf::ImageRect> waishi_2;
+    lf::Handle<RingOrnament> waishi;
+    lf::Handle<RingOrnament> waishi_2;
 
     std::string music_name;
     std::string composer;
