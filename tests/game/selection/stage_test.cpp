@@ -2,15 +2,16 @@
 // previews, the move steps, the ways in and out, and the records a song leaves behind.
 #include <gtest/gtest.h>
 
+#include "engine/canvas/canvas.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/transition/screen_ids.hpp"
-#include "game/transition/zhuanchang_world.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/selection_screens.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 #include "tests/game/records/records_fixture.hpp"
 
 namespace lanefall {
@@ -127,6 +128,44 @@ TEST_F(Stage, RestingOnACardStartsItsPreviewBarsAndRings) {
     run(1.0);
     EXPECT_NEAR(card(0)->waishi->rotation_degrees() - a, 50, 1);
     EXPECT_NEAR(card(0)->waishi_2->rotation_degrees() - b, -50, 1);
+}
+
+TEST_F(Stage, APreviewThatEndsStartsAgainAfterTheDelayOnlyOnTheCurrentCard) {
+    open();
+    run(0.6);
+    ASSERT_TRUE(previewing(0));
+    run(1.0);
+    card(0)->music_card->stop();
+    card(0)->music_card->finished.emit();  // as at the end of its sound
+    EXPECT_NEAR(stage()->music_prepare->time_left(), wutai::kPreviewDelay, 1e-9);
+    run(0.6);
+    EXPECT_TRUE(previewing(0));
+    EXPECT_LT(card(0)->music_card->playback_position(), 0.2);
+    // The end of a card the player has left starts nothing.
+    key(lf::key::Right);
+    run(0.6);
+    ASSERT_TRUE(stage()->music_prepare->is_stopped());
+    card(0)->music_card->finished.emit();
+    EXPECT_TRUE(stage()->music_prepare->is_stopped());
+    EXPECT_TRUE(previewing(1));
+}
+
+TEST_F(Stage, TheLayoutFollowsTheWindow) {
+    open();
+    lf::Canvas& canvas = tree().service<lf::Canvas>();
+    for (const lf::Vec2 window :
+         {lf::Vec2{1000, 1000}, lf::Vec2{2560, 1080}, lf::Vec2{1280, 720}}) {
+        SCOPED_TRACE(window.x);
+        canvas.set_window_size(window);
+        tree().step(kFrame);
+        const lf::Vec2 visible = canvas.visible_size();
+        EXPECT_EQ(stage()->back->size(), visible);
+        EXPECT_EQ(stage()->carousel_container->position().x, visible.x / 2);
+        const lf::Rect panel = songs()->informtion_panel->rect();
+        EXPECT_NEAR(panel.pos.x + panel.size.x / 2, visible.x / 2, 1.0);
+        EXPECT_LT(panel.bottom(), visible.y - 30);
+        EXPECT_GT(panel.top(), stage()->carousel_container->position().y + 126);
+    }
 }
 
 TEST_F(Stage, AMoveSilencesTheCardLeftBehindAndTheDelayStartsOver) {
@@ -248,9 +287,9 @@ TEST_F(Stage, EveryInputMovesAsTheArrowButtonsDo) {
 TEST_F(Stage, EnterOpensTheSelectedSongAndAClickOpensAnyCard) {
     open();
     const auto entries = game->catalogue().songs_of(screen_id::stage_up);
-    // Enter on the first card (it opens through the fade-out).
+    // The gamepad's south button on the first card (it opens through the fade-out).
     ASSERT_EQ(entries[0]->opening, Opening::fade);
-    key(lf::key::Return);
+    tree().push_input(lf::InputEvent::gamepad_button(lf::pad::A, true));
     tree().step(kFrame);
     EXPECT_EQ(ZhuanchangWorld::of(stage())->path, entries[0]->play_screen);
     run_until(entries[0]->play_screen);
