@@ -42,7 +42,7 @@ Game::Game(Options options)
     auto* world = root->add<WorldScr>(options_.data_dir, *sound);
     // A second game on the same folder still plays, but must not write over the first one's
     // files or take its temporary files for stale ones.
-    if (!data_lock_.held()) {
+    if (data_lock_.busy()) {
         world->set_read_only(true);
         lf::log_error("another Lanefall is using %s; this one will not save records or settings",
                       options_.data_dir.c_str());

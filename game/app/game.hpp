@@ -41,9 +41,6 @@ class Game {
     // False, with nothing opened, when no screen has that id.
     bool open_first_screen();
 
-    // False when another running game holds the data folder: this one then saves nothing.
-    bool owns_data_folder() const { return data_lock_.held(); }
-
   private:
     Options options_;
     DataFolderLock data_lock_;

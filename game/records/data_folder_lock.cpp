@@ -18,6 +18,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        busy_ = errno == EWOULDBLOCK;
         ::close(fd);
         return;
     }

@@ -17,6 +17,9 @@ class DataFolderLock {
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    // Another process holds the lock. Neither held nor busy: the lock file could not be made (a
+    // folder that cannot be written), so there is nothing to share and nothing to clear.
+    bool busy() const { return busy_; }
     // How many stale temporary files taking the lock removed.
     int removed_temporaries() const { return removed_; }
 
@@ -25,6 +28,7 @@ class DataFolderLock {
   private:
     int fd_ = -1;
     int removed_ = 0;
+    bool busy_ = false;
 };
 
 }  // namespace lanefall

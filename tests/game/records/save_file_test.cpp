@@ -324,10 +324,12 @@ TEST(DataFolder, OneHolderAtATimeAndOnlyStaleTemporariesGo) {
         write_text(dir.path() / ".data.sav.tmp-Q1w2E3", "being written by the first game");
         DataFolderLock second(dir.path());
         EXPECT_FALSE(second.held());
+        EXPECT_TRUE(second.busy());
         EXPECT_TRUE(std::filesystem::exists(dir.path() / ".data.sav.tmp-Q1w2E3"));
     }
     DataFolderLock later(dir.path());
     EXPECT_TRUE(later.held());
+    EXPECT_FALSE(later.busy());
     EXPECT_EQ(names_in(dir.path()),
               (std::vector<std::string>{".data.sav.tmp-short", "data.sav", "data.sav.bad-x",
                                         "lanefall.lock", "notes.tmp-abcdef"}));
