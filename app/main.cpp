@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -48,11 +49,14 @@ int fail(const std::string& message, int code = 1) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     CLI::App app{"Lanefall, a two-lane rhythm game"};
     app.set_version_flag("--version", std::string("lanefall ") + lanefall::version());
 
     lanefall::Options opt;
     std::string data_dir, assets_dir, window_size, screenshot;
+    std::string renderer = "auto";
+    bool print_first_frame = false;
     app.add_option("--data-dir", data_dir, "Folder for the save and settings files")
         ->type_name("DIR");
     app.add_option("--screen", opt.screen, "Open this screen first")->type_name("ID");
@@ -67,6 +71,11 @@ int main(int argc, char** argv) {
     app.add_option("--window", window_size, "Window size, for instance 1280x720")->type_name("WxH");
     app.add_flag("--fullscreen", opt.fullscreen, "Start in fullscreen");
     app.add_flag("--mute", opt.mute, "Run without an audio device");
+    app.add_option("--renderer", renderer, "auto (the GPU when there is one), software or gpu")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"auto", "software", "gpu"}));
+    app.add_flag("--print-first-frame", print_first_frame,
+                 "Print the milliseconds from start to the first frame shown");
     app.add_option("--assets", assets_dir, "Read the game's content from this folder")
         ->type_name("DIR");
     app.add_flag("--verbose", opt.verbose, "Print what the game finds and sets up");
@@ -138,6 +147,9 @@ int main(int argc, char** argv) {
         wc.height = opt.window_height;
         wc.fullscreen = opt.fullscreen;
         wc.vsync = opt.step_dt <= 0;
+        wc.renderer = renderer == "software" ? lf::RendererChoice::Software
+                      : renderer == "gpu"    ? lf::RendererChoice::Gpu
+                                             : lf::RendererChoice::Auto;
         std::string error;
         auto window = lf::SdlWindow::create(wc, *font, error);
         if (!window) return fail(error);
@@ -150,6 +162,13 @@ int main(int argc, char** argv) {
         lc.frames = opt.frames;
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
+        if (print_first_frame)
+            lc.first_present = [started] {
+                const std::chrono::duration<double, std::milli> ms =
+                    std::chrono::steady_clock::now() - started;
+                std::printf("first frame %.1f ms\n", ms.count());
+                std::fflush(stdout);
+            };
         lf::MainLoop loop(*window, game.tree(), lc);
         // The first screen lays itself out for the real window and its fonts.
         if (!game.open_first_screen())

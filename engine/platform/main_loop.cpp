@@ -52,6 +52,7 @@ void MainLoop::frame(double dt) {
     ++frames_;
     draw();
     window_.renderer().present();
+    if (frames_ == 1 && config_.first_present) config_.first_present();
 }
 
 void MainLoop::draw() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "engine/canvas/draw_list.hpp"
 #include "engine/canvas/palette.hpp"
@@ -18,6 +19,7 @@ struct LoopConfig {
     std::filesystem::path screenshot_dir;  // where F12 saves
     Color clear = palette::night;
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
+    std::function<void()> first_present;  // called once, right after the first frame is shown
 };
 
 class MainLoop {

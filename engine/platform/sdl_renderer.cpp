@@ -12,12 +12,19 @@ static_assert(sizeof(MeshVertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(MeshVertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(MeshVertex, u) == offsetof(SDL_Vertex, tex_coord));
 
-std::unique_ptr<SdlRenderer> SdlRenderer::for_window(SDL_Window* window, bool vsync,
+std::unique_ptr<SdlRenderer> SdlRenderer::for_window(SDL_Window* window, bool vsync, bool software,
                                                      const FontFile& font, std::string& error) {
     const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
-    if (!r) r = SDL_CreateRenderer(window, -1, flags);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = nullptr;
+    if (!software) {
+        r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+        if (!r) r = SDL_CreateRenderer(window, -1, flags);
+    }
+    if (!r) {
+        // The window's own pixels (shared memory on X11), not an OpenGL texture presented for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;

@@ -17,8 +17,9 @@ namespace lf {
 
 class SdlRenderer : public Renderer {
   public:
-    // Draws into a window; `vsync` makes presenting wait for the display.
-    static std::unique_ptr<SdlRenderer> for_window(SDL_Window* window, bool vsync,
+    // Draws into a window; `vsync` makes presenting wait for the display. `software` draws with
+    // SDL's own rasteriser straight into the window's pixels: no OpenGL context is made.
+    static std::unique_ptr<SdlRenderer> for_window(SDL_Window* window, bool vsync, bool software,
                                                    const FontFile& font, std::string& error);
     // Draws into memory with SDL's software renderer: no display needed (tests, benchmarks).
     static std::unique_ptr<SdlRenderer> offscreen(int width, int height, const FontFile& font,
