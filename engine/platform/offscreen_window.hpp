@@ -23,6 +23,7 @@ class OffscreenWindow : public Window {
     bool fullscreen() const override { return false; }
     void set_fullscreen(bool) override {}
     void poll(WindowEvents&, const ContentScale&) override {}
+    void inject(const WindowInput&) override {}
     SdlRenderer& renderer() override { return *renderer_; }
 
   private:
