@@ -147,6 +147,7 @@ void SdlGlyphs::trim() {
     for (Page& p : pages_) SDL_DestroyTexture(p.texture);
     pages_.clear();
     cache_.clear();
+    ++generation_;
 }
 
 }  // namespace lf

@@ -27,6 +27,7 @@ class SdlGlyphs : public GlyphSource {
     FontMetrics metrics(int px) override;
     const GlyphInfo& glyph(int px, char32_t cp) override;
     float kerning(int px, char32_t left, char32_t right) override;
+    std::uint64_t generation() const override { return generation_; }
 
     // Between frames: starts the cache over once it has outgrown its pages.
     void trim();
@@ -51,6 +52,7 @@ class SdlGlyphs : public GlyphSource {
     };
     std::vector<Page> pages_;
     GlyphInfo empty_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace lf

@@ -2,7 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "engine/platform/log.hpp"
 
@@ -72,11 +74,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, cons
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL's software rasteriser pays for every triangle: no fringes there.
     tess_.set_antialias(!software_);
+    flat_tess_.set_antialias(!software_);
+    tess_.set_group_handler(
+        [this](const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
+               Color tint) { return draw_group(list, group, to_pixels, tint); });
 }
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [id, e] : textures_)
         if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [key, f] : flats_)
+        if (f.texture) SDL_DestroyTexture(f.texture);
     glyphs_.reset();
     SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -133,40 +141,155 @@ void SdlRenderer::drop_unused_textures() {
 }
 
 void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color clear) {
-    if (++frame_ % 120 == 0) drop_unused_textures();
+    if (++frame_ % 120 == 0) {
+        drop_unused_textures();
+        std::erase_if(flats_, [this](auto& kv) {
+            if (frame_ - kv.second.used <= 120) return false;
+            if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+            return true;
+        });
+    }
     glyphs_->trim();
+    view_ = view;
+    // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
+    tess_.run(list, view, *glyphs_, mesh_);
     auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
     SDL_RenderClear(renderer_);
-
-    tess_.run(list, view, *glyphs_, mesh_);
     draw_calls_ = 0;
-    if (mesh_.vertices.empty()) return;
-    for (const Batch& b : mesh_.batches) {
+    draw_mesh(mesh_);
+}
+
+void SdlRenderer::draw_mesh(const Mesh& mesh) {
+    if (mesh.vertices.empty()) return;
+    for (const Batch& b : mesh.batches) {
         if (b.count == 0) continue;
         SDL_Texture* tex = nullptr;
         if (b.atlas)
             tex = static_cast<SDL_Texture*>(const_cast<void*>(b.atlas));
         else if (b.texture && !(tex = texture_for(*b.texture)))
             continue;
-        const SDL_BlendMode mode =
-            b.blend == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_BlendMode mode = b.blend == BlendMode::Add      ? SDL_BLENDMODE_ADD
+                             : b.blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
+                                                            : SDL_BLENDMODE_BLEND;
+        if (!tex && mode == SDL_BLENDMODE_BLEND) {
+            // Opaque shapes need no blending, which SDL's software path pays for per pixel.
+            bool opaque = true;
+            for (std::uint32_t i = b.first; i < b.first + b.count && opaque; ++i)
+                opaque = mesh.vertices[mesh.indices[i]].a == 255;
+            if (opaque) mode = SDL_BLENDMODE_NONE;
+        }
         if (tex)
             SDL_SetTextureBlendMode(tex, mode);
         else
             SDL_SetRenderDrawBlendMode(renderer_, mode);
-        geometry(tex, mesh_.indices.data() + b.first, static_cast<int>(b.count));
+        geometry(mesh, tex, mesh.indices.data() + b.first, static_cast<int>(b.count));
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::geometry(SDL_Texture* tex, const int* indices, int count) {
+bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
+                             const Transform2D& to_pixels, Color tint) {
+    const std::size_t first = static_cast<std::size_t>(&group - list.commands.data()) + 1;
+    Transform2D linear = to_pixels;
+    linear.tx = linear.ty = 0;
+    // Steady under the rounding of a moving element's transform.
+    auto q = [](double v) { return std::round(v * 1e5) / 1e5; };
+    linear = {q(linear.a), q(linear.b), q(linear.c), q(linear.d), 0, 0};
+    std::uint64_t key = list.content_hash(first, group.count);
+    for (double v : {linear.a, linear.b, linear.c, linear.d, view_.scale})
+        key = (key ^ std::hash<double>{}(v)) * 0x100000001b3ull;
+    const Vec2 at{std::round(to_pixels.tx), std::round(to_pixels.ty)};
+
+    auto it = flats_.find(key);
+    if (it == flats_.end() || (it->second.cut && !(it->second.at == at))) {
+        Flat f;
+        flat_tess_.run_range(list, first, group.count, linear, view_.scale, *glyphs_, flat_mesh_);
+        if (flat_mesh_.vertices.empty()) return true;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const MeshVertex& v : flat_mesh_.vertices) {
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        }
+        // Only what can show in the window is kept (a backdrop may be far larger).
+        const Vec2 win = view_.window;
+        Rect box{{std::floor(x0), std::floor(y0)},
+                 {std::ceil(x1) - std::floor(x0), std::ceil(y1) - std::floor(y0)}};
+        const Rect shown{{-at.x, -at.y}, win};
+        if (box.left() < shown.left() || box.top() < shown.top() || box.right() > shown.right() ||
+            box.bottom() > shown.bottom()) {
+            const double l = std::max(box.left(), shown.left()),
+                         t = std::max(box.top(), shown.top());
+            const double r = std::min(box.right(), shown.right()),
+                         b = std::min(box.bottom(), shown.bottom());
+            box = {{l, t}, {r - l, b - t}};
+            f.cut = true;
+            f.at = at;
+        }
+        const int w = static_cast<int>(box.size.x), h = static_cast<int>(box.size.y);
+        if (w <= 0 || h <= 0) return true;  // wholly outside the window
+        SDL_Texture* target =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target) return false;
+        for (MeshVertex& v : flat_mesh_.vertices) {
+            v.x -= static_cast<float>(box.left());
+            v.y -= static_cast<float>(box.top());
+        }
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        SDL_SetRenderTarget(renderer_, target);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        const std::size_t calls = draw_calls_;
+        draw_mesh(flat_mesh_);
+        draw_calls_ = calls;
+        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                               pixels.data(), w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_DestroyTexture(target);
+        if (!read) return false;
+        // Blending onto clear pixels leaves colour times alpha: back to straight alpha.
+        f.opaque = true;
+        for (std::uint32_t& p : pixels) {
+            const std::uint32_t a = p >> 24;
+            if (a == 255) continue;
+            f.opaque = false;
+            if (a == 0) {
+                p = 0;
+                continue;
+            }
+            auto un = [a](std::uint32_t c) {
+                return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+            };
+            p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+        }
+        f.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!f.texture) return false;
+        SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4);
+        SDL_SetTextureScaleMode(f.texture, SDL_ScaleModeNearest);
+        f.offset = box.pos;
+        f.size = box.size;
+        ++flattenings_;
+        if (it != flats_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = flats_.insert_or_assign(key, f).first;
+    }
+    Flat& f = it->second;
+    f.used = frame_;
+    const Vec2 p = at + f.offset;
+    const Vec2 corners[4] = {p, p + Vec2{f.size.x, 0}, p + f.size, p + Vec2{0, f.size.y}};
+    tess_.add_quad(f.texture, corners, tint,
+                   f.opaque && tint.a >= 1.f ? BlendMode::Opaque : BlendMode::Normal);
+    return true;
+}
+
+void SdlRenderer::geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count) {
     if (count <= 0) return;
     // One stride for all three streams: SDL's software path reads them that way.
-    const MeshVertex* v = mesh_.vertices.data();
+    const MeshVertex* v = mesh.vertices.data();
     SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(MeshVertex),
                           reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex), &v->u,
-                          sizeof(MeshVertex), static_cast<int>(mesh_.vertices.size()), indices,
+                          sizeof(MeshVertex), static_cast<int>(mesh.vertices.size()), indices,
                           count, sizeof(int));
     ++draw_calls_;
 }

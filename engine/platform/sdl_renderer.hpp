@@ -38,14 +38,20 @@ class SdlRenderer : public Renderer {
     const Mesh& mesh() const { return mesh_; }
     std::size_t draw_calls() const { return draw_calls_; }
     std::size_t cached_textures() const { return textures_.size(); }
+    // Flattened groups drawn into pictures so far, and the pictures kept now.
+    std::size_t flattenings() const { return flattenings_; }
+    std::size_t cached_flats() const { return flats_.size(); }
     // The last frame's pixels as RGBA (offscreen renderers read their surface).
     bool read_pixels(Image& out) const;
 
   private:
     SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font);
     SDL_Texture* texture_for(const Texture& t);
-    void geometry(SDL_Texture* tex, const int* indices, int count);
+    void draw_mesh(const Mesh& mesh);
+    void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
     void drop_unused_textures();
+    bool draw_group(const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
+                    Color tint);
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // offscreen only
@@ -61,6 +67,22 @@ class SdlRenderer : public Renderer {
         std::weak_ptr<const Texture> owner;
     };
     std::unordered_map<std::uint64_t, Entry> textures_;
+
+    // A flattened group's picture: straight alpha, drawn 1:1 at the group's pixel origin plus
+    // `offset`. A picture cut to the window is only good where it was made (`at`).
+    struct Flat {
+        SDL_Texture* texture = nullptr;
+        Vec2 offset, size;
+        bool opaque = false;
+        bool cut = false;
+        Vec2 at;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<std::uint64_t, Flat> flats_;
+    Tessellator flat_tess_;
+    Mesh flat_mesh_;
+    std::size_t flattenings_ = 0;
+    ContentScale view_;
 };
 
 }  // namespace lf
