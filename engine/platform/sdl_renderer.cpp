@@ -183,9 +183,45 @@ void SdlRenderer::draw_mesh(const Mesh& mesh) {
             SDL_SetTextureBlendMode(tex, mode);
         else
             SDL_SetRenderDrawBlendMode(renderer_, mode);
-        geometry(mesh, tex, mesh.indices.data() + b.first, static_cast<int>(b.count));
+        if (!tex && software_)
+            fill_untextured(mesh, b.first, b.count);
+        else
+            geometry(mesh, tex, mesh.indices.data() + b.first, static_cast<int>(b.count));
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+// SDL's software path rasterises untextured triangles pixel by pixel even where two of them make
+// a plain rectangle, which its rectangle fill does many times faster: those go there.
+void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count) {
+    const int* idx = mesh.indices.data();
+    const auto& v = mesh.vertices;
+    std::uint32_t run = first;  // start of the triangles not yet drawn
+    auto flush = [&](std::uint32_t to) {
+        if (to > run) geometry(mesh, nullptr, idx + run, static_cast<int>(to - run));
+    };
+    for (std::uint32_t i = first; i + 6 <= first + count; i += 3) {
+        // Two triangles (a b c) (a c d) over an axis-aligned rectangle of one colour.
+        const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (idx[i + 3] != a || idx[i + 4] != c) continue;
+        const int d = idx[i + 5];
+        const MeshVertex &A = v[a], &B = v[b], &C = v[c], &D = v[d];
+        auto same = [&](const MeshVertex& p) {
+            return p.r == A.r && p.g == A.g && p.b == A.b && p.a == A.a;
+        };
+        const bool aligned = (A.y == B.y && B.x == C.x && C.y == D.y && D.x == A.x) ||
+                             (A.x == B.x && B.y == C.y && C.x == D.x && D.y == A.y);
+        if (!aligned || !same(B) || !same(C) || !same(D)) continue;
+        flush(i);
+        const float x0 = std::min(A.x, C.x), y0 = std::min(A.y, C.y);
+        const SDL_FRect r{x0, y0, std::max(A.x, C.x) - x0, std::max(A.y, C.y) - y0};
+        SDL_SetRenderDrawColor(renderer_, A.r, A.g, A.b, A.a);
+        SDL_RenderFillRectF(renderer_, &r);
+        ++draw_calls_;
+        i += 3;
+        run = i + 3;
+    }
+    flush(first + count);
 }
 
 bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,

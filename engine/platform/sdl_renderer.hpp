@@ -49,6 +49,7 @@ class SdlRenderer : public Renderer {
     SDL_Texture* texture_for(const Texture& t);
     void draw_mesh(const Mesh& mesh);
     void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
+    void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
     void drop_unused_textures();
     bool draw_group(const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
                     Color tint);
