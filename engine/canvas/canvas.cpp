@@ -66,6 +66,12 @@ struct Walker {
 
     void group(const CanvasItem& item, const Transform2D& xf, Color tint) {
         if (tint.a <= 0.f) return;
+        if (tint.r > 1.f || tint.g > 1.f || tint.b > 1.f) {
+            // Brighter than white lifts each shape on its own, which a picture cannot show.
+            visit(item, xf, tint);
+            children(&item, xf, tint);
+            return;
+        }
         const std::size_t at = groups->commands.size();
         DrawCmd& g = groups->commands.emplace_back();
         g.kind = DrawKind::Group;

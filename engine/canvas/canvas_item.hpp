@@ -41,6 +41,7 @@ class CanvasItem : public Node {
     // own and shows that while nothing in it changes (shapes, texts, colours, the element's scale
     // and rotation on screen); moving it or fading it costs nothing. For static groups such as
     // backgrounds, lanes and frames: a subtree that changes every frame is drawn twice instead.
+    // The picture fades as a whole; tinted brighter than white, the subtree is drawn in place.
     bool flattened() const { return flattened_; }
     void set_flattened(bool on) { flattened_ = on; }
 

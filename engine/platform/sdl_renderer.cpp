@@ -74,7 +74,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, cons
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL's software rasteriser pays for every triangle: no fringes there.
     tess_.set_antialias(!software_);
-    flat_tess_.set_antialias(!software_);
+    // Flattened pictures are drawn once: they get smooth edges everywhere.
+    flat_tess_.set_antialias(true);
     tess_.set_group_handler(
         [this](const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
                Color tint) { return draw_group(list, group, to_pixels, tint); });

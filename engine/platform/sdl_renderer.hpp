@@ -35,6 +35,8 @@ class SdlRenderer : public Renderer {
     bool vsync() const override { return vsync_; }
 
     SDL_Renderer* sdl() const { return renderer_; }
+    // Smooth edges on what is drawn every frame (off by default on the software renderer).
+    void set_antialias(bool on) { tess_.set_antialias(on); }
     const Mesh& mesh() const { return mesh_; }
     std::size_t draw_calls() const { return draw_calls_; }
     std::size_t cached_textures() const { return textures_.size(); }

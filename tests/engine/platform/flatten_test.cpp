@@ -58,6 +58,7 @@ CanvasItem* build(Node& root) {
 TEST_F(Flatten, LooksAsDrawnInPlace) {
     Node root("root");
     CanvasItem* group = build(root);
+    r_->set_antialias(true);  // as flattened pictures are drawn
     const Image in_place = frame(root);
     group->set_flattened(true);
     const Image flat = frame(root);
@@ -94,6 +95,7 @@ TEST_F(Flatten, DrawsAgainOnlyWhenItsContentOrScaleChanges) {
     auto* twin = root.add<CanvasItem>("twin");
     twin->set_flattened(true);
     twin->add<ColorRect>("glass", Vec2{50, 50}, Color(1, 1, 1, 0.5f));
+    twin->set_position({100, 100});
     auto* twin2 = root.add<CanvasItem>("twin2");
     twin2->set_flattened(true);
     twin2->add<ColorRect>("glass", Vec2{50, 50}, Color(1, 1, 1, 0.5f));
