@@ -43,6 +43,7 @@ class SdlGlyphs : public GlyphSource {
 
     SDL_Renderer* renderer_;
     FontFile file_;
+    std::vector<char> data_;  // the whole font file, shared by every size
     bool ok_ = false;
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::uint64_t, GlyphInfo> cache_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <vector>
 
 #include "engine/platform/log.hpp"
@@ -103,19 +104,34 @@ Vec2 SdlRenderer::output_size() const {
     return {static_cast<double>(w), static_cast<double>(h)};
 }
 
+void SdlRenderer::decode_new_pictures(const Mesh& mesh) {
+    // A screen's pictures arrive together on its first frame: decode them side by side.
+    std::vector<const Texture*> files;
+    for (const Batch& b : mesh.batches)
+        if (b.texture && !b.texture->image() && !textures_.count(b.texture->id()) &&
+            std::find(files.begin(), files.end(), b.texture) == files.end())
+            files.push_back(b.texture);
+    if (files.size() < 2) return;
+    std::vector<std::future<SDL_Surface*>> decoded;
+    for (const Texture* t : files)
+        decoded.push_back(
+            std::async(std::launch::async, [path = t->path()] { return IMG_Load(path.c_str()); }));
+    for (std::size_t i = 0; i < files.size(); ++i) upload(*files[i], decoded[i].get());
+}
+
 SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
     if (auto it = textures_.find(t.id()); it != textures_.end()) return it->second.texture;
+    if (const Image* img = t.image())
+        return upload(t, SDL_CreateRGBSurfaceWithFormatFrom(
+                             const_cast<std::uint8_t*>(img->rgba.data()), img->width, img->height,
+                             32, img->width * 4, SDL_PIXELFORMAT_RGBA32));
+    return upload(t, IMG_Load(t.path().c_str()));
+}
+
+SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     Entry e;
     e.owner = t.weak_from_this();
-    SDL_Surface* s = nullptr;
-    if (const Image* img = t.image()) {
-        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img->rgba.data()),
-                                               img->width, img->height, 32, img->width * 4,
-                                               SDL_PIXELFORMAT_RGBA32);
-    } else {
-        s = IMG_Load(t.path().c_str());
-        if (!s) log_error("cannot decode image %s: %s", t.path().c_str(), IMG_GetError());
-    }
+    if (!s && !t.image()) log_error("cannot decode image %s: %s", t.path().c_str(), IMG_GetError());
     if (s) {
         e.texture = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
@@ -154,6 +170,7 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     view_ = view;
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
     tess_.run(list, view, *glyphs_, mesh_);
+    decode_new_pictures(mesh_);
     auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
     SDL_RenderClear(renderer_);
@@ -278,6 +295,7 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
         const std::size_t calls = draw_calls_;
+        decode_new_pictures(flat_mesh_);
         draw_mesh(flat_mesh_);
         draw_calls_ = calls;
         const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,

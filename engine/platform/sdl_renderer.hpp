@@ -49,6 +49,9 @@ class SdlRenderer : public Renderer {
   private:
     SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font);
     SDL_Texture* texture_for(const Texture& t);
+    // Takes the decoded surface (null when decoding failed) and remembers the result.
+    SDL_Texture* upload(const Texture& t, SDL_Surface* s);
+    void decode_new_pictures(const Mesh& mesh);
     void draw_mesh(const Mesh& mesh);
     void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
     void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);

@@ -116,6 +116,7 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& still, lf::CanvasItem& 
     auto* button = field.add<lf::BaseButton>("lane_button_" + side);
     button->set_rect({{x - kLaneWidth / 2, kHitLineY - 40}, {kLaneWidth, 130}});
     button->set_focus_mode(lf::FocusMode::None);
+    button->set_flattened(true);
     button->button_down.connect(&scene, [&scene, l] {
         if (l == Lane::left)
             scene.left_hited_press();
