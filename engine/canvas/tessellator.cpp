@@ -219,6 +219,28 @@ void Tessellator::fan(const std::vector<Vec2>& pts, Color c) {
     for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) tri(base, base + i, base + i + 1);
 }
 
+void Tessellator::fill_rounded(const std::vector<Vec2>& pts, int segs, Color c) {
+    // Corner k's arc is pts[k * (segs + 1)] .. pts[k * (segs + 1) + segs], clockwise from the
+    // top-right corner; each arc's centre shares a coordinate with either end of it.
+    const int n = segs + 1;
+    if (static_cast<int>(pts.size()) != 4 * n) return fan(pts, c);
+    auto p = [&](int k, int i) { return pts[k * n + i]; };
+    const Vec2 centre[4] = {{p(0, 0).x, p(0, segs).y},
+                            {p(1, segs).x, p(1, 0).y},
+                            {p(2, 0).x, p(2, segs).y},
+                            {p(3, segs).x, p(3, 0).y}};
+    const int base = static_cast<int>(mesh_->vertices.size());
+    for (const Vec2& q : pts) vertex(q, c);
+    const int cb = static_cast<int>(mesh_->vertices.size());
+    for (const Vec2& q : centre) vertex(q, c);
+    auto at = [&](int k, int i) { return base + k * n + i; };
+    quad(at(3, 0), at(0, segs), at(1, 0), at(2, segs));  // the middle band, side to side
+    quad(at(3, segs), at(0, 0), cb + 0, cb + 3);         // the top band
+    quad(cb + 2, cb + 1, at(1, segs), at(2, 0));         // the bottom band
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < segs; ++i) tri(cb + k, at(k, i), at(k, i + 1));
+}
+
 void Tessellator::strip(const std::vector<Vec2>& outer, Color co, const std::vector<Vec2>& inner,
                         Color ci) {
     const int n = static_cast<int>(std::min(outer.size(), inner.size()));
@@ -295,9 +317,18 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
         out[i] = outline[i] + n_[i] * band;
     }
 
+    // Without fringes, an upright rounded shape is filled as three rectangles and four corner fans
+    // on whole pixels: rasterisers fill rectangles far faster than long thin triangles.
+    const bool banded = !antialias_ && segs > 0 && std::abs(xf.b) < 1e-9 && std::abs(xf.c) < 1e-9;
+    auto fill = [&](std::vector<Vec2>& pts, Color col) {
+        if (!banded) return fan(pts, col);
+        for (Vec2& p : pts) p = {std::round(p.x), std::round(p.y)};
+        fill_rounded(pts, segs, col);
+    };
+
     const double ew = std::min<double>(c.edge_width, std::min(c.rect.size.x, c.rect.size.y) / 2);
     if (ew <= 0 || c.edge_color.a <= 0) {
-        fan(in, c.color);
+        fill(in, c.color);
         if (antialias_) strip(out, c.color.with_alpha(0), in, c.color);
         return;
     }
@@ -313,7 +344,11 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
         rounded_outline(inner_rect, std::max(radius - ew, 0.0), segs, inner);
     for (Vec2& p : inner) p = xf.apply(p);
     const Color ring = over(c.edge_color, c.color);
-    if (c.color.a > 0) fan(inner, c.color);
+    if (banded) {
+        for (Vec2& p : in) p = {std::round(p.x), std::round(p.y)};
+        for (Vec2& p : inner) p = {std::round(p.x), std::round(p.y)};
+    }
+    if (c.color.a > 0) fill(inner, c.color);
     strip(in, ring, inner, ring);
     if (antialias_) strip(out, ring.with_alpha(0), in, ring);
 }

@@ -82,6 +82,7 @@ class Tessellator {
     void tri(int a, int b, int c);
     void quad(int a, int b, int c, int d);
     void fan(const std::vector<Vec2>& pts, Color c);
+    void fill_rounded(const std::vector<Vec2>& pts, int segs, Color c);
     void strip(const std::vector<Vec2>& outer, Color co, const std::vector<Vec2>& inner, Color ci);
     void outline_normals(const std::vector<Vec2>& pts, std::vector<Vec2>& normals);
 

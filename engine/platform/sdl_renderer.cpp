@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/platform/log.hpp"
+#include "engine/platform/pixel_blend.hpp"
 
 namespace lf {
 
@@ -36,6 +37,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::for_window(SDL_Window* window, bool vs
     SDL_GetRendererInfo(r, &info);
     auto out = std::unique_ptr<SdlRenderer>(
         new SdlRenderer(r, nullptr, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, font));
+    out->window_ = window;
     if (!out->glyphs_->ok()) {
         error = "cannot open the font " + font.path;
         return nullptr;
@@ -209,6 +211,38 @@ void SdlRenderer::draw_mesh(const Mesh& mesh) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+SDL_Surface* SdlRenderer::frame_surface() const {
+    if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+    SDL_Surface* s = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Rmask != 0x00FF0000u ||
+        s->format->Gmask != 0x0000FF00u || s->format->Bmask != 0x000000FFu)
+        return nullptr;
+    return s;
+}
+
+bool SdlRenderer::blend_rect(const SDL_Rect& r, const MeshVertex& c) {
+    // SDL blends a translucent rectangle pixel by pixel through generic code; this loop is many
+    // times faster and gives the same result.
+    SDL_Surface* s = frame_surface();
+    if (!s) return false;
+    SDL_RenderFlush(renderer_);
+    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+    const int x1 = std::min(s->w, r.x + r.w), y1 = std::min(s->h, r.y + r.h);
+    const std::uint32_t a = c.a, keep = 255 - a;
+    // The source with its alpha applied, all four channels packed; the destination is scaled by
+    // 255 - a two channels at a time.
+    const std::uint32_t src =
+        (a << 24) | (mul255(c.r, a) << 16) | (mul255(c.g, a) << 8) | mul255(c.b, a);
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = y0; y < y1 && x1 > x0; ++y)
+        blend_span(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) * s->pitch) +
+                       x0,
+                   x1 - x0, src, keep);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return true;
+}
+
 // SDL's software path rasterises untextured triangles pixel by pixel even where two of them make
 // a plain rectangle, which its rectangle fill does many times faster: those go there.
 void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count) {
@@ -231,10 +265,16 @@ void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::ui
                              (A.x == B.x && B.y == C.y && C.x == D.x && D.y == A.y);
         if (!aligned || !same(B) || !same(C) || !same(D)) continue;
         flush(i);
-        const float x0 = std::min(A.x, C.x), y0 = std::min(A.y, C.y);
-        const SDL_FRect r{x0, y0, std::max(A.x, C.x) - x0, std::max(A.y, C.y) - y0};
-        SDL_SetRenderDrawColor(renderer_, A.r, A.g, A.b, A.a);
-        SDL_RenderFillRectF(renderer_, &r);
+        // The pixels whose centres lie inside, as the triangles would have filled them.
+        auto px = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+        const int x0 = px(std::min(A.x, C.x)), y0 = px(std::min(A.y, C.y));
+        const SDL_Rect r{x0, y0, px(std::max(A.x, C.x)) - x0, px(std::max(A.y, C.y)) - y0};
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawBlendMode(renderer_, &mode);
+        if (mode != SDL_BLENDMODE_BLEND || A.a == 255 || !blend_rect(r, A)) {
+            SDL_SetRenderDrawColor(renderer_, A.r, A.g, A.b, A.a);
+            if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+        }
         ++draw_calls_;
         i += 3;
         run = i + 3;

@@ -55,12 +55,16 @@ class SdlRenderer : public Renderer {
     void draw_mesh(const Mesh& mesh);
     void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
     void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
+    // The pixels the frame is drawn into, when this code may blend into them itself.
+    SDL_Surface* frame_surface() const;
+    bool blend_rect(const SDL_Rect& r, const MeshVertex& color);
     void drop_unused_textures();
     bool draw_group(const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
                     Color tint);
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // offscreen only
+    SDL_Window* window_ = nullptr;
     bool vsync_;
     bool software_ = false;
     std::unique_ptr<SdlGlyphs> glyphs_;

@@ -183,8 +183,9 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     // Everything under the notes that never changes is drawn once into one picture.
     auto* still = stage->add<lf::CanvasItem>("still");
     still->set_flattened(true);
-    auto* backdrop = still->add<lf::ColorRect>("backdrop", Vec2{4000, 4000}, lf::palette::night);
-    (void)backdrop;
+    // Its edges lie outside the window, so the picture comes out opaque and is copied, not blended.
+    auto* backdrop = still->add<lf::ColorRect>("backdrop", Vec2{4200, 4200}, lf::palette::night);
+    backdrop->set_position({-100, -100});
     if (look.background) {
         auto* pic = still->add<lf::Sprite>("background", look.background);
         pic->set_size(lf::ContentScale::kBase);
