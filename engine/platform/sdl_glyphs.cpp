@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 

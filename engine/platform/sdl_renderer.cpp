@@ -7,7 +7,7 @@
 #include <future>
 #include <vector>
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 #include "engine/platform/pixel_blend.hpp"
 
 namespace lf {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 
