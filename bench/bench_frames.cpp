@@ -17,7 +17,7 @@
 #include "engine/platform/offscreen_window.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
-#include "game/screens/screen_ids.hpp"
+#include "game/transition/screen_ids.hpp"
 
 #include "densest_second.hpp"
 
