@@ -75,6 +75,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, cons
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software renderer may claim vsync without waiting for anything: the loop paces it.
+    if (software_) vsync_ = false;
     // SDL's software rasteriser pays for every triangle: no fringes there.
     tess_.set_antialias(!software_);
     // Flattened pictures are drawn once: they get smooth edges everywhere.
