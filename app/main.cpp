@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 
 #include "app/command_line.hpp"
 #include "engine/canvas/canvas.hpp"
@@ -72,6 +73,8 @@ int list_screens(const lanefall::Launch& l) {
 
 int run(lanefall::Launch& l) {
     lanefall::Options& opt = l.options;
+    // Looking the font up reads fontconfig's caches: done beside SDL's start and the game's.
+    auto font_lookup = std::async(std::launch::async, lf::find_cjk_font);
     SdlSession sdl;
     if (!sdl.ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
 
@@ -90,7 +93,7 @@ int run(lanefall::Launch& l) {
         if (!game.screens().contains(game.first_screen_id()))
             return fail(unknown_screen(game.first_screen_id()), kUsageError);
 
-        const auto font = lf::find_cjk_font();
+        const auto font = font_lookup.get();
         if (!font) return fail("no font with Chinese characters found; install fonts-wqy-microhei");
         lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index,
                      font->family.c_str());
