@@ -108,6 +108,11 @@ Vec2 SdlRenderer::output_size() const {
     return {static_cast<double>(w), static_cast<double>(h)};
 }
 
+bool SdlRenderer::texture_opaque(const Texture* t) const {
+    const auto it = textures_.find(t->id());
+    return it != textures_.end() && it->second.opaque;
+}
+
 void SdlRenderer::decode_new_pictures(const Mesh& mesh) {
     // A screen's pictures arrive together on its first frame: decode them side by side.
     std::vector<const Texture*> files;
@@ -137,6 +142,21 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     e.owner = t.weak_from_this();
     if (!s && !t.image()) log_error("cannot decode image %s: %s", t.path().c_str(), IMG_GetError());
     if (s) {
+        e.opaque = !s->format->Amask;
+        if (!e.opaque && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+            e.opaque = true;
+            for (int y = 0; y < s->h && e.opaque; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(s->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * s->pitch);
+                for (int x = 0; x < s->w; ++x)
+                    if ((row[x] & s->format->Amask) != s->format->Amask) {
+                        e.opaque = false;
+                        break;
+                    }
+            }
+            SDL_UnlockSurface(s);
+        }
         e.texture = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) {
@@ -194,6 +214,16 @@ void SdlRenderer::draw_mesh(const Mesh& mesh) {
         SDL_BlendMode mode = b.blend == BlendMode::Add      ? SDL_BLENDMODE_ADD
                              : b.blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
                                                             : SDL_BLENDMODE_BLEND;
+        if (mode == SDL_BLENDMODE_BLEND && b.texture && texture_opaque(b.texture)) {
+            // An opaque picture drawn untinted replaces what lies under it (tinted, SDL's copy
+            // without blending is slower than its blend).
+            bool solid = true;
+            for (std::uint32_t i = b.first; i < b.first + b.count && solid; ++i) {
+                const MeshVertex& v = mesh.vertices[mesh.indices[i]];
+                solid = (v.r & v.g & v.b & v.a) == 255;
+            }
+            if (solid) mode = SDL_BLENDMODE_NONE;
+        }
         if (!tex && mode == SDL_BLENDMODE_BLEND) {
             // Opaque shapes need no blending, which SDL's software path pays for per pixel.
             bool opaque = true;

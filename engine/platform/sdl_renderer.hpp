@@ -52,6 +52,7 @@ class SdlRenderer : public Renderer {
     // Takes the decoded surface (null when decoding failed) and remembers the result.
     SDL_Texture* upload(const Texture& t, SDL_Surface* s);
     void decode_new_pictures(const Mesh& mesh);
+    bool texture_opaque(const Texture* t) const;
     void draw_mesh(const Mesh& mesh);
     void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
     void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
@@ -75,6 +76,7 @@ class SdlRenderer : public Renderer {
     struct Entry {
         SDL_Texture* texture = nullptr;  // null when the file could not be decoded
         std::weak_ptr<const Texture> owner;
+        bool opaque = false;  // every pixel fully covers: drawn untinted, it needs no blending
     };
     std::unordered_map<std::uint64_t, Entry> textures_;
 
