@@ -900,7 +900,7 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
 void reverb(const std::vector<float>& in, Bus out, float room, float damp, float wet) {
     const int combs[6] = {1214, 1293, 1390, 1476, 1548, 1623};
     const int aps[2] = {605, 480};
-    const int spread = 25;
+    const int spread = 113;  // left and right tails differ clearly: a wide room
     for (int ch = 0; ch < 2; ++ch) {
         std::vector<std::vector<float>> cb(6), ab(2);
         std::array<size_t, 6> ci{};
@@ -946,6 +946,40 @@ void ping_pong(const std::vector<float>& in, Bus out, float seconds, float fb) {
         if (++w >= d) w = 0;
         out.l[i] += ol;
         out.r[i] += orr;
+    }
+}
+
+// Stereo chorus: each side hears a copy of the track through its own slowly swept short delay, so
+// pads and arps spread across the image while their attack stays in place.
+void widen(Audio& a, size_t from, size_t to, float width, size_t salt) {
+    constexpr size_t kMax = 1024;
+    std::array<float, kMax> bl{}, br{};
+    const float base_l = 0.009f * kFs, base_r = 0.013f * kFs, depth = 0.003f * kFs;
+    const float rate_l = (0.21f + 0.03f * static_cast<float>(salt % 4)) / kFs,
+                rate_r = (0.17f + 0.02f * static_cast<float>(salt % 3)) / kFs;
+    const float dry = 1.f / (1.f + 0.35f * width);
+    size_t w = 0;
+    float pl = 0.f, pr = 0.25f;
+    auto tap = [&](const std::array<float, kMax>& b, float d) {
+        float pos = static_cast<float>(w + kMax) - d;
+        size_t i0 = static_cast<size_t>(pos);
+        float f = pos - static_cast<float>(i0);
+        return b[i0 % kMax] + (b[(i0 + 1) % kMax] - b[i0 % kMax]) * f;
+    };
+    for (size_t i = from; i < to; ++i) {
+        const float l = a.l[i], r = a.r[i];
+        bl[w] = l;
+        br[w] = r;
+        pl += rate_l;
+        pr += rate_r;
+        if (pl >= 1.f) pl -= 1.f;
+        if (pr >= 1.f) pr -= 1.f;
+        // Cross-fed taps: the left side hears the right's delayed copy and the other way round.
+        const float dl = tap(br, base_l + depth * sine(pl)),
+                    dr = tap(bl, base_r + depth * sine(pr));
+        a.l[i] = (l + width * (dl - 0.3f * r)) * dry;
+        a.r[i] = (r + width * (dr - 0.3f * l)) * dry;
+        if (++w >= kMax) w = 0;
     }
 }
 
@@ -1077,27 +1111,33 @@ Audio render_score(const Score& sc) {
             for (const auto& h : sc.hits) {
                 if (h.track != static_cast<int>(ti)) continue;
                 float pan = 0;
-                switch (h.voice) {
+                switch (h.voice) {  // a drummer's kit seen from the front
                     case Drum::hat:
-                        pan = 0.25f;
+                        pan = 0.45f;
                         break;
                     case Drum::ohat:
-                        pan = 0.3f;
+                        pan = 0.5f;
                         break;
                     case Drum::ride:
-                        pan = -0.3f;
+                        pan = -0.5f;
                         break;
                     case Drum::crash:
-                        pan = -0.2f;
+                        pan = -0.4f;
                         break;
                     case Drum::tom_hi:
-                        pan = 0.3f;
+                        pan = 0.4f;
+                        break;
+                    case Drum::tom_mid:
+                        pan = -0.1f;
                         break;
                     case Drum::tom_lo:
-                        pan = -0.3f;
+                        pan = -0.45f;
                         break;
                     case Drum::shaker:
-                        pan = -0.35f;
+                        pan = -0.6f;
+                        break;
+                    case Drum::rim:
+                        pan = 0.2f;
                         break;
                     default:
                         break;
@@ -1139,6 +1179,7 @@ Audio render_score(const Score& sc) {
                     scratch.r[i] *= gr;
                 }
             }
+            if (tr.width > 0) widen(scratch, first, std::min(n, last), tr.width, ti);
         }
         last = std::min(n, last);
         for (size_t i = first; i < last; ++i) {
@@ -1179,6 +1220,15 @@ Audio render_score(const Score& sc) {
             pop *= 0.96f;
             mix.l[i] = l + c;
             mix.r[i] = r + c;
+        }
+    }
+    // Air: a shelf above 2.5 kHz so hats and leads carry on headphones and small speakers.
+    const float air = sc.mix.value("air", 0.8f);
+    if (air > 0) {
+        for (auto* ch : {&mix.l, &mix.r}) {
+            Svf hp;
+            hp.set(2500.f, 0.1f);
+            for (float& v : *ch) v += air * hp.hp(v);
         }
     }
     master(mix, kSongRmsDb, kCeilingDb);
