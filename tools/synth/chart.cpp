@@ -153,11 +153,16 @@ Chart write_chart(const Score& sc, const Audio& mix) {
     std::stable_sort(by_weight.begin(), by_weight.end(),
                      [](const Candidate* a, const Candidate* b) { return a->weight > b->weight; });
 
-    // The song opens with its strongest onset before first_by, unless a forced note opens it.
+    // The chart opens on the first clear onset of the intro (one of the stronger half before
+    // first_by), so the intro is played lightly rather than skipped.
     if (sc.forced.empty() || sc.forced.front().t > sc.first_by) {
+        std::vector<float> early;
         for (const Candidate* m : by_weight)
-            if (m->t <= sc.first_by && fits(m->t)) {
-                take(m->t);
+            if (m->t <= sc.first_by) early.push_back(m->weight);
+        const float bar = early.empty() ? 0.f : early[early.size() / 2];
+        for (const Candidate& m : merged)
+            if (m.t <= sc.first_by && m.weight >= bar && fits(m.t)) {
+                take(m.t);
                 break;
             }
     }

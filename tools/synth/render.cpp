@@ -847,7 +847,8 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
                 float dec = d == Drum::hat ? kit.hat_decay : kit.ohat_decay;
                 float src = kit.metallic * metal.next() + (1.f - kit.metallic) * noise();
                 (void)dec;
-                x = f1.hp(src) * e_hat.next() * kit.hat_level * 1.6f;
+                x = f1.hp(src) * e_hat.next() * kit.hat_level *
+                    3.f;  // hats carry the top of the mix
                 break;
             }
             case Drum::crash: {
@@ -1027,7 +1028,7 @@ void master(Audio& a, double target_db, double ceiling_db) {
             v = top.lp(y);
         }
     }
-    for (int iter = 0; iter < 2; ++iter) {
+    for (int iter = 0; iter < 5; ++iter) {  // limiting costs level; a few rounds converge on it
         float g = static_cast<float>(std::pow(10.0, (target_db - rms_db(a)) / 20.0));
         // Rounded peaks: a soft knee above 70 % of the ceiling leaves the limiter less to flatten,
         // and flat tops are what make lossy coding overshoot.
@@ -1209,8 +1210,8 @@ Audio render_score(const Score& sc) {
     const float lofi = sc.mix.value("lofi", 0.f);
     if (lofi > 0) {
         Svf fl, fr;
-        fl.set(9000.f - 4000.f * lofi, 0.f);
-        fr.set(9000.f - 4000.f * lofi, 0.f);
+        fl.set(11000.f - 3000.f * lofi, 0.f);
+        fr.set(11000.f - 3000.f * lofi, 0.f);
         Rng cr(sc.seed * 7 + 3);
         float pop = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -1222,15 +1223,55 @@ Audio render_score(const Score& sc) {
             mix.r[i] = r + c;
         }
     }
-    // Air: a shelf above 2.5 kHz so hats and leads carry on headphones and small speakers.
-    const float air = sc.mix.value("air", 0.8f);
-    if (air > 0) {
-        for (auto* ch : {&mix.l, &mix.r}) {
-            Svf hp;
-            hp.set(2500.f, 0.1f);
-            for (float& v : *ch) v += air * hp.hp(v);
+    // Tone and image, matched across songs: a lighter low end (the bass stays, the boom goes),
+    // air above 2.5 kHz raised until the top holds its share of the mix, and the side signal
+    // lifted until left and right are clearly apart. A composition may fix either amount.
+    const float low_cut = sc.mix.value("low_cut", 0.6f);
+    std::vector<float> high_l(n), high_r(n);
+    double e_all = 0, e_high = 0;
+    for (int ch = 0; ch < 2; ++ch) {
+        std::vector<float>& v = ch ? mix.r : mix.l;
+        std::vector<float>& hi = ch ? high_r : high_l;
+        Svf hp, lp, m[4];  // m: a steep high-pass at 2 kHz that only measures
+        hp.set(2500.f, 0.1f);
+        lp.set(110.f, 0.f);
+        for (Svf& f : m) f.set(2000.f, 0.3f);
+        for (size_t i = 0; i < n; ++i) {
+            hi[i] = hp.hp(v[i]);
+            v[i] -= low_cut * lp.lp(v[i]);
+            const float top = m[3].hp(m[2].hp(m[1].hp(m[0].hp(v[i]))));
+            e_all += double(v[i]) * v[i];
+            e_high += double(top) * top;
         }
     }
+    constexpr double kHighShare = 0.1, kWidth = 0.8;
+    const float air =
+        sc.mix.contains("air")
+            ? sc.mix.value("air", 0.f)
+            : static_cast<float>(std::clamp(
+                  std::sqrt(kHighShare * e_all / std::max(e_high, 1e-9)) - 1.0, 0.0, 3.0));
+    double e_mid = 0, e_side = 0;
+    for (size_t i = 0; i < n; ++i) {
+        mix.l[i] += air * high_l[i];
+        mix.r[i] += air * high_r[i];
+        const double m = 0.5 * (mix.l[i] + mix.r[i]), sd = 0.5 * (mix.l[i] - mix.r[i]);
+        e_mid += m * m;
+        e_side += sd * sd;
+    }
+    high_l = {};
+    high_r = {};
+    const float spread =
+        sc.mix.contains("spread")
+            ? sc.mix.value("spread", 1.f)
+            : static_cast<float>(std::clamp(
+                  std::sqrt(e_mid * (1 - kWidth) / (std::max(e_side, 1e-9) * (1 + kWidth))), 1.0,
+                  3.5));
+    for (size_t i = 0; i < n; ++i) {
+        const float m = 0.5f * (mix.l[i] + mix.r[i]), sd = 0.5f * (mix.l[i] - mix.r[i]) * spread;
+        mix.l[i] = m + sd;
+        mix.r[i] = m - sd;
+    }
+    if (timing) std::fprintf(stderr, "  air %.2f spread %.2f\n", air, spread);
     master(mix, kSongRmsDb, kCeilingDb);
     lap("master");
     return mix;

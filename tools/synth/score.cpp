@@ -340,7 +340,7 @@ Score expand(const json& comp, const std::string& id) {
         tr.duck = j.value("duck", tr.role != Role::drums);
         tr.width = j.value("width", tr.role == Role::chords   ? 0.7f
                                     : tr.role == Role::arp    ? 0.5f
-                                    : tr.role == Role::melody ? 0.25f
+                                    : tr.role == Role::melody ? 0.35f
                                                               : 0.f);
         tr.offbeats = j.value("offbeats", false);
         track_index[tr.name] = static_cast<int>(sc.tracks.size());
