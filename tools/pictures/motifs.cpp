@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "scenes.hpp"
 
@@ -629,6 +630,101 @@ void golden_hour(Canvas& c, Canvas& g, const Art& a) {
     }
 }
 
+// Hello world: the planet seen from orbit, its night side dotted with cities joined by arcs of
+// light, the dawn line glowing along its rim.
+void globe(Canvas& c, Canvas& g, const Art& a) {
+    for (int i = 0; i < 300; ++i)
+        c.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(0.5f, 1.3f), hex("#F2F4FF"),
+               a.rng->range(0.2f, 0.7f));
+    const float cx = W * 0.5f, cy = H * 0.56f, R = 250;
+    c.disc(cx, cy, R, mix(a.bg, a.mid, 0.5f), 1.f, 2);
+    g.ring(cx, cy, R + 4, 10, a.main, 0.6f, true);  // the atmosphere's rim
+    // Latitude and longitude, foreshortened on the sphere.
+    for (int k = -2; k <= 2; ++k) {
+        const float lat = k * 0.5f, y = cy + R * std::sin(lat), rx = R * std::cos(lat);
+        for (int t = 0; t < 360; t += 2) {
+            const float th = t * kPi / 180;
+            c.add(static_cast<int>(cx + rx * std::cos(th)),
+                  static_cast<int>(y + rx * 0.18f * std::sin(th)), a.main, 0.25f);
+        }
+    }
+    for (int k = 0; k < 6; ++k) {
+        const float lon = k * kPi / 6 + 0.2f;
+        for (int t = -90; t <= 90; ++t) {
+            const float la = t * kPi / 180;
+            c.add(static_cast<int>(cx + R * std::cos(la) * std::sin(lon)),
+                  static_cast<int>(cy + R * std::sin(la)), a.main, 0.25f);
+        }
+    }
+    // Cities and the arcs between them.
+    std::vector<std::pair<float, float>> pts;
+    for (int i = 0; i < 14; ++i) {
+        const float la = a.rng->range(-1.1f, 1.1f), lo = a.rng->range(-1.3f, 1.3f);
+        const float x = cx + R * std::cos(la) * std::sin(lo), y = cy + R * std::sin(la) * 0.95f;
+        pts.push_back({x, y});
+        c.disc(x, y, 3, a.accent, 1.f, 1.2f);
+        g.glow(x, y, 14, a.accent, 0.8f);
+    }
+    for (size_t i = 0; i + 1 < pts.size(); i += 1) {
+        const auto [x0, y0] = pts[i];
+        const auto [x1, y1] = pts[(i * 5 + 3) % pts.size()];
+        const float lift = 40 + 0.25f * std::hypot(x1 - x0, y1 - y0);
+        float px = x0, py = y0;
+        for (int t = 1; t <= 30; ++t) {
+            const float u = t / 30.f, x = x0 + (x1 - x0) * u,
+                        y = y0 + (y1 - y0) * u - lift * 4 * u * (1 - u);
+            c.line(px, py, x, y, 1.5f, a.main, 0.5f, true);
+            px = x;
+            py = y;
+        }
+    }
+    g.glow(cx - R * 0.7f, cy - R * 0.7f, 160, a.accent, 0.5f);  // sunrise over the rim
+}
+
+// The moon ferry: a small lit boat crossing a still bay under a full moon, its wake and the
+// moon's path broken on the water.
+void moon_ferry(Canvas& c, Canvas& g, const Art& a) {
+    for (int i = 0; i < 260; ++i)
+        c.disc(a.rng->range(0, W), a.rng->range(0, H * 0.55f), a.rng->range(0.5f, 1.3f),
+               hex("#F2F4FF"), a.rng->range(0.2f, 0.7f));
+    const float mx = W * 0.66f, my = H * 0.26f, horizon = H * 0.6f;
+    c.disc(mx, my, 70, mix(hex("#FFF6E6"), a.accent, 0.3f), 1.f, 2);
+    g.glow(mx, my, 200, a.accent, 0.45f);
+    // Far hills across the bay.
+    for (int x = 0; x < W; x += 2) {
+        const float y = horizon - 40 - 30 * std::sin(x * 0.006f) - 14 * std::sin(x * 0.017f + 1);
+        c.rect(x, y, x + 2, horizon, mix(a.bg, a.mid, 0.4f), 1.f);
+    }
+    c.rect(0, horizon, W, H, mix(a.bg, hex("#000000"), 0.2f), 1.f);
+    // The moon's path on the water.
+    for (int r = 0; r < 40; ++r) {
+        const float y = horizon + 6 + r * 7, half = 20 + r * 3 + a.rng->range(-10, 10);
+        c.line(mx - half, y, mx + half * a.rng->range(0.3f, 1.f), y, 2, a.accent,
+               0.5f * (1 - r / 40.f), true);
+    }
+    // The ferry: hull, cabin with warm windows, a mast light; its wake trails behind.
+    const float fx = W * 0.3f, fy = horizon + 70;
+    for (int k = 0; k < 28; ++k)  // the wake opens behind the stern
+        for (int side = -1; side <= 1; side += 2)
+            c.line(fx - 150 - k * 14, fy + 4 + side * k * 1.6f, fx - 140 - k * 14,
+                   fy + 4 + side * k * 1.6f, 2, hex("#F2F4FF"), 0.35f * (1 - k / 28.f), true);
+    const Rgb hull = mix(a.mid, a.bg, 0.35f);
+    c.rounded_rect(fx - 150, fy - 22, fx + 150, fy + 8, 12, hull, 1.f);
+    c.line(fx - 146, fy - 21, fx + 146, fy - 21, 2, a.accent, 0.7f);  // moonlight on the rail
+    c.rounded_rect(fx - 90, fy - 62, fx + 70, fy - 20, 8, mix(hull, a.mid, 0.5f), 1.f);
+    for (int w = 0; w < 6; ++w) {
+        const float wx = fx - 80 + w * 25;
+        c.rect(wx, fy - 52, wx + 16, fy - 38, a.main, 0.95f);
+        g.rect(wx, fy - 52, wx + 16, fy - 38, a.main, 0.6f);
+        for (int r = 0; r < 5; ++r)
+            c.line(wx, fy + 16 + r * 9, wx + 16, fy + 16 + r * 9, 2, a.main, 0.35f * (1 - r / 5.f),
+                   true);
+    }
+    c.line(fx + 20, fy - 62, fx + 20, fy - 120, 3, hull, 1.f);
+    c.disc(fx + 20, fy - 122, 4, a.accent, 1.f);
+    g.glow(fx + 20, fy - 122, 26, a.accent, 0.8f);
+}
+
 const std::map<std::string, Motif>& motifs() {
     static const std::map<std::string, Motif> m = {
         {"waves", waves},
@@ -660,6 +756,8 @@ const std::map<std::string, Motif>& motifs() {
         {"night_train", night_train},
         {"summer_bus", summer_bus},
         {"golden_hour", golden_hour},
+        {"globe", globe},
+        {"moon_ferry", moon_ferry},
     };
     return m;
 }
