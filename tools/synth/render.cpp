@@ -953,34 +953,37 @@ void ping_pong(const std::vector<float>& in, Bus out, float seconds, float fb) {
 // Stereo chorus: each side hears a copy of the track through its own slowly swept short delay, so
 // pads and arps spread across the image while their attack stays in place.
 void widen(Audio& a, size_t from, size_t to, float width, size_t salt) {
-    constexpr size_t kMax = 1024;
+    constexpr size_t kMax = 1024, kMask = kMax - 1, kBlock = 32;
     std::array<float, kMax> bl{}, br{};
     const float base_l = 0.009f * kFs, base_r = 0.013f * kFs, depth = 0.003f * kFs;
-    const float rate_l = (0.21f + 0.03f * static_cast<float>(salt % 4)) / kFs,
-                rate_r = (0.17f + 0.02f * static_cast<float>(salt % 3)) / kFs;
+    // The sweeps move slowly, so their delays are set once a block.
+    const float rate_l = kBlock * (0.21f + 0.03f * static_cast<float>(salt % 4)) / kFs,
+                rate_r = kBlock * (0.17f + 0.02f * static_cast<float>(salt % 3)) / kFs;
     const float dry = 1.f / (1.f + 0.35f * width);
     size_t w = 0;
     float pl = 0.f, pr = 0.25f;
-    auto tap = [&](const std::array<float, kMax>& b, float d) {
-        float pos = static_cast<float>(w + kMax) - d;
-        size_t i0 = static_cast<size_t>(pos);
-        float f = pos - static_cast<float>(i0);
-        return b[i0 % kMax] + (b[(i0 + 1) % kMax] - b[i0 % kMax]) * f;
-    };
-    for (size_t i = from; i < to; ++i) {
-        const float l = a.l[i], r = a.r[i];
-        bl[w] = l;
-        br[w] = r;
+    for (size_t b0 = from; b0 < to; b0 += kBlock) {
         pl += rate_l;
         pr += rate_r;
         if (pl >= 1.f) pl -= 1.f;
         if (pr >= 1.f) pr -= 1.f;
-        // Cross-fed taps: the left side hears the right's delayed copy and the other way round.
-        const float dl = tap(br, base_l + depth * sine(pl)),
-                    dr = tap(bl, base_r + depth * sine(pr));
-        a.l[i] = (l + width * (dl - 0.3f * r)) * dry;
-        a.r[i] = (r + width * (dr - 0.3f * l)) * dry;
-        if (++w >= kMax) w = 0;
+        const float dl = base_l + depth * sine(pl), dr = base_r + depth * sine(pr);
+        const size_t il = static_cast<size_t>(dl), ir = static_cast<size_t>(dr);
+        const float fl = dl - static_cast<float>(il), fr = dr - static_cast<float>(ir);
+        const size_t b1 = std::min(to, b0 + kBlock);
+        for (size_t i = b0; i < b1; ++i) {
+            const float l = a.l[i], r = a.r[i];
+            bl[w] = l;
+            br[w] = r;
+            // Cross-fed taps: the left side hears the right's delayed copy and the other way
+            // round.
+            const size_t jl = (w + kMax - il) & kMask, jr = (w + kMax - ir) & kMask;
+            const float tl = br[jl] + (br[(jl + kMask) & kMask] - br[jl]) * fl,
+                        tr = bl[jr] + (bl[(jr + kMask) & kMask] - bl[jr]) * fr;
+            a.l[i] = (l + width * (tl - 0.3f * r)) * dry;
+            a.r[i] = (r + width * (tr - 0.3f * l)) * dry;
+            w = (w + 1) & kMask;
+        }
     }
 }
 
@@ -1029,7 +1032,9 @@ void master(Audio& a, double target_db, double ceiling_db) {
         }
     }
     for (int iter = 0; iter < 5; ++iter) {  // limiting costs level; a few rounds converge on it
-        float g = static_cast<float>(std::pow(10.0, (target_db - rms_db(a)) / 20.0));
+        const double off_db = target_db - rms_db(a);
+        if (iter > 0 && std::fabs(off_db) < 0.1) break;
+        float g = static_cast<float>(std::pow(10.0, off_db / 20.0));
         // Rounded peaks: a soft knee above 70 % of the ceiling leaves the limiter less to flatten,
         // and flat tops are what make lossy coding overshoot.
         const float knee = 0.7f * ceiling, room = 1.2f * ceiling - knee;
@@ -1239,6 +1244,8 @@ Audio render_score(const Score& sc) {
         for (size_t i = 0; i < n; ++i) {
             hi[i] = hp.hp(v[i]);
             v[i] -= low_cut * lp.lp(v[i]);
+            // One second in four is enough to measure the top.
+            if ((i / kRate) % 4 != 0) continue;
             const float top = m[3].hp(m[2].hp(m[1].hp(m[0].hp(v[i]))));
             e_all += double(v[i]) * v[i];
             e_high += double(top) * top;
