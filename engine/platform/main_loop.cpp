@@ -22,7 +22,7 @@ MainLoop::~MainLoop() {
 }
 
 bool MainLoop::should_stop() const {
-    return closed_ || tree_.quit_requested() || (config_.frames > 0 && frames_ >= config_.frames);
+    return tree_.quit_requested() || (config_.frames > 0 && frames_ >= config_.frames);
 }
 
 void MainLoop::handle_hotkeys() {
@@ -43,7 +43,7 @@ void MainLoop::frame(double dt) {
     Canvas& canvas = tree_.service<Canvas>();
     events_.clear();
     window_.poll(events_, canvas.view());
-    if (events_.quit) closed_ = true;
+    if (events_.quit) tree_.request_quit();
     handle_hotkeys();
     // Any change of size (resize, fullscreen) shows up here, whichever event announced it.
     canvas.set_window_size(window_.pixel_size());

@@ -49,7 +49,6 @@ class MainLoop {
     WindowEvents events_;
     DrawList list_;
     std::uint64_t frames_ = 0;
-    bool closed_ = false;
 };
 
 }  // namespace lf

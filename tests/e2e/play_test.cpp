@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <iterator>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/palette.hpp"
@@ -60,7 +60,7 @@ TEST(PlayScreen, MidSongShowsNotesInBothLanesTheLabelsAndTheBar) {
     EXPECT_GT(s.matching(Rect{{0, 0}, {1280, 4}}, lf::palette::gold, 60), 200) << "progress bar";
 }
 
-TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
+TEST(PlayScreen, TheBotPlaysAWholeSongReportsItAndLeavesTheRecordsOnDiskAlone) {
     const Catalogue cat = catalogue();
     // The shortest song keeps the run short.
     const SongEntry* song = nullptr;
@@ -72,18 +72,22 @@ TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
     }
     const double seconds = 0.5 + CountdownOverlay::kLength + length + 2.0 + 1.5;
     const auto dir = scratch_dir("whole_song");
-    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
-                                  std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
-                                  quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
-                              true);
+    const std::string before = R"({"high_hited":{},"max_score":{"x":"5"}})";
+    std::ofstream(dir / "data.sav") << before;
+    const Result r =
+        run_game("--mute --autoplay --verbose --step-dt 0.0166667 --window 640x360 --frames " +
+                     std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
+                     quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
+                 true);
     ASSERT_EQ(r.status, 0) << r.output;
-    std::ifstream in(dir / "data.sav");
-    ASSERT_TRUE(in) << "no save file\n" << r.output;
-    const nlohmann::json saved = nlohmann::json::parse(in);
     const std::int64_t notes = std::int64_t(song->a_value.size() + song->b_value.size());
-    EXPECT_EQ(saved.at("max_score").at(song->music_name),
-              std::to_string(unbroken_run_score(notes)));
-    EXPECT_EQ(saved.at("high_hited").at(song->music_name), std::to_string(notes));
+    const std::string line = "run finished: \"" + song->music_name + "\" score " +
+                             std::to_string(unbroken_run_score(notes)) + ", best combo " +
+                             std::to_string(notes) + ", " + std::to_string(notes) + " notes";
+    EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+    std::ifstream in(dir / "data.sav");
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before);  // a demo never becomes a best
 }
 
 TEST(PlayScreen, KeysPauseAndContinueInRealTime) {
