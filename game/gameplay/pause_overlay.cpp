@@ -132,12 +132,11 @@ const std::string& PauseOverlay::hint() const {
 
 void PauseOverlay::update_hint() {
     // Enter presses whichever button has the focus; Escape always continues.
-    std::string text;
+    std::string text = "Esc 继续 · Tab 切换";
     if (back_button && back_button->has_focus())
-        text = "Enter 返回 · ";
+        text = "Enter 返回 · " + text;
     else if (continue_button && continue_button->has_focus())
-        text = "Enter 继续 · ";
-    text += "Esc 继续 · Tab 切换";
+        text = "Enter / Esc 继续 · Tab 切换";
     if (hint_) hint_->set_text(text);
 }
 

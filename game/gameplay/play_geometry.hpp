@@ -72,6 +72,6 @@ inline constexpr lf::Vec2 kPausePanelSize{480.0, 320.0};
 inline constexpr lf::Vec2 kResultsPanelSize{640.0, 460.0};
 inline constexpr lf::Vec2 kCountdownSize{400.0, 220.0};
 // The veil that dims the field under the countdown, the pause panel and the results panel.
-inline constexpr lf::Color kVeil = lf::Color::hex(0x05060F, 0.62f);
+inline constexpr lf::Color kVeil = lf::Color::hex(0x05060F, 0.7f);
 
 }  // namespace lanefall::layout

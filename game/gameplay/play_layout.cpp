@@ -160,12 +160,11 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, lf::CanvasItem& 
     pad->set_position(kPadOffset);
     pad->set_corner_radius(14);
     pad->set_edge(c.with_alpha(0.8f), 2.0);
-    // The key itself is drawn over the field unscaled, so it stays sharp at any window size.
-    auto* hint = over.add<lf::Text>(
-        "key_" + side, key_hint,
+    // The key on the pad, under the notes; fit_play_layout keeps its type sharp at any scale.
+    pad->add<lf::Text>(
+        "key", key_hint,
         lf::TextStyle{
             .size = 24, .color = c, .h_align = lf::HAlign::Center, .v_align = lf::VAlign::Center});
-    (void)hint;
 
     // Spawn point, zone: the zone straight below the spawn point around the 650-unit point.
     auto* spawn = field.add<lf::CanvasItem>("spawn_" + side);
@@ -364,7 +363,13 @@ void fit_play_layout(basic_scene& scene, Vec2 visible) {
     for (Lane l : {Lane::left, Lane::right}) {
         const std::string side = side_of(l);
         const double x = lane_x(l);
-        place("key_" + side, {Vec2{x - kLaneWidth / 2, kButtonTop} + kPadOffset, kPadSize}, 24);
+        // The key on its pad stays inside the scaled field, under the notes: its type grows
+        // and the element shrinks back, so it is rasterised at the size it is drawn.
+        if (auto* key = scene.find_as<lf::Text>("stage/field/lane_button_" + side + "/pad/key")) {
+            key->set_scale({1 / s, 1 / s});
+            key->set_box_size(kPadSize * s);
+            key->style().size = 24 * s;
+        }
         place("judge_" + side,
               {{x - kJudgeSize.x / 2, kJudgeCentreY - kJudgeSize.y / 2}, kJudgeSize}, 34);
     }

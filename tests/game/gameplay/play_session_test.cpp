@@ -223,12 +223,12 @@ TEST_F(SessionFixture, PausePanelHintFollowsTheFocusAndTheKeysDoWhatItSays) {
     key(lf::key::Escape);
     lf::Handle<PauseOverlay> p = s->pause_overlay;
     EXPECT_TRUE(p->continue_button->has_focus());
-    EXPECT_EQ(p->hint(), "Enter 继续 · Esc 继续 · Tab 切换");
+    EXPECT_EQ(p->hint(), "Enter / Esc 继续 · Tab 切换");
     key(lf::key::Tab);
     ASSERT_TRUE(p->back_button->has_focus());
     EXPECT_EQ(p->hint(), "Enter 返回 · Esc 继续 · Tab 切换");
     key(lf::key::Tab);
-    EXPECT_EQ(p->hint(), "Enter 继续 · Esc 继续 · Tab 切换");
+    EXPECT_EQ(p->hint(), "Enter / Esc 继续 · Tab 切换");
     key(lf::key::Tab);
     key(lf::key::Return);  // on 返回: back to the start screen, unfrozen
     h.step();
