@@ -29,6 +29,17 @@ inline std::filesystem::path scratch_dir(const std::string& name) {
     return dir;
 }
 
+// An input script for --input-script, written into `dir`; returns the argument to pass.
+inline std::string input_script(const std::filesystem::path& dir, const std::string& text) {
+    const auto file = dir / "input.txt";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (f) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    return "--input-script '" + file.string() + "'";
+}
+
 inline Result run_command(const std::string& cmd) {
     Result r;
     FILE* p = popen((cmd + " 2>&1").c_str(), "r");
