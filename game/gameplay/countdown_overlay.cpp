@@ -20,7 +20,7 @@ CountdownOverlay::CountdownOverlay(std::shared_ptr<const lf::AudioStream> tick,
     : lf::CanvasLayer("countdown", play_layers::countdown) {
     set_freeze_mode(lf::FreezeMode::Exempt);
 
-    auto* veil = add<lf::ColorRect>("veil", lf::ContentScale::kBase, layout::kVeil);
+    auto* veil = add<lf::ColorRect>("veil", lf::ContentScale::kBase, layout::kCountdownVeil);
     veil_ = veil->handle<lf::ColorRect>();
     auto* number = add<lf::Label>("number", "",
                                   lf::TextStyle{.size = 150,

@@ -36,7 +36,7 @@ PauseOverlay::PauseOverlay(CountdownOverlay* countdown_overlay)
     pause_button = button->handle<lf::Button>();
 
     // While paused the field is dimmed so the panel reads at a glance.
-    auto* veil = add<lf::ColorRect>("veil", lf::ContentScale::kBase, kVeil);
+    auto* veil = add<lf::ColorRect>("veil", lf::ContentScale::kBase, kPauseVeil);
     veil->hide();
     veil_ = veil->handle<lf::ColorRect>();
 
@@ -66,7 +66,7 @@ PauseOverlay::PauseOverlay(CountdownOverlay* countdown_overlay)
     back_button = back->handle<lf::Button>();
     auto* hint = panel->add<lf::Label>(
         "hint", "",
-        lf::TextStyle{.size = 18, .color = lf::palette::text_dim, .h_align = lf::HAlign::Center});
+        lf::TextStyle{.size = 20, .color = lf::palette::text_dim, .h_align = lf::HAlign::Center});
     hint->set_rect({{0, 252}, {size.x, 30}});
     hint_ = hint->handle<lf::Label>();
     ui_pause = panel->handle<lf::Panel>();

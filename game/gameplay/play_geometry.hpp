@@ -71,7 +71,10 @@ inline constexpr double kProgressHeight = 4.0;
 inline constexpr lf::Vec2 kPausePanelSize{480.0, 320.0};
 inline constexpr lf::Vec2 kResultsPanelSize{640.0, 460.0};
 inline constexpr lf::Vec2 kCountdownSize{400.0, 220.0};
-// The veil that dims the field under the countdown, the pause panel and the results panel.
-inline constexpr lf::Color kVeil = lf::Color::hex(0x05060F, 0.7f);
+// The veils that dim the field: lightly under the countdown, so the lanes can be read before the
+// song starts; well under the pause panel; most under the results, which end the run.
+inline constexpr lf::Color kCountdownVeil = lf::Color::hex(0x05060F, 0.45f);
+inline constexpr lf::Color kPauseVeil = lf::Color::hex(0x05060F, 0.7f);
+inline constexpr lf::Color kResultsVeil = lf::Color::hex(0x05060F, 0.8f);
 
 }  // namespace lanefall::layout

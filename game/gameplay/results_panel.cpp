@@ -20,7 +20,7 @@ using lf::Vec2;
 ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", play_layers::results) {
     // The field dims behind the panel; the panel itself is the game's usual 85 % so the figures
     // read at a glance.
-    auto* veil = add<lf::ColorRect>("veil", lf::ContentScale::kBase, layout::kVeil);
+    auto* veil = add<lf::ColorRect>("veil", lf::ContentScale::kBase, layout::kResultsVeil);
     veil_ = veil->handle<lf::ColorRect>();
     const Vec2 size = kResultsPanelSize;
     auto* panel = add<lf::Panel>("panel", size);
@@ -64,7 +64,7 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
         b->focus_exited.connect(this, &ResultsPanel::update_hint);
     }
     auto* hint = panel->add<lf::Label>(
-        "hint", "", lf::TextStyle{.size = 18, .color = dim, .h_align = lf::HAlign::Center});
+        "hint", "", lf::TextStyle{.size = 20, .color = dim, .h_align = lf::HAlign::Center});
     hint->set_rect({{0, 404}, {size.x, 30}});
     hint_ = hint->handle<lf::Label>();
     update_hint();
