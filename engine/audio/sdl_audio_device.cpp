@@ -1,5 +1,6 @@
 // SDL2 audio: SDL converts to the hardware's format and rate, the mixer always sees 48 kHz stereo.
 #include "engine/audio/sdl_audio_device.hpp"
+#include "engine/log/log.hpp"
 
 #include <SDL.h>
 
@@ -52,11 +53,9 @@ bool SdlAudioDevice::open(AudioRenderer& renderer, std::string* error) {
     }
     obtained_frames_ = have.samples;
     if (verbose_) {
-        std::fprintf(stderr,
-                     "lanefall: audio: %s driver, %d Hz, %d channels, buffer %d frames (%.1f ms; "
-                     "asked for %d)\n",
-                     SDL_GetCurrentAudioDriver(), have.freq, have.channels, have.samples,
-                     1000.0 * have.samples / have.freq, requested_frames_);
+        log_error("audio: %s driver, %d Hz, %d channels, buffer %d frames (%.1f ms; asked for %d)",
+                  SDL_GetCurrentAudioDriver(), have.freq, have.channels, have.samples,
+                  1000.0 * have.samples / have.freq, requested_frames_);
     }
     return true;
 }

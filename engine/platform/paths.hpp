@@ -32,7 +32,7 @@ class Assets {
 
     // `--assets DIR` when given (it must exist, else PathError); else the build tree's content
     // folder when it exists, so a program run from the build tree finds what the build made;
-    // else the installed `<exe dir>/../share/lanefall`.
+    // else the installed `<exe dir>/../share/<program name>`.
     static std::filesystem::path resolve_root(const std::string& flag_dir,
                                               const std::filesystem::path& build_content_dir,
                                               const std::filesystem::path& exe_dir);

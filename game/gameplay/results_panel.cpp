@@ -9,7 +9,6 @@
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/records/record_text.hpp"
-#include "game/screens/labels.hpp"
 
 namespace lanefall {
 
