@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/screen_registry.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui_manager.hpp"
