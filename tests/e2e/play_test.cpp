@@ -142,5 +142,43 @@ TEST(PlayScreen, KeysPauseAndContinue) {
     EXPECT_LT(bar_resumed, bar_paused + 4 * 1280 * 4 / 60);  // well under four seconds more
 }
 
+// Leaving the window while the opening countdown runs pauses the run on its panel, however long
+// the player stays away; Escape there counts down again and the song starts.
+TEST(PlayScreen, LeavingTheWindowDuringTheCountdownPausesAndEscapeContinues) {
+    const Catalogue cat = catalogue();
+    const SongEntry& song = cat.songs.front();
+    const auto dir = scratch_dir("focus_countdown");
+    const auto away = dir / "away.png", back = dir / "back.png", later = dir / "later.png";
+    const std::string script =
+        "60 focus-lost\n"
+        "400 screenshot " +
+        away.string() +
+        "\n"
+        "401 key Escape\n"
+        "430 screenshot " +
+        back.string() +
+        "\n"
+        "640 screenshot " +
+        later.string() + "\n";
+    const Result r =
+        run_game("--mute --step-dt 0.0166667 --frames 645 --window 1280x720 --screen " +
+                     quoted(song.play_screen) + " --data-dir " + quoted((dir / "data").string()) +
+                     " " + input_script(dir, script),
+                 true);
+    EXPECT_EQ(r.status, 0) << r.output;
+    Shot a, b, c;
+    a.scale = b.scale = c.scale = 1.0;
+    ASSERT_TRUE(load_png(away, a.img)) << r.output;
+    ASSERT_TRUE(load_png(back, b.img)) << r.output;
+    ASSERT_TRUE(load_png(later, c.img)) << r.output;
+    // The continue button's caption, clear of where the countdown's numbers are drawn.
+    const Rect caption{{450, 370}, {120, 40}};
+    const Rect bar{{0, 0}, {1280, 4}};
+    EXPECT_GT(a.brighter(caption, 200), 40) << "paused on the panel";
+    EXPECT_EQ(a.matching(bar, lf::palette::gold, 60), 0) << "the song never started";
+    EXPECT_LT(b.brighter(caption, 200), 5) << "the panel went with Escape";
+    EXPECT_GT(c.matching(bar, lf::palette::gold, 60), 0) << "the song runs after the countdown";
+}
+
 }  // namespace
 }  // namespace lanefall::e2e
