@@ -28,11 +28,25 @@ Color lane_color(Lane l) {
     return l == Lane::left ? lf::palette::cyan : lf::palette::magenta;
 }
 
+// A note's picture. It emerges from the dark over its first units of fall, so where the field
+// does not reach the window's top edge (a very tall window) notes arrive rather than pop in.
+class NoteLook : public lf::CanvasItem {
+  public:
+    static constexpr double kEmergeDistance = 70.0;
+    NoteLook() : lf::CanvasItem("look") { set_opacity(0.0); }
+    void update(double) override {
+        // The note hangs from its spawn point, so its y is the distance fallen.
+        if (auto* note = dynamic_cast<lf::CanvasItem*>(parent()))
+            set_opacity(std::clamp(note->position().y / kEmergeDistance, 0.0, 1.0));
+    }
+};
+
 // A glowing capsule in the lane's colour: a soft additive halo under a bright core.
 Note::Look note_look(Lane l, const PlayLook& look) {
     Note::Look n;
     const Color c = lane_color(l);
-    n.build = [c](lf::CanvasItem& note) {
+    n.build = [c](lf::CanvasItem& owner) {
+        auto& note = *owner.add<NoteLook>();
         auto* halo = note.add<lf::ColorRect>("halo", kNoteSize + Vec2{24, 22}, c.with_alpha(0.28f));
         halo->set_position({-(kNoteSize.x + 24) / 2, -(kNoteSize.y + 22) / 2});
         halo->set_corner_radius(20);
