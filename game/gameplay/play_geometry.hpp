@@ -75,6 +75,6 @@ inline constexpr lf::Vec2 kCountdownSize{400.0, 220.0};
 // song starts; well under the pause panel; most under the results, which end the run.
 inline constexpr lf::Color kCountdownVeil = lf::Color::hex(0x05060F, 0.45f);
 inline constexpr lf::Color kPauseVeil = lf::Color::hex(0x05060F, 0.82f);
-inline constexpr lf::Color kResultsVeil = lf::Color::hex(0x05060F, 0.85f);
+inline constexpr lf::Color kResultsVeil = lf::Color::hex(0x05060F, 0.9f);
 
 }  // namespace lanefall::layout
