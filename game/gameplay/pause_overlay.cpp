@@ -1,5 +1,7 @@
 #include "game/gameplay/pause_overlay.hpp"
 
+#include <algorithm>
+
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
 #include "engine/canvas/palette.hpp"
@@ -75,6 +77,12 @@ PauseOverlay::PauseOverlay(CountdownOverlay* countdown_overlay)
 
 void PauseOverlay::on_enter() {
     ui_pause->hide();
+}
+
+void PauseOverlay::update(double dt) {
+    const double target = tree() && tree()->frozen() ? 0.4 : 1.0;
+    const double now = pause_button->opacity();
+    pause_button->set_opacity(now + (target - now) * std::min(1.0, dt * 8));
 }
 
 void PauseOverlay::lock() {

@@ -41,6 +41,8 @@ class PauseOverlay : public lf::CanvasLayer {
     const std::string& hint() const;
 
     void on_enter() override;
+    // The pause button fades back while it cannot pause (a countdown runs).
+    void update(double dt) override;
     // Keeps the overlay centred in a visible area other than the base one.
     void center_in(lf::Vec2 visible);
     // Escape presses the pause button, or continues while the panel shows; the window losing
