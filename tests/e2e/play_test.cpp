@@ -10,6 +10,7 @@
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/palette.hpp"
 #include "game/catalogue/catalogue.hpp"
+#include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
 #include "tests/e2e/run.hpp"
@@ -70,7 +71,8 @@ TEST(PlayScreen, TheBotPlaysAWholeSongReportsItAndLeavesTheRecordsOnDiskAlone) {
         ASSERT_NE(stream, nullptr) << s.music;
         if (stream->length_seconds() < length) length = stream->length_seconds(), song = &s;
     }
-    const double seconds = 0.5 + CountdownOverlay::kLength + length + 2.0 + 1.5;
+    // To the song's end and past the bot's confirmation, which is where a save would happen.
+    const double seconds = CountdownOverlay::kLength + length + Autoplay::kConfirmDelay + 0.3;
     const auto dir = scratch_dir("whole_song");
     const std::string before = R"({"high_hited":{},"max_score":{"x":"5"}})";
     std::ofstream(dir / "data.sav") << before;
