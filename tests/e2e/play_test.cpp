@@ -71,13 +71,14 @@ TEST(PlayScreen, TheBotPlaysAWholeSongReportsItAndLeavesTheRecordsOnDiskAlone) {
         ASSERT_NE(stream, nullptr) << s.music;
         if (stream->length_seconds() < length) length = stream->length_seconds(), song = &s;
     }
-    // To the song's end and past the bot's confirmation, which is where a save would happen.
+    // To the song's end and past the bot's confirmation, which is where a save would happen;
+    // the smallest window, as nothing here is looked at.
     const double seconds = CountdownOverlay::kLength + length + Autoplay::kConfirmDelay + 0.3;
     const auto dir = scratch_dir("whole_song");
     const std::string before = R"({"high_hited":{},"max_score":{"x":"5"}})";
     std::ofstream(dir / "data.sav") << before;
     const Result r =
-        run_game("--mute --autoplay --verbose --step-dt 0.0166667 --window 640x360 --frames " +
+        run_game("--mute --autoplay --verbose --step-dt 0.0166667 --window 320x180 --frames " +
                      std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
                      quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
                  true);
