@@ -60,6 +60,8 @@ inline constexpr lf::Vec2 kJudgeSize{kLaneWidth + 40.0, 50.0};
 inline constexpr double kJudgeCentreY = kHitLineY - 95.0;
 inline constexpr lf::Vec2 kComboSize{420.0, 70.0};
 inline constexpr double kComboCentreY = 285.0;
+// How far the backdrop reaches past the window's edges.
+inline constexpr double kBackdropBleed = 100.0;
 // The corners, in canvas units from the window's edges.
 inline constexpr double kCornerMargin = 40.0;
 inline constexpr lf::Vec2 kScoreSize{400.0, 44.0};

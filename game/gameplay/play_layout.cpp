@@ -47,6 +47,7 @@ Note::Look note_look(Lane l, const PlayLook& look) {
     const Color c = lane_color(l);
     n.build = [c](lf::CanvasItem& owner) {
         auto& note = *owner.add<NoteLook>();
+        note.set_flattened(true);  // every note of a lane shares one picture
         auto* halo = note.add<lf::ColorRect>("halo", kNoteSize + Vec2{24, 22}, c.with_alpha(0.28f));
         halo->set_position({-(kNoteSize.x + 24) / 2, -(kNoteSize.y + 22) / 2});
         halo->set_corner_radius(20);
@@ -102,9 +103,9 @@ double lane_x(Lane l) {
 }
 
 // What never changes during a song: the well and the lanes' glass, edges, zone marks and hit
-// lines, grouped so they can be drawn once.
-void build_static_field(lf::CanvasItem& field) {
-    auto* statics = field.add<lf::CanvasItem>("static");
+// lines. They follow the field's transform (fit_play_layout) inside the flattened group.
+void build_static_field(lf::CanvasItem& still) {
+    auto* statics = still.add<lf::CanvasItem>("lanes");
     // A shaded well behind the lanes so notes read clearly over any picture, with soft sides.
     auto* well = statics->add<lf::ColorRect>("well", Vec2{kWellWidth + 2 * kWellSoftSide, 0},
                                              Color::hex(0x05060F, 0.62f));
@@ -164,6 +165,7 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, lf::CanvasItem& 
     auto* button = field.add<lf::BaseButton>("lane_button_" + side);
     button->set_rect({{x - kLaneWidth / 2, kButtonTop}, {kLaneWidth, kButtonHeight}});
     button->set_focus_mode(lf::FocusMode::None);
+    button->set_flattened(true);
     button->button_down.connect(&scene, [&scene, l] {
         if (l == Lane::left)
             scene.left_hited_press();
@@ -232,17 +234,18 @@ FieldFit field_fit(Vec2 visible) {
 void build_play_layout(basic_scene& scene, const PlayLook& look) {
     auto* stage = scene.add<lf::CanvasLayer>("stage", play_layers::stage);
 
-    // The backdrop: a fill and the song's picture, both covering the window.
-    auto* backdrop = stage->add<lf::CanvasItem>("backdrop");
-    backdrop->add<lf::ColorRect>("fill", lf::ContentScale::kBase, lf::palette::night);
+    // Everything under the notes that never changes is drawn once into one picture: the fill
+    // and the song's picture, both covering the window, then the well and the lanes' glass.
+    auto* still = stage->add<lf::CanvasItem>("still");
+    still->set_flattened(true);
+    still->add<lf::ColorRect>("backdrop", lf::ContentScale::kBase, lf::palette::night);
     if (look.background) {
-        auto* pic = backdrop->add<lf::Sprite>("background", look.background);
+        auto* pic = still->add<lf::Sprite>("background", look.background);
         pic->set_size(lf::ContentScale::kBase);
         pic->set_modulate(Color(0.34f, 0.34f, 0.46f, 1.0f));
     }
-
+    build_static_field(*still);
     auto* field = stage->add<lf::CanvasItem>("field");
-    build_static_field(*field);
 
     // Drawn over the notes: the keys, "GOOD" and "MISS", the combo.
     auto* hud = scene.add<lf::CanvasLayer>("hud", play_layers::hud);
@@ -324,8 +327,13 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
 void fit_play_layout(basic_scene& scene, Vec2 visible) {
     const FieldFit f = field_fit(visible);
 
-    if (auto* fill = scene.find_as<lf::ColorRect>("stage/backdrop/fill")) fill->set_size(visible);
-    if (auto* pic = scene.find_as<lf::Sprite>("stage/backdrop/background")) {
+    // The fill's edges lie outside the window, so the flattened picture comes out opaque and is
+    // copied, not blended.
+    if (auto* fill = scene.find_as<lf::ColorRect>("stage/still/backdrop")) {
+        fill->set_position({-kBackdropBleed, -kBackdropBleed});
+        fill->set_size(visible + Vec2{2 * kBackdropBleed, 2 * kBackdropBleed});
+    }
+    if (auto* pic = scene.find_as<lf::Sprite>("stage/still/background")) {
         // Cover the whole area, keeping the picture's shape, centred.
         const double s =
             std::max(visible.x / lf::ContentScale::kBase.x, visible.y / lf::ContentScale::kBase.y);
@@ -334,30 +342,32 @@ void fit_play_layout(basic_scene& scene, Vec2 visible) {
         pic->set_position((visible - size) / 2);
     }
 
-    if (auto* field = scene.find_as<lf::CanvasItem>("stage/field")) {
-        field->set_position(f.origin);
-        field->set_scale({f.scale, f.scale});
+    for (const char* path : {"stage/field", "stage/still/lanes"}) {
+        if (auto* item = scene.find_as<lf::CanvasItem>(path)) {
+            item->set_position(f.origin);
+            item->set_scale({f.scale, f.scale});
+        }
     }
     // The glass runs the window's full height, whatever part of it the field covers.
     const double top = -f.origin.y / f.scale - 10, bottom = kFieldSize.y + 10;
-    if (auto* well = scene.find_as<lf::ColorRect>("stage/field/static/well")) {
+    if (auto* well = scene.find_as<lf::ColorRect>("stage/still/lanes/well")) {
         well->set_position({kWellLeft - kWellSoftSide, top});
         well->set_size({kWellWidth + 2 * kWellSoftSide, bottom - top});
     }
     for (Lane l : {Lane::left, Lane::right}) {
         const std::string side = side_of(l);
         const double x = lane_x(l);
-        if (auto* strip = scene.find_as<lf::ColorRect>("stage/field/static/lane_" + side)) {
+        if (auto* strip = scene.find_as<lf::ColorRect>("stage/still/lanes/lane_" + side)) {
             strip->set_position({x - kLaneWidth / 2, top});
             strip->set_size({kLaneWidth, bottom - top});
         }
         // The edges glow down to the pads and stop there.
         const double edge_bottom = kHitLineY + 60;
-        if (auto* a = scene.find_as<lf::ColorRect>("stage/field/static/edge_a_" + side)) {
+        if (auto* a = scene.find_as<lf::ColorRect>("stage/still/lanes/edge_a_" + side)) {
             a->set_position({x - kLaneWidth / 2 - 1, top});
             a->set_size({2, edge_bottom - top});
         }
-        if (auto* b = scene.find_as<lf::ColorRect>("stage/field/static/edge_b_" + side)) {
+        if (auto* b = scene.find_as<lf::ColorRect>("stage/still/lanes/edge_b_" + side)) {
             b->set_position({x + kLaneWidth / 2 - 1, top});
             b->set_size({2, edge_bottom - top});
         }

@@ -179,7 +179,7 @@ TEST_F(PlayFixture, TheScreenFitsEveryWindowShapeAsItIsResized) {
         auto centred_x = [&](const lf::Rect& r, const char* what) {
             EXPECT_NEAR(r.left() + r.size.x / 2, v.x / 2, 1e-6) << what;
         };
-        auto* fill = screen->find_as<lf::ColorRect>("stage/backdrop/fill");
+        auto* fill = screen->find_as<lf::ColorRect>("stage/still/backdrop");
         const lf::Rect f = rect_of(fill, fill->size());
         EXPECT_LE(f.left(), 0);
         EXPECT_LE(f.top(), 0);
@@ -187,7 +187,7 @@ TEST_F(PlayFixture, TheScreenFitsEveryWindowShapeAsItIsResized) {
         EXPECT_GE(f.bottom(), v.y);
         for (const char* side : {"left", "right"}) {
             auto* strip =
-                screen->find_as<lf::ColorRect>(std::string("stage/field/static/lane_") + side);
+                screen->find_as<lf::ColorRect>(std::string("stage/still/lanes/lane_") + side);
             const lf::Rect r = rect_of(strip, strip->size());
             EXPECT_LE(r.top(), 0) << side;
             EXPECT_GE(r.bottom(), v.y) << side;
