@@ -25,7 +25,7 @@ MainLoop::~MainLoop() {
 }
 
 bool MainLoop::should_stop() const {
-    return closed_ || tree_.quit_requested() || (config_.frames > 0 && frames_ >= config_.frames);
+    return tree_.quit_requested() || (config_.frames > 0 && frames_ >= config_.frames);
 }
 
 void MainLoop::handle_hotkeys() {
@@ -48,7 +48,7 @@ void MainLoop::frame(double dt) {
     for (const ScriptStep& s : scripted)
         if (s.shot.empty()) window_.inject(s.input);
     window_.poll(events_, canvas.view());
-    if (events_.quit) closed_ = true;
+    if (events_.quit) tree_.request_quit();
     handle_hotkeys();
     // Any change of size (resize, fullscreen) shows up here, whichever event announced it.
     canvas.set_window_size(window_.pixel_size());

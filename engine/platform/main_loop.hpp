@@ -57,8 +57,8 @@ class MainLoop {
     DrawList list_;
     std::uint64_t frames_ = 0;
     double time_ = 0.0;  // loop seconds, the sum of every frame's dt
-    bool closed_ = false;
     bool shot_failed_ = false;  // a scripted screenshot could not be written
-    ScreenshotWriter shots_;};
+    ScreenshotWriter shots_;
+};
 
 }  // namespace lf

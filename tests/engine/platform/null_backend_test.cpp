@@ -8,6 +8,7 @@
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
+#include "engine/core/screen_registry.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/null_backend.hpp"
 #include "engine/platform/sdl_window.hpp"
@@ -167,6 +168,38 @@ TEST(NullBackend, HotkeysBelongToTheWindowAndTheLoopStopsWhenAsked) {
     shot.screenshot = "/tmp/never.png";
     NullWindow w3;
     EXPECT_EQ(MainLoop(w3, h.tree(), shot).run(), 1);
+}
+
+TEST(NullBackend, ClosingTheWindowTellsTheCurrentScreenOnceBeforeTheLoopStops) {
+    struct Screen : Node {
+        int* heard;
+        std::uint64_t* at_frame;
+        explicit Screen(int* h, std::uint64_t* f) : heard(h), at_frame(f) {}
+        void on_quit_request() override {
+            ++*heard;
+            *at_frame = tree()->frame_count();
+        }
+    };
+    int heard = 0, other_heard = 0;
+    std::uint64_t at = 0, other_at = 0;
+    Harness h;
+    ScreenRegistry reg;
+    reg.add("s", [&] { return std::make_unique<Screen>(&heard, &at); });
+    h.tree().set_screen_registry(&reg);
+    // Only the current screen is told, not every node.
+    h.root()->add<Screen>(&other_heard, &other_at);
+    ASSERT_TRUE(h.tree().change_screen_now("s"));
+    NullWindow window;
+    MainLoop loop(window, h.tree(), LoopConfig{0.01});
+    loop.frame(0.01);
+    EXPECT_EQ(heard, 0);
+    window.close();
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(at, 1u);  // before the closing frame's step
+    EXPECT_EQ(other_heard, 0);
+    h.tree().request_quit();  // asked again: already ending, nobody is told twice
+    EXPECT_EQ(heard, 1);
 }
 
 TEST(SdlEvents, BecomeInputEvents) {
