@@ -56,6 +56,11 @@ Game::Game(Options options)
 
 Game::~Game() = default;
 
+int Game::random_int(int lo, int hi) {
+    if (hi < lo) std::swap(lo, hi);
+    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+}
+
 std::string Game::first_screen_id() const {
     return options_.screen.empty() ? std::string(kDefaultScreen) : options_.screen;
 }

@@ -6,6 +6,7 @@
 #include "game/screens/options_screen.hpp"
 #include "game/screens/screen_ids.hpp"
 #include "game/screens/song_list_screen.hpp"
+#include "game/screens/start_screen.hpp"
 
 namespace lanefall {
 
@@ -13,9 +14,10 @@ void register_routes(Game& game) {
     lf::ScreenRegistry& reg = game.screens();
     reg.add(DemoScreen::kId, [&game] { return std::make_unique<DemoScreen>(game); });
 
-    // Until the album carousel and the stages exist, a plain menu stands in for the start screen
+    reg.add(screen_id::start, [&game] { return std::make_unique<StartScreen>(game); });
+    // Until the album carousel and the stages exist, a plain list stands in for the album screen
     // and for both album stages.
-    reg.add(screen_id::start, [&game] { return std::make_unique<SongListScreen>(game, ""); });
+    reg.add(screen_id::albums, [&game] { return std::make_unique<SongListScreen>(game, ""); });
     reg.add(screen_id::options, [&game] { return std::make_unique<OptionsScreen>(game); });
     for (const AlbumEntry& album : game.catalogue().albums) {
         const std::string stage = album.stage;

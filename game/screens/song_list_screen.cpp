@@ -34,16 +34,12 @@ void SongListScreen::on_enter() {
     set_size(visible);
     add<lf::ColorRect>("backdrop", visible, lf::palette::night);
 
-    auto* world = WorldScr::of(this);
-    if (stage_.empty()) {
-        if (world) world->load_game();
+    if (stage_.empty())
         build_start();
-        if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
-    } else {
+    else
         build_stage();
-        if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
-        if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
-    }
+    if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
+    if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
     if (!buttons_.empty()) buttons_.front()->grab_focus();
 }
 
@@ -73,18 +69,11 @@ void SongListScreen::build_start() {
         buttons_.push_back(card);
         x += 560;
     }
-    auto* options = add<lf::Button>("options_button", "设置");
-    options->set_rect({{90, 620}, {200, 60}});
-    options->set_focus_mode(lf::FocusMode::All);
-    options->button_down.connect(this, [this] {
-        if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(screen_id::options);
-    });
-    buttons_.push_back(options);
-    auto* quit = add<lf::Button>("quit_button", "退出");
-    quit->set_rect({{310, 620}, {200, 60}});
-    quit->set_focus_mode(lf::FocusMode::All);
-    quit->button_down.connect(this, [this] { tree()->quit(); });
-    buttons_.push_back(quit);
+    auto* back = add<lf::Button>("back_button", "返回");
+    back->set_rect({{90, 620}, {200, 60}});
+    back->set_focus_mode(lf::FocusMode::All);
+    back->button_down.connect(this, &SongListScreen::_on_back_button_down);
+    buttons_.push_back(back);
 }
 
 void SongListScreen::build_stage() {
@@ -140,11 +129,15 @@ void SongListScreen::open_song(const SongEntry& song) {
 }
 
 void SongListScreen::_on_back_button_down() {
-    tree()->change_screen(screen_id::start);
+    // The album list goes back to the start screen directly, a stage to the album list.
+    if (stage_.empty())
+        tree()->change_screen(screen_id::start);
+    else if (auto* layer = ZhuanchangWorld::of(this))
+        layer->play_bleak(screen_id::albums);
 }
 
 void SongListScreen::input(lf::InputEvent& e) {
-    if (!stage_.empty() && e.is_action_pressed(lf::action::ui_cancel)) {
+    if (e.is_action_pressed(lf::action::ui_cancel)) {
         e.handled = true;
         _on_back_button_down();
     }

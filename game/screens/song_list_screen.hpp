@@ -1,5 +1,5 @@
-// A plain menu that stands in for the start screen and the album stages until the carousel and
-// the stage screens exist: albums on the start screen, an album's songs on its stage.
+// A plain menu that stands in for the album screen and the album stages until the carousel and
+// the stage screens exist: the albums, and an album's songs on its stage.
 #pragma once
 
 #include <string>
@@ -18,7 +18,7 @@ struct SongEntry;
 
 class SongListScreen : public lf::Container {
   public:
-    // `stage` is an album stage's id, or empty for the start screen.
+    // `stage` is an album stage's id, or empty for the album screen.
     SongListScreen(Game& game, std::string stage);
 
     void on_enter() override;
