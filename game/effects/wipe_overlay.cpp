@@ -16,8 +16,8 @@ using lf::Vec2;
 // How far the band leans: its lines run up and to the right.
 constexpr double kLean = 0.55;
 // Half the band's width across its lines, in units, and its brightest alpha.
-constexpr double kHalfWidth = 210.0;
-constexpr double kPeak = 0.34;
+constexpr double kHalfWidth = 170.0;
+constexpr double kPeak = 0.2;
 constexpr int kStrips = 16;
 
 // Position across the band's lines: grows to the right and upward.

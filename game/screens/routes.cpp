@@ -7,6 +7,7 @@
 #include "game/screens/screen_ids.hpp"
 #include "game/screens/song_list_screen.hpp"
 #include "game/screens/start_screen.hpp"
+#include "game/screens/thanks_screen.hpp"
 
 namespace lanefall {
 
@@ -19,6 +20,7 @@ void register_routes(Game& game) {
     // and for both album stages.
     reg.add(screen_id::albums, [&game] { return std::make_unique<SongListScreen>(game, ""); });
     reg.add(screen_id::options, [&game] { return std::make_unique<OptionsScreen>(game); });
+    reg.add(screen_id::thanks, [&game] { return std::make_unique<ThanksScreen>(game); });
     for (const AlbumEntry& album : game.catalogue().albums) {
         const std::string stage = album.stage;
         reg.add(stage, [&game, stage] { return std::make_unique<SongListScreen>(game, stage); });

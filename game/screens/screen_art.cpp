@@ -75,6 +75,38 @@ lf::TextureRef glow_texture() {
     return glow;
 }
 
+lf::TextureRef plate_texture(lf::Vec2 size, lf::Color fill, lf::Color edge) {
+    constexpr double kPx = 2.0;  // pixels per unit
+    const int w = std::max(1, static_cast<int>(std::ceil(size.x * kPx)));
+    const int h = std::max(1, static_cast<int>(std::ceil(size.y * kPx)));
+    lf::Image img(w, h);
+    const double radius = std::min(size.y * 0.5, 14.0) * kPx;
+    // Signed distance to the rounded plate, in pixels: negative inside.
+    auto distance = [&](double x, double y) {
+        const double qx = std::abs(x - w * 0.5) - (w * 0.5 - radius);
+        const double qy = std::abs(y - h * 0.5) - (h * 0.5 - radius);
+        const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - radius;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double d = distance(x + 0.5, y + 0.5);
+            const double inside = std::clamp(0.5 - d, 0.0, 1.0);
+            if (inside <= 0) continue;
+            // The light edge just inside the outline, two pixels wide.
+            const double rim = std::clamp(1.0 - std::abs(d + 1.5) / 1.5, 0.0, 1.0);
+            // A faint sheen over the upper half of the glass.
+            const float sheen =
+                static_cast<float>(0.07 * std::clamp(1.0 - (y + 0.5) / (h * 0.55), 0.0, 1.0));
+            lf::Color c(std::min(1.0f, fill.r + sheen), std::min(1.0f, fill.g + sheen),
+                        std::min(1.0f, fill.b + sheen), fill.a);
+            c = lf::lerp(c, edge.with_alpha(1.0f), rim * edge.a);
+            c.a = static_cast<float>(inside * std::max<double>(fill.a, rim * edge.a));
+            img.set(x, y, c);
+        }
+    return lf::Texture::from_image(std::move(img));
+}
+
 RainVeil::RainVeil(std::string name, int drops, lf::Color color, unsigned seed)
     : lf::CanvasItem(std::move(name)), color_(color) {
     Lcg rng{seed};

@@ -23,6 +23,10 @@ std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> 
 // A wide, soft round glow, white, for tinting.
 lf::TextureRef glow_texture();
 
+// A rounded glass plate with a light edge for image buttons: `size` in canvas units, painted at
+// twice that in pixels so it stays crisp on large windows.
+lf::TextureRef plate_texture(lf::Vec2 size, lf::Color fill, lf::Color edge);
+
 // Thin streaks of rain falling a little aslant over `size`, wrapping around; one draw command.
 class RainVeil : public lf::CanvasItem {
   public:

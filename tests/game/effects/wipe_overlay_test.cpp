@@ -56,7 +56,7 @@ TEST(WipeOverlay, TheLightCrossesOnceAndStaysInsideItsRectangle) {
             EXPECT_LE(v.pos.x, r.right() + 1e-9);
             EXPECT_GE(v.pos.y, r.top() - 1e-9);
             EXPECT_LE(v.pos.y, r.bottom() + 1e-9);
-            EXPECT_LE(v.color.a, 0.35f);
+            EXPECT_LE(v.color.a, 0.21f);
             weighted += v.pos.x * v.color.a;
             total += v.color.a;
         }
