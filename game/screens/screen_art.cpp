@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/draw_list.hpp"
 
 namespace lanefall {
@@ -175,6 +176,26 @@ void GlowField::draw(lf::DrawContext& ctx) const {
                   g.color.with_alpha(static_cast<float>(g.color.a * breathe)), {},
                   lf::BlendMode::Add);
     }
+}
+
+NightBackdrop::NightBackdrop(std::string name, unsigned seed) : lf::CanvasItem(std::move(name)) {
+    auto* sky = add<lf::ColorRect>("sky");
+    sky->set_material(gradient_material({{0.0, lf::Color::hex(0x0B0F2A)},
+                                         {0.55, lf::Color::hex(0x070918)},
+                                         {1.0, lf::Color::hex(0x05060F)}},
+                                        true));
+    add<GlowField>(
+        "glows",
+        std::vector<lf::Color>{lf::Color::hex(0x35E0FF, 0.14f), lf::Color::hex(0xFF4FA8, 0.12f),
+                               lf::Color::hex(0x6C7CFF, 0.14f), lf::Color::hex(0xFFC857, 0.07f)},
+        16, seed);
+    add<RainVeil>("rain", 60, lf::Color::hex(0xBFD4FF, 0.09f), seed + 3);
+}
+
+void NightBackdrop::set_size(lf::Vec2 s) {
+    if (auto* sky = find_as<lf::ColorRect>("sky")) sky->set_size(s);
+    if (auto* glows = find_as<GlowField>("glows")) glows->set_size(s);
+    if (auto* rain = find_as<RainVeil>("rain")) rain->set_size(s);
 }
 
 }  // namespace lanefall

@@ -73,4 +73,11 @@ class GlowField : public lf::CanvasItem {
     double time_ = 0.0;
 };
 
+// The quiet screens' background: deep indigo to night, out-of-focus city lights, light rain.
+class NightBackdrop : public lf::CanvasItem {
+  public:
+    explicit NightBackdrop(std::string name = "backdrop", unsigned seed = 31);
+    void set_size(lf::Vec2 s);
+};
+
 }  // namespace lanefall

@@ -27,8 +27,8 @@ namespace {
 // The credits column: names end left of the middle, licences begin right of it.
 constexpr double kColumn = 880;
 constexpr double kGutter = 28;
-constexpr double kHeaderHeight = 168;
-constexpr double kFooterHeight = 112;
+constexpr double kHeaderHeight = 150;
+constexpr double kFooterHeight = 104;
 // Lines fade out over this distance before the edges of the scrolling area.
 constexpr double kFade = 56;
 constexpr Vec2 kBackSize{200, 56};
@@ -65,24 +65,13 @@ lf::Label* ThanksScreen::add_line(std::string text, double x, double width, doub
 }
 
 void ThanksScreen::build() {
-    auto* backdrop = add<lf::ColorRect>("backdrop");
-    backdrop->set_material(gradient_material(
-        {{0.0, Color::hex(0x0B0F2A)}, {0.55, lf::palette::night}, {1.0, Color::hex(0x05060F)}},
-        true));
-    backdrop_ = backdrop->handle<lf::ColorRect>();
-    glows_ = add<GlowField>("glows",
-                            std::vector<Color>{lf::palette::cyan.with_alpha(0.14f),
-                                               lf::palette::magenta.with_alpha(0.12f),
-                                               Color::hex(0x6C7CFF, 0.14f),
-                                               lf::palette::gold.with_alpha(0.07f)},
-                            16, 31)
-                 ->handle<lf::CanvasItem>();
-    rain_ = add<RainVeil>("rain", 60, Color::hex(0xBFD4FF, 0.09f), 11)->handle<lf::CanvasItem>();
+    backdrop_ = add<NightBackdrop>("backdrop", 31)->handle<NightBackdrop>();
 
     const Credits& credits = game_credits();
     body_ = add<lf::Container>("credits")->handle<lf::Container>();
     const double mid = kColumn * 0.5;
-    double y = 24;
+    // Room for the fades at both ends, so that the first and the last lines can rest whole.
+    double y = kFade;
     for (const CreditSection& s : credits.sections) {
         add_line(s.latin, 0, kColumn, y, 13, lf::palette::gold.with_alpha(0.9f), lf::HAlign::Center,
                  6, 24);
@@ -112,7 +101,7 @@ void ThanksScreen::build() {
     }
     if (!credits.closing.empty())
         add_line(credits.closing, 0, kColumn, y, 24, lf::palette::gold, lf::HAlign::Center, 6, 48);
-    content_height_ = y + 24;
+    content_height_ = y + kFade;
 
     auto* header = add<lf::Container>("header");
     add_label(*header, "title", credits.title, {{0, 38}, {1280, 72}}, 56, lf::palette::text,
@@ -163,8 +152,6 @@ void ThanksScreen::layout() {
     const Vec2 v = tree()->service<lf::Canvas>().visible_size();
     set_size(v);
     backdrop_->set_size(v);
-    static_cast<GlowField*>(glows_.get())->set_size(v);
-    static_cast<RainVeil*>(rain_.get())->set_size(v);
     wipe_->set_size(v);
 
     // A tall window shows more lines; the header and the footer keep their own heights.
@@ -209,8 +196,8 @@ void ThanksScreen::place() {
         lf::Label* label = l.label.get();
         if (!label) continue;
         const double a = top + l.y, b = a + l.h;
-        const double alpha = smooth((a - viewport_.top() + 8) / kFade) *
-                             smooth((viewport_.bottom() - b + 8) / kFade);
+        const double alpha =
+            smooth((a - viewport_.top()) / kFade) * smooth((viewport_.bottom() - b) / kFade);
         label->set_opacity(alpha);
         label->set_visible(alpha > 0.0);
     }

@@ -15,6 +15,7 @@ class ColorRect;
 namespace lanefall {
 
 class Game;
+class NightBackdrop;
 class WipeOverlay;
 class anima_button;
 
@@ -59,9 +60,7 @@ class ThanksScreen : public lf::Container {
                         double line_height = 0);
 
     Game& game_;
-    lf::Handle<lf::ColorRect> backdrop_;
-    lf::Handle<lf::CanvasItem> glows_;
-    lf::Handle<lf::CanvasItem> rain_;
+    lf::Handle<NightBackdrop> backdrop_;
     lf::Handle<lf::Container> header_;
     lf::Handle<lf::Container> body_;
     lf::Handle<lf::ColorRect> track_;

@@ -101,7 +101,8 @@ TEST_F(GameFixture, EachForwardButtonFadesOutAndTheLastOnePressedWins) {
 }
 
 TEST_F(GameFixture, QuitEndsAtOnceAndWritesNothing) {
-    const std::string save = R"({"high_hited":{"霓虹雨 Neon Rain":"12"},"max_score":{"霓虹雨 Neon Rain":"3400"}})";
+    const std::string save =
+        R"({"high_hited":{"霓虹雨 Neon Rain":"12"},"max_score":{"霓虹雨 Neon Rain":"3400"}})";
     const std::string config = "[audio]\nmaster=0.25\nsfx=1\nbgm=0.75\n";
     write_text(dir.path() / "data.sav", save);
     write_text(dir.path() / "config.ini", config);
@@ -137,9 +138,9 @@ TEST_F(GameFixture, EscapeOnTheStartScreenDoesNothing) {
 TEST_F(GameFixture, ARunLeftByThePausePanelLeavesTheRecordsAsTheFileHoldsThem) {
     const SongEntry song = game->catalogue().songs.front();
     const SongEntry other = game->catalogue().songs.back();
-    write_text(dir.path() / "data.sav",
-               R"({"high_hited":{")" + other.music_name + R"(":"40"},"max_score":{")" +
-                   other.music_name + R"(":"5000"}})");
+    write_text(dir.path() / "data.sav", R"({"high_hited":{")" + other.music_name +
+                                            R"(":"40"},"max_score":{")" + other.music_name +
+                                            R"(":"5000"}})");
     open();
     WorldScr* world = WorldScr::of(tree().root());
     const RecordMap file_scores = world->max_score, file_combos = world->high_hited;
