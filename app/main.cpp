@@ -10,6 +10,7 @@
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/platform/font_lookup.hpp"
+#include "engine/platform/input_script.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/paths.hpp"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("lanefall ") + lanefall::version());
 
     lanefall::Options opt;
-    std::string data_dir, assets_dir, window_size, screenshot;
+    std::string data_dir, assets_dir, window_size, screenshot, input_script;
     app.add_option("--data-dir", data_dir, "Folder for the save and settings files")
         ->type_name("DIR");
     app.add_option("--screen", opt.screen, "Open this screen first")->type_name("ID");
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
     app.add_flag("--mute", opt.mute, "Run without an audio device");
     app.add_option("--assets", assets_dir, "Read the game's content from this folder")
         ->type_name("DIR");
+    app.add_option("--input-script", input_script,
+                   "Play the input in this file, each line at its frame (for tests)")
+        ->type_name("FILE");
     app.add_flag("--verbose", opt.verbose, "Print what the game finds and sets up");
     app.add_flag("--autoplay", opt.autoplay, "Let the play screen play itself");
     app.add_option("--audio-offset", opt.audio_offset_ms,
@@ -107,6 +111,14 @@ int main(int argc, char** argv) {
         const auto parent = std::filesystem::absolute(opt.screenshot).parent_path();
         if (!std::filesystem::is_directory(parent))
             return fail("--screenshot: no folder " + parent.string(), kUsageError);
+    }
+
+    lf::InputScript script;
+    if (!input_script.empty()) {
+        std::string error;
+        auto loaded = lf::InputScript::load(input_script, error);
+        if (!loaded) return fail(error, kUsageError);
+        script = std::move(*loaded);
     }
 
     SdlSession sdl;
@@ -150,7 +162,10 @@ int main(int argc, char** argv) {
         lc.frames = opt.frames;
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
+        lc.script = std::move(script);
         lf::MainLoop loop(*window, game.tree(), lc);
+        game.tree().screen_changed.connect(
+            [](const std::string& id) { lf::log_info("screen: %s", id.c_str()); });
         // The first screen lays itself out for the real window and its fonts.
         if (!game.open_first_screen())
             return fail("cannot open screen \"" + game.first_screen_id() + "\"");

@@ -11,7 +11,15 @@
 
 namespace lf {
 
-enum class InputType { Key, PointerMotion, PointerButton, PointerWheel, GamepadButton, FocusLost };
+enum class InputType {
+    Key,
+    PointerMotion,
+    PointerButton,
+    PointerWheel,
+    GamepadButton,
+    FocusLost,
+    FocusGained
+};
 
 struct InputEvent {
     InputType type = InputType::Key;
@@ -71,6 +79,11 @@ struct InputEvent {
     static InputEvent focus_lost() {
         InputEvent e;
         e.type = InputType::FocusLost;
+        return e;
+    }
+    static InputEvent focus_gained() {
+        InputEvent e;
+        e.type = InputType::FocusGained;
         return e;
     }
 };

@@ -10,7 +10,9 @@ namespace lanefall::e2e {
 namespace {
 
 TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
-    const std::string data = "--data-dir " + scratch_dir("cli").string();
+    const auto dir = scratch_dir("cli");
+    const std::string data = "--data-dir " + dir.string();
+    const std::string bad_script = input_script(dir, "0 key a\n\n7 jump\n");
     struct Case {
         std::string args;
         std::string says;
@@ -26,6 +28,8 @@ TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
         {"--assets /nonexistent/lanefall " + data, "/nonexistent/lanefall"},
         {"--screenshot /nonexistent/dir/shot.png", "/nonexistent/dir"},
         {"--data-dir /proc/lanefall", "/proc/lanefall"},
+        {bad_script + " " + data, "input.txt:3: unknown action \"jump\""},
+        {"--input-script /nonexistent/run.txt " + data, "/nonexistent/run.txt"},
     };
     for (const Case& c : cases) {
         const Result r = run_game(c.args, false);
