@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,8 +23,11 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
+// Named by the test and the process, so that test programs of other build trees running at the
+// same time never share one.
 inline std::filesystem::path scratch_dir(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("lanefall_e2e_" + name);
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lanefall_e2e_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
