@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/canvas/texture.hpp"
 
@@ -24,12 +25,21 @@ struct Result {
 };
 
 // Named by the test and the process, so that test programs of other build trees running at the
-// same time never share one.
+// same time never share one; removed when the test program ends.
 inline std::filesystem::path scratch_dir(const std::string& name) {
+    struct Made {
+        std::vector<std::filesystem::path> dirs;
+        ~Made() {
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    };
+    static Made made;
     const auto dir = std::filesystem::temp_directory_path() /
                      ("lanefall_e2e_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    made.dirs.push_back(dir);
     return dir;
 }
 
