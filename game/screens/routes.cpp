@@ -2,7 +2,6 @@
 
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
-#include "game/screens/demo_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/screen_ids.hpp"
 #include "game/screens/song_list_screen.hpp"
@@ -13,8 +12,6 @@ namespace lanefall {
 
 void register_routes(Game& game) {
     lf::ScreenRegistry& reg = game.screens();
-    reg.add(DemoScreen::kId, [&game] { return std::make_unique<DemoScreen>(game); });
-
     reg.add(screen_id::start, [&game] { return std::make_unique<StartScreen>(game); });
     // Until the album carousel and the stages exist, a plain list stands in for the album screen
     // and for both album stages.
