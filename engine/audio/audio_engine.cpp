@@ -2,6 +2,7 @@
 // the device's callback mixes, and a decoder thread keeps each stream's ring of samples full.
 // The callback never allocates, locks or touches a file.
 #include "engine/audio/audio_engine.hpp"
+#include "engine/log/log.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -228,12 +229,11 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout,
         device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
     std::string error;
     if (!device_->open(*this, &error)) {
-        std::fprintf(stderr, "lanefall: no audio output (%s); running without sound\n",
-                     error.c_str());
+        log_error("no audio output (%s); running without sound", error.c_str());
         device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
         device_->open(*this, &error);
     } else if (options_.verbose && !device_->realtime()) {
-        std::fprintf(stderr, "lanefall: audio: muted (%s device)\n", device_->name());
+        log_error("audio: muted (%s device)", device_->name());
     }
     if (device_->realtime()) feeder_ = std::thread([this] { feeder_loop(); });
     device_->start();
@@ -313,8 +313,7 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
     }
     if (index == slots_.size()) {
         if (!warned_voices_ && options_.verbose)
-            std::fprintf(stderr, "lanefall: audio: all %zu voices busy; a sound was dropped\n",
-                         slots_.size());
+            log_error("audio: all %zu voices busy; a sound was dropped", slots_.size());
         warned_voices_ = true;
         return {};
     }

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/canvas/canvas.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 
@@ -113,7 +113,7 @@ std::filesystem::path MainLoop::save_numbered_screenshot() {
     std::error_code ec;
     for (int n = 1; n < 1000; ++n) {
         const std::string name =
-            std::string("lanefall-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+            program_name() + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
         file = config_.screenshot_dir / name;
         if (!std::filesystem::exists(file, ec)) break;
     }

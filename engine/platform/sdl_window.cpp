@@ -1,6 +1,6 @@
 #include "engine/platform/sdl_window.hpp"
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 

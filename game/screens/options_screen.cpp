@@ -7,15 +7,16 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
-#include "engine/platform/log.hpp"
-#include "game/app/game.hpp"
+#include "engine/log/log.hpp"
+#include "engine/platform/paths.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/catalogue/catalogue.hpp"
 #include "game/records/volume_sliders.hpp"
-#include "game/screens/labels.hpp"
 #include "game/screens/menu_button.hpp"
 #include "game/screens/screen_art.hpp"
-#include "game/screens/screen_ids.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -29,7 +30,8 @@ constexpr Vec2 kBackSize{240, 62};
 
 }  // namespace
 
-OptionsScreen::OptionsScreen(Game& game) : lf::Container("options"), game_(game) {}
+OptionsScreen::OptionsScreen(const lf::Assets& assets)
+    : lf::Container("options"), assets_(assets) {}
 
 void OptionsScreen::on_enter() {
     backdrop_ = add<NightBackdrop>("backdrop", 47)->handle<NightBackdrop>();
@@ -57,7 +59,7 @@ void OptionsScreen::on_enter() {
                 ->handle<lf::Label>();
 
     std::string error;
-    auto stream = lf::VorbisStream::load(game_.assets().path(content::options_music), &error);
+    auto stream = lf::VorbisStream::load(assets_.path(content::options_music), &error);
     if (!stream) lf::log_error("%s", error.c_str());
     auto* music = add<lf::StreamPlayer>("music", stream);
     music->set_bus("MUSIC");

@@ -5,19 +5,19 @@
 #include "engine/ui/widgets.hpp"
 
 namespace lf {
+class Assets;
 class StreamPlayer;
 }  // namespace lf
 
 namespace lanefall {
 
-class Game;
 class MenuButton;
 class NightBackdrop;
 class VolumeSliderPanel;
 
 class OptionsScreen : public lf::Container {
   public:
-    explicit OptionsScreen(Game& game);
+    explicit OptionsScreen(const lf::Assets& assets);
 
     // Entry: the interface sounds, the reveal, the music. It makes no sound of its own: the
     // master slider takes the focus before the sounds are hooked.
@@ -32,7 +32,7 @@ class OptionsScreen : public lf::Container {
   private:
     void layout();
 
-    Game& game_;
+    const lf::Assets& assets_;
     lf::Handle<NightBackdrop> backdrop_;
     lf::Handle<lf::Container> header_;
     lf::Handle<VolumeSliderPanel> sliders_;

@@ -9,15 +9,16 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
-#include "engine/platform/log.hpp"
-#include "game/app/game.hpp"
+#include "engine/log/log.hpp"
+#include "engine/platform/paths.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/catalogue/catalogue.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/labels.hpp"
 #include "game/screens/menu_button.hpp"
 #include "game/screens/screen_art.hpp"
-#include "game/screens/screen_ids.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -67,7 +68,8 @@ lf::ColorRect* add_rect(lf::Node& parent, std::string name, Rect r, Color fill, 
 
 }  // namespace
 
-StartScreen::StartScreen(Game& game) : lf::Container("start"), game_(game) {}
+StartScreen::StartScreen(const lf::Assets& assets, std::function<int(int, int)> draw)
+    : lf::Container("start"), assets_(assets), draw_(std::move(draw)) {}
 
 void StartScreen::on_enter() {
     build();
@@ -80,7 +82,8 @@ void StartScreen::on_enter() {
     // 2. The interface sounds, over every control built above.
     if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
     // 3. One picture of nine, any of them, the last one included.
-    const int index = game_.random_int(0, static_cast<int>(content::start_background_count) - 1);
+    const int last = static_cast<int>(content::start_background_count) - 1;
+    const int index = draw_ ? std::clamp(draw_(0, last), 0, last) : 0;
     // 4. The music.
     if (auto* m = music_.get()) m->play();
     // 5. The drawn picture, framed and behind everything.
@@ -174,7 +177,7 @@ void StartScreen::build() {
                 ->handle<lf::Label>();
 
     std::string error;
-    auto stream = lf::VorbisStream::load(game_.assets().path(content::start_music), &error);
+    auto stream = lf::VorbisStream::load(assets_.path(content::start_music), &error);
     if (!stream) lf::log_error("%s", error.c_str());
     auto* music = add<lf::StreamPlayer>("music", stream);
     music->set_bus("MUSIC");
@@ -334,8 +337,7 @@ void StartScreen::show_picture(int index) {
     picture_index_ = index;
     lf::TextureRef picture;
     try {
-        picture =
-            game_.assets().texture(content::start_background(static_cast<std::size_t>(index)));
+        picture = assets_.texture(content::start_background(static_cast<std::size_t>(index)));
     } catch (const lf::AssetError& e) {
         // The screen goes on without its picture; the night colour shows instead.
         lf::log_error("%s", e.what());

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "engine/core/handle.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace lf {
+class Assets;
 class AnimationPlayer;
 class CanvasItem;
 class ColorRect;
@@ -18,7 +20,6 @@ class StreamPlayer;
 
 namespace lanefall {
 
-class Game;
 class MenuButton;
 class RainVeil;
 
@@ -27,7 +28,9 @@ class StartScreen : public lf::Container {
     // How far the buttons travel when they fly in and away, in canvas units.
     static constexpr double kFlyDistance = 440.0;
 
-    explicit StartScreen(Game& game);
+    // `draw(lo, hi)` gives a whole number drawn uniformly from lo to hi inclusive; without one
+    // the first picture shows every time.
+    StartScreen(const lf::Assets& assets, std::function<int(int, int)> draw);
 
     // Entry: load the records, install the interface sounds, draw a picture, start the music,
     // show the picture twice, fly the buttons in.
@@ -62,7 +65,8 @@ class StartScreen : public lf::Container {
     void fly_away();
     void leave_for(const char* screen_id);
 
-    Game& game_;
+    const lf::Assets& assets_;
+    std::function<int(int, int)> draw_;
     int picture_index_ = -1;
     bool tall_ = false;
     double time_ = 0.0;

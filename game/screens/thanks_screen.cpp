@@ -8,14 +8,13 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
-#include "game/app/game.hpp"
+#include "engine/ui/widgets.hpp"
 #include "game/effects/anima_button.hpp"
 #include "game/effects/wipe_overlay.hpp"
 #include "game/screens/credits.hpp"
-#include "game/screens/labels.hpp"
 #include "game/screens/screen_art.hpp"
-#include "game/screens/screen_ids.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -40,7 +39,7 @@ double smooth(double x) {
 
 }  // namespace
 
-ThanksScreen::ThanksScreen(Game& game) : lf::Container("thanks"), game_(game) {}
+ThanksScreen::ThanksScreen() : lf::Container("thanks") {}
 
 void ThanksScreen::on_enter() {
     build();

@@ -14,7 +14,6 @@ class ColorRect;
 
 namespace lanefall {
 
-class Game;
 class NightBackdrop;
 class WipeOverlay;
 class anima_button;
@@ -24,7 +23,7 @@ class ThanksScreen : public lf::Container {
     // One arrow press or wheel notch, and one page key, in canvas units.
     static constexpr double kLineStep = 64.0;
 
-    explicit ThanksScreen(Game& game);
+    ThanksScreen();
 
     // Entry: the reveal. No music and no interface sounds.
     void on_enter() override;
@@ -59,7 +58,6 @@ class ThanksScreen : public lf::Container {
                         lf::Color color, lf::HAlign align, double spacing = 0,
                         double line_height = 0);
 
-    Game& game_;
     lf::Handle<NightBackdrop> backdrop_;
     lf::Handle<lf::Container> header_;
     lf::Handle<lf::Container> body_;

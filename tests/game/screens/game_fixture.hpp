@@ -9,7 +9,7 @@
 #include "engine/testing/harness.hpp"
 #include "engine/ui/button.hpp"
 #include "game/app/game.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 #include "tests/game/records/records_fixture.hpp"
 
 namespace lanefall::testing {

@@ -9,7 +9,7 @@
 #include "game/gameplay/play_screen.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
-#include "game/screens/screen_ids.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "game/screens/start_screen.hpp"
 #include "tests/game/screens/game_fixture.hpp"
 

@@ -5,7 +5,7 @@
 #include "game/effects/anima_button.hpp"
 #include "game/effects/wipe_overlay.hpp"
 #include "game/screens/credits.hpp"
-#include "game/screens/screen_ids.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "game/screens/thanks_screen.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "tests/game/screens/game_fixture.hpp"

@@ -5,7 +5,7 @@
 #include "engine/canvas/color_rect.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/null_backend.hpp"
-#include "game/screens/screen_ids.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "tests/game/screens/game_fixture.hpp"
 
 namespace lanefall {

@@ -1,0 +1,42 @@
+#include "game/app/routes.hpp"
+
+#include "game/gameplay/play_screen.hpp"
+#include "game/screens/options_screen.hpp"
+#include "game/screens/song_list_screen.hpp"
+#include "game/screens/start_screen.hpp"
+#include "game/screens/thanks_screen.hpp"
+#include "game/transition/screen_ids.hpp"
+
+namespace lanefall {
+
+void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
+    reg.add(screen_id::start,
+            [needs] { return std::make_unique<StartScreen>(needs.assets, needs.random_int); });
+    reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
+    reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
+    // Until the album carousel and the stages exist, a plain list stands in for the album screen
+    // and for both album stages.
+    reg.add(screen_id::albums, [needs] {
+        return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, "");
+    });
+    for (const AlbumEntry& album : needs.catalogue.albums) {
+        const std::string stage = album.stage;
+        reg.add(stage, [needs, stage] {
+            return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, stage);
+        });
+    }
+
+    for (const SongEntry& song : needs.catalogue.songs) {
+        const SongEntry* entry = &song;
+        reg.add(song.play_screen, [needs, entry] {
+            PlaySettings settings;
+            settings.content_root = needs.assets.root();
+            settings.sounds = needs.sounds;
+            settings.audio_offset_seconds = needs.audio_offset_ms / 1000.0;
+            settings.autoplay = needs.autoplay;
+            return std::make_unique<PlayScreen>(*entry, settings);
+        });
+    }
+}
+
+}  // namespace lanefall
