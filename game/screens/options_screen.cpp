@@ -4,6 +4,7 @@
 
 #include "engine/audio/stream_player.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
@@ -45,6 +46,13 @@ void OptionsScreen::on_enter() {
               lf::HAlign::Center)
         ->style()
         .letter_spacing = 8;
+    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
+    rule->set_position({550, 108});
+    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
+                                          {0.35, lf::palette::cyan},
+                                          {0.65, lf::palette::magenta},
+                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
+                                         false));
     header_ = header->handle<lf::Container>();
 
     sliders_ = add_volume_sliders(*this, {})->handle<VolumeSliderPanel>();

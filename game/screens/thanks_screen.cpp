@@ -111,6 +111,13 @@ void ThanksScreen::build() {
               lf::HAlign::Center)
         ->style()
         .letter_spacing = 8;
+    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
+    rule->set_position({550, 146});
+    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
+                                          {0.35, lf::palette::cyan},
+                                          {0.65, lf::palette::magenta},
+                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
+                                         false));
     header_ = header->handle<lf::Container>();
 
     auto* track = add<lf::ColorRect>("scroll_track", Vec2{3, 10}, Color(1, 1, 1, 0.08f));
