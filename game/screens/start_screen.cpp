@@ -32,6 +32,8 @@ constexpr Vec2 kBase = lf::ContentScale::kBase;
 // Windows at least this tall in canvas units (nearly square or portrait) stack the poster above
 // the buttons instead of beside them.
 constexpr double kTallFrom = 1100;
+// Portrait windows this tall stack the four buttons in one column.
+constexpr double kStackedFrom = 1800;
 constexpr Vec2 kButtonSize{330, 62};
 constexpr double kButtonGap = 16;
 // The poster's frame around the picture: equal sides, a deeper bottom for its caption.
@@ -262,8 +264,12 @@ void StartScreen::layout() {
         hint_->set_rect({o + Vec2{100, 650}, {600, 30}});
         hint_->style().h_align = lf::HAlign::Left;
     } else {
-        // One column: the name, the poster, the buttons two by two.
-        const double rows = 2 * kButtonSize.y + kButtonGap;
+        // One column: the name, the poster, the buttons two by two, or one under another when
+        // the window is a portrait one with height to spare.
+        const bool stacked = v.y >= kStackedFrom;
+        const int per_row = stacked ? 1 : 2;
+        const double row_count = 4.0 / per_row;
+        const double rows = row_count * kButtonSize.y + (row_count - 1) * kButtonGap;
         const double total = 196 + 40 + frame.y + 48 + rows;
         const double y0 = std::max(60.0, (v.y - total) * 0.5);
         heading.set_rect({{0, y0}, {v.x, 200}});
@@ -276,9 +282,11 @@ void StartScreen::layout() {
         poster_centre = {v.x * 0.5, y0 + 196 + 40 + frame.y * 0.5};
         const double by = y0 + 196 + 40 + frame.y + 48;
         for (std::size_t i = 0; i < rest_.size(); ++i) {
-            const double col = static_cast<double>(i % 2), row = static_cast<double>(i / 2);
-            rest_[i] = {v.x * 0.5 + (col == 0 ? -kButtonSize.x - 12 : 12),
-                        by + row * (kButtonSize.y + kButtonGap)};
+            const double col = static_cast<double>(i % per_row);
+            const double row = static_cast<double>(i / per_row);
+            const double x = stacked ? v.x * 0.5 - kButtonSize.x * 0.5
+                                     : v.x * 0.5 + (col == 0 ? -kButtonSize.x - 12 : 12);
+            rest_[i] = {x, by + row * (kButtonSize.y + kButtonGap)};
         }
         hint_->set_rect({{0, v.y - 64}, {v.x, 30}});
         hint_->style().h_align = lf::HAlign::Center;
