@@ -2,9 +2,9 @@
 
 #include "game/gameplay/play_screen.hpp"
 #include "game/screens/options_screen.hpp"
-#include "game/screens/song_list_screen.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
+#include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 
 namespace lanefall {
@@ -14,15 +14,13 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
             [needs] { return std::make_unique<StartScreen>(needs.assets, needs.random_int); });
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
     reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
-    // Until the album carousel and the stages exist, a plain list stands in for the album screen
-    // and for both album stages.
     reg.add(screen_id::albums, [needs] {
-        return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, "");
+        return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media);
     });
     for (const AlbumEntry& album : needs.catalogue.albums) {
         const std::string stage = album.stage;
         reg.add(stage, [needs, stage] {
-            return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, stage);
+            return std::make_unique<AlbumStage>(needs.catalogue, needs.assets, *needs.media, stage);
         });
     }
 

@@ -6,7 +6,7 @@
 #include "engine/ui/slider.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
-#include "game/screens/song_list_screen.hpp"
+#include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 #include "tests/game/screens/game_fixture.hpp"
@@ -24,19 +24,20 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     press("start_button");
     run(1.0);
     ASSERT_EQ(screen(), screen_id::albums);
-    press("album_0");
+    press("CarouselContainer/cards/album_0/card_button");
     run(1.0);
     EXPECT_EQ(screen(), game->catalogue().albums[0].stage);
-    auto* list = dynamic_cast<SongListScreen*>(tree().current_screen());
-    ASSERT_NE(list, nullptr);
+    auto* stage = dynamic_cast<wutai*>(tree().current_screen());
+    ASSERT_NE(stage, nullptr);
     const auto songs = game->catalogue().songs_of(screen());
-    EXPECT_EQ(list->buttons().size(), songs.size() + 1);  // the songs and back
+    EXPECT_EQ(stage->card_box()->child_count(), songs.size());
 
     // A song that opens by direct switch is there in the same frame, revealing itself.
     std::size_t direct = 0;
     while (direct < songs.size() && songs[direct]->opening != Opening::direct) ++direct;
     ASSERT_LT(direct, songs.size());
-    list->buttons()[direct]->button_down.emit();
+    button("CarouselContainer/cards/card_" + std::to_string(direct) + "/card_button")
+        ->button_down.emit();
     tree().step(lf::Harness::kFrame);
     EXPECT_EQ(screen(), songs[direct]->play_screen);
     EXPECT_NE(dynamic_cast<PlayScreen*>(tree().current_screen()), nullptr);
