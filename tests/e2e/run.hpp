@@ -68,7 +68,9 @@ inline Result run_command(const std::string& cmd) {
 
 // `display`: in a fresh Xvfb server with a real X11 window; else SDL's dummy video driver.
 // Each run gets its own server from xvfb.sh, which lets Xvfb choose a free display itself.
-inline Result run_game(const std::string& args, bool display, const std::string& wrapper = {}) {
+// A run still going after `timeout_seconds` of wall time is stopped and fails.
+inline Result run_game(const std::string& args, bool display, const std::string& wrapper = {},
+                       int timeout_seconds = 120) {
     const std::string bin = std::string("'") + LANEFALL_BIN + "' ";
     if (!display) return run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + bin + args);
     // Under the sanitizers, the X11, D-Bus and GL libraries of a real window keep allocations to
@@ -77,7 +79,8 @@ inline Result run_game(const std::string& args, bool display, const std::string&
     const std::string env =
         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
         "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";
-    return run_command(env + "timeout 120 '" LANEFALL_E2E_DIR "/xvfb.sh' " + wrapper + bin + args);
+    return run_command(env + "timeout " + std::to_string(timeout_seconds) +
+                       " '" LANEFALL_E2E_DIR "/xvfb.sh' " + wrapper + bin + args);
 }
 
 struct Stats {
