@@ -72,10 +72,11 @@ TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
     }
     const double seconds = 0.5 + CountdownOverlay::kLength + length + 2.0 + 1.5;
     const auto dir = scratch_dir("whole_song");
-    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
-                                  std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
-                                  quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
-                              true);
+    const Result r =
+        run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
+                     std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
+                     quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
+                 true, {}, 600);  // a whole song outlasts the usual limit under the sanitizers
     ASSERT_EQ(r.status, 0) << r.output;
     std::ifstream in(dir / "data.sav");
     ASSERT_TRUE(in) << "no save file\n" << r.output;
