@@ -54,8 +54,10 @@ test-asan: build
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS) -LE no-sanitizer
 
+# The start-up benchmark opens a real window: under xvfb-run when there is no display.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; \
+		if [ -z "$$DISPLAY" ] && [ "$${b##*/}" = bench_startup ]; then xvfb-run -a "$$b"; else "$$b"; fi; done
 
 # PREFIX (default /usr/local) and DESTDIR as usual; `cmake --install build` does the same.
 install: game

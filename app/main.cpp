@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 
 #include "app/command_line.hpp"
 #include "engine/canvas/canvas.hpp"
@@ -37,6 +39,9 @@ struct SdlSession {
     }
 };
 
+// When the program began, for --print-first-frame.
+const auto started = std::chrono::steady_clock::now();
+
 int fail(const std::string& message, int code = 1) {
     lf::log_error("%s", message.c_str());
     return code;
@@ -68,6 +73,8 @@ int list_screens(const lanefall::Launch& l) {
 
 int run(lanefall::Launch& l) {
     lanefall::Options& opt = l.options;
+    // Looking the font up reads fontconfig's caches: done beside SDL's start and the game's.
+    auto font_lookup = std::async(std::launch::async, lf::find_cjk_font);
     SdlSession sdl;
     if (!sdl.ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
 
@@ -86,7 +93,7 @@ int run(lanefall::Launch& l) {
         if (!game.screens().contains(game.first_screen_id()))
             return fail(unknown_screen(game.first_screen_id()), kUsageError);
 
-        const auto font = lf::find_cjk_font();
+        const auto font = font_lookup.get();
         if (!font) return fail("no font with Chinese characters found; install fonts-wqy-microhei");
         lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index,
                      font->family.c_str());
@@ -96,6 +103,9 @@ int run(lanefall::Launch& l) {
         wc.height = opt.window_height;
         wc.fullscreen = opt.fullscreen;
         wc.vsync = opt.step_dt <= 0;
+        wc.renderer = l.renderer == "software" ? lf::RendererChoice::Software
+                      : l.renderer == "gpu"    ? lf::RendererChoice::Gpu
+                                               : lf::RendererChoice::Auto;
         std::string error;
         auto window = lf::SdlWindow::create(wc, *font, error);
         if (!window) return fail(error);
@@ -109,6 +119,13 @@ int run(lanefall::Launch& l) {
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
         lc.script = std::move(l.script);
+        if (l.print_first_frame)
+            lc.first_present = [] {
+                const std::chrono::duration<double, std::milli> ms =
+                    std::chrono::steady_clock::now() - started;
+                std::printf("first frame %.1f ms\n", ms.count());
+                std::fflush(stdout);
+            };
         lf::MainLoop loop(*window, game.tree(), lc);
         game.tree().screen_changed.connect(
             [](const std::string& id) { lf::log_info("screen: %s", id.c_str()); });

@@ -65,6 +65,7 @@ void MainLoop::frame(double dt) {
         }
     }
     window_.renderer().present();
+    if (frames_ == 1 && config_.first_present) config_.first_present();
 }
 
 void MainLoop::draw() {
@@ -86,10 +87,11 @@ int MainLoop::run() {
         last = start;
         frame(dt);
         if (config_.step_dt <= 0 && !window_.renderer().vsync()) {
-            // Without vsync, pace to the display instead of spinning.
-            const auto budget = std::chrono::duration<double>(1.0 / window_.refresh_rate());
-            const auto spent = clock::now() - start;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            // Without vsync, sleep to the frame's deadline at the display's rate: an idle menu
+            // burns next to nothing.
+            const auto budget = std::chrono::duration_cast<clock::duration>(
+                std::chrono::duration<double>(1.0 / window_.refresh_rate()));
+            std::this_thread::sleep_until(start + budget);
         }
     }
     if (config_.screenshot.empty()) return shot_failed_ ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "engine/canvas/draw_list.hpp"
 #include "engine/canvas/palette.hpp"
@@ -19,7 +20,8 @@ struct LoopConfig {
     std::filesystem::path screenshot_dir;  // where F12 saves
     Color clear = palette::night;
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
-    InputScript script;    // handed to the window at its frames, before that frame's poll
+    std::function<void()> first_present;  // called once, right after the first frame is shown
+    InputScript script;  // handed to the window at its frames, before that frame's poll
 };
 
 class MainLoop {

@@ -43,6 +43,9 @@ class NullRenderer : public Renderer {
     std::vector<Draw> draws_of(const std::string& item) const;
 
   private:
+    void record(const DrawList& list, std::size_t first, std::size_t end, const Transform2D& base,
+                Color tint);
+
     Vec2 size_;
     EstimatedGlyphs glyphs_;
     Tessellator tess_;
