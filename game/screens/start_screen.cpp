@@ -332,8 +332,9 @@ void StartScreen::place_buttons() {
     poster_->set_opacity(u);
     const double bob = 5.0 * std::sin(time_ * 2 * lf::kPi / 7.0);
     poster_->set_position(poster_rest_ + Vec2{(1 - u) * 48, bob});
-    const double lean = tall_ ? -1.2 : -2.4;
-    poster_->set_rotation_degrees(lean + 0.35 * std::sin(time_ * 2 * lf::kPi / 9.0));
+    // Upright: SDL's software rasteriser can crash on a large picture drawn turned, and windows
+    // without a GPU draw through it.
+    poster_->set_rotation_degrees(0.0);
 }
 
 void StartScreen::update(double dt) {
