@@ -35,8 +35,6 @@ struct VoiceParams {
     bool detached = false;
 };
 
-enum class AudioBackend { Sdl, Null };
-
 struct AudioEngineOptions {
     int buffer_frames = 480;  // asked of the device: 10 ms
     bool verbose = false;     // log what the device gave
@@ -45,11 +43,8 @@ struct AudioEngineOptions {
 
 class AudioEngine final : private AudioRenderer {
   public:
-    // The program's engine: the SDL device, or the null device following the game's frames
-    // (`--mute`). Falls back to the null device, with a warning, when there is no audio output.
-    static std::shared_ptr<AudioEngine> create(AudioBackend backend,
-                                               AudioEngineOptions options = {});
-
+    // Without a device, or when `device` cannot open (with a warning), the engine runs on the null
+    // device following the game's frames: silence that keeps time, as under `--mute`.
     explicit AudioEngine(std::unique_ptr<AudioDevice> device,
                          BusLayout layout = BusLayout::standard(), AudioEngineOptions options = {});
     ~AudioEngine() override;
@@ -132,6 +127,7 @@ class AudioEngine final : private AudioRenderer {
     void reclaim();
     Slot* slot_for(VoiceId id) const;
     void feeder_loop();
+    void fill_feeds(std::vector<std::shared_ptr<StreamFeed>>& work);
 
     std::unique_ptr<AudioDevice> device_;
     AudioEngineOptions options_;
@@ -153,9 +149,11 @@ class AudioEngine final : private AudioRenderer {
     std::unique_ptr<Shared[]> shared_;
     std::atomic<std::int64_t> mixed_published_{0};
 
-    // Stream decoding: the game thread and the decoder thread; never the audio thread.
+    // Stream decoding: the game thread and the decoder thread; never the audio thread. The lock
+    // guards the list only; nobody decodes while holding it.
     std::mutex feeds_mutex_;
-    std::vector<StreamFeed*> feeds_;
+    std::vector<std::shared_ptr<StreamFeed>> feeds_;
+    std::vector<std::shared_ptr<StreamFeed>> feed_work_;  // `feed()` on a pulled device
     std::thread feeder_;
     std::condition_variable feeder_cv_;
     bool feeder_quit_ = false;

@@ -1,13 +1,12 @@
 // Per-frame audio upkeep for a scene tree.
 #include "engine/audio/audio_service.hpp"
 
-#include "engine/audio/null_audio_device.hpp"
 #include "engine/audio/stream_player.hpp"
 
 namespace lf {
 
 const std::shared_ptr<AudioEngine>& AudioService::engine() {
-    if (!engine_) engine_ = AudioEngine::create(AudioBackend::Null);
+    if (!engine_) engine_ = std::make_shared<AudioEngine>(nullptr);
     return engine_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/platform/sdl_audio_device.hpp"
 #include "engine/ui/ui_manager.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/records/world_scr.hpp"
@@ -38,9 +39,9 @@ Game::Game(Options options)
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
-    tree_.service<lf::AudioService>().start(
-        options_.mute ? lf::AudioBackend::Null : lf::AudioBackend::Sdl,
-        {.verbose = options_.verbose});
+    std::unique_ptr<lf::AudioDevice> device;
+    if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
+    tree_.service<lf::AudioService>().start(std::move(device), {.verbose = options_.verbose});
 
     // The global services, before the first screen and in this order: loading the settings in
     // WorldScr's start step sets the bus volumes through SoundManager.

@@ -1,5 +1,5 @@
 // SDL2 audio: SDL converts to the hardware's format and rate, the mixer always sees 48 kHz stereo.
-#include "engine/audio/sdl_audio_device.hpp"
+#include "engine/platform/sdl_audio_device.hpp"
 
 #include <SDL.h>
 
