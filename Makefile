@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
-.PHONY: all deps configure build run test test-main test-asan bench clean
+.PHONY: all deps configure build run test test-main test-asan bench sync-check clean
 
 all: build
 
@@ -35,6 +35,11 @@ test-asan: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Hit sounds against the music in real time (a few minutes): plain, with a pause, with a stall.
+sync-check: build
+	@cmake --build $(BUILD) --target sync_check -j$(JOBS) >/dev/null
+	$(BUILD)/tools/sync_check/sync_check $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

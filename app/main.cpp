@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
                    "Delay the notes by this many milliseconds to match your speakers")
         ->type_name("MS")
         ->check(CLI::Range(-500.0, 500.0));
+    // For the sync check and for chasing timing faults: not a player's option.
+    app.add_option("--audio-capture", opt.audio_capture, "Write everything mixed to this WAV")
+        ->type_name("PATH")
+        ->group("");
 
     try {
         app.parse(argc, argv);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/audio/audio_capture.hpp"
 #include "engine/audio/audio_engine_state.hpp"
 #include "engine/audio/null_audio_device.hpp"
 
@@ -37,6 +38,16 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout,
         voices_.push_back(std::make_unique<Voice>());
     }
     scratch_.assign(static_cast<std::size_t>(kMaxBlock) * 2, 0.0f);
+    if (!options_.capture.empty()) {
+        const int channels = 1 + bus_count();
+        capture_ = std::make_unique<AudioCapture>(options_.capture, channels, kSampleRate);
+        if (!capture_->ok()) {
+            std::fprintf(stderr, "lanefall: audio: %s\n", capture_->error().c_str());
+            capture_.reset();
+        } else {
+            capture_block_.assign(static_cast<std::size_t>(kMaxBlock * channels), 0.0f);
+        }
+    }
 
     if (!device_)
         device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
@@ -55,6 +66,12 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout,
 
 AudioEngine::~AudioEngine() {
     device_->close();
+    if (capture_) {
+        capture_->close();
+        if (capture_->dropped_frames() > 0)
+            std::fprintf(stderr, "lanefall: audio: the capture lost %lld frames\n",
+                         static_cast<long long>(capture_->dropped_frames()));
+    }
     if (feeder_.joinable()) {
         {
             std::lock_guard lock(feeds_mutex_);

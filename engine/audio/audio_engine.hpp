@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/audio/spsc_queue.hpp"
 
 namespace lf {
+
+class AudioCapture;
 
 // One playback of a stream. Stale ids (the playback is gone) are harmless everywhere.
 struct VoiceId {
@@ -39,6 +42,9 @@ struct AudioEngineOptions {
     int buffer_frames = 480;  // asked of the device: 10 ms
     bool verbose = false;     // log what the device gave
     int max_voices = 64;
+    // When set, everything mixed is also written here (see AudioCapture): master left and
+    // right, then every other bus as a mono channel.
+    std::filesystem::path capture;
 };
 
 class AudioEngine final : private AudioRenderer {
@@ -141,6 +147,8 @@ class AudioEngine final : private AudioRenderer {
 
     // Audio thread.
     std::vector<std::unique_ptr<Voice>> voices_;
+    std::unique_ptr<AudioCapture> capture_;  // made before the device starts, closed after it
+    std::vector<float> capture_block_;
     std::vector<float> scratch_;
     std::int64_t mixed_ = 0;
 

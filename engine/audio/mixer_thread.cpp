@@ -8,6 +8,7 @@
 #define LF_HAVE_MXCSR 1
 #endif
 
+#include "engine/audio/audio_capture.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/audio_engine_state.hpp"
 
@@ -198,6 +199,11 @@ void AudioEngine::mix_block(float* out, int n) {
         float* buf = bus.buf.data();
         for (auto& e : bus.effects)
             if (e->enabled()) e->process(buf, n);
+        if (capture_ && b > 0) {
+            const std::size_t ch = 1 + buses_.size();
+            for (int k = 0; k < n; ++k)
+                capture_block_[k * ch + 1 + b] = 0.5f * (buf[k * 2] + buf[k * 2 + 1]);
+        }
         const float g0 = bus.gain;
         const float step = (bus.target - bus.gain) / static_cast<float>(n);
         bus.gain = bus.target;
@@ -215,6 +221,14 @@ void AudioEngine::mix_block(float* out, int n) {
                 dst[k * 2 + 1] += buf[k * 2 + 1] * g;
             }
         }
+    }
+    if (capture_) {
+        const std::size_t ch = 1 + buses_.size();
+        for (int k = 0; k < n; ++k) {
+            capture_block_[k * ch] = out[k * 2];
+            capture_block_[k * ch + 1] = out[k * 2 + 1];
+        }
+        capture_->push(capture_block_.data(), n);
     }
     mixed_ += n;
 }

@@ -41,7 +41,8 @@ Game::Game(Options options)
     tree_.service<lf::UiManager>();
     std::unique_ptr<lf::AudioDevice> device;
     if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
-    tree_.service<lf::AudioService>().start(std::move(device), {.verbose = options_.verbose});
+    tree_.service<lf::AudioService>().start(
+        std::move(device), {.verbose = options_.verbose, .capture = options_.audio_capture});
 
     // The global services, before the first screen and in this order: loading the settings in
     // WorldScr's start step sets the bus volumes through SoundManager.

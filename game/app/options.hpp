@@ -19,8 +19,9 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;  // no audio device
     bool verbose = false;
-    bool autoplay = false;         // the play screen plays itself
-    double audio_offset_ms = 0.0;  // the player's own correction of note timing
+    bool autoplay = false;                // the play screen plays itself
+    double audio_offset_ms = 0.0;         // the player's own correction of note timing
+    std::filesystem::path audio_capture;  // a WAV of everything mixed (for the sync check)
 };
 
 }  // namespace lanefall
