@@ -36,6 +36,9 @@ struct VoiceParams {
     bool loop = false;
     // Fire and forget: the voice frees itself when it ends, without a `release_voice`.
     bool detached = false;
+    // The output frame (as counted by `mixed_frames`) at which the first sample plays; one the
+    // mixer has already passed when the voice reaches it means at once. -1: at once.
+    std::int64_t start_frame = -1;
 };
 
 struct AudioEngineOptions {
@@ -91,12 +94,19 @@ class AudioEngine final : private AudioRenderer {
     bool voice_finished(VoiceId id) const;
     // Seconds into the stream of the sample being heard now (device latency taken off).
     double voice_position(VoiceId id) const;
+    // The sample heard now comes from the voice playing on: started, not held, not stalled.
+    bool voice_heard_moving(VoiceId id) const;
+    // The output frame at which the voice plays (or played) the sample `seconds` into its
+    // stream, if it keeps playing as it does now; -1 while it is held or not yet taken up.
+    std::int64_t voice_output_frame(VoiceId id, double seconds) const;
 
     // --- time -------------------------------------------------------------------------------
     // Frames the mixer has produced so far.
     std::int64_t mixed_frames() const { return mixed_published_.load(std::memory_order_acquire); }
     // The output frame being heard now.
     std::int64_t heard_frame() const;
+    // The device's buffer in frames: how far ahead of the callback a planned sound must be.
+    int device_buffer_frames() const { return device_->buffer_frames(); }
     double output_latency_seconds() const;
 
     // Once per game frame: sends held-back commands, frees finished voices, lets the effects

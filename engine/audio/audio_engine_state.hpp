@@ -32,7 +32,8 @@ struct AudioEngine::Command {
     std::uint32_t slot = 0;
     std::uint32_t gen = 0;
     std::int32_t bus = 0;
-    float value = 0.0f;  // a linear gain
+    float value = 0.0f;    // a linear gain
+    std::int64_t at = -1;  // Start: the output frame of the first sample
     const float* pcm = nullptr;
     std::int64_t pcm_frames = 0;
     SampleRing* ring = nullptr;
@@ -51,9 +52,10 @@ struct AudioEngine::Voice {
     bool loop = false;
     SampleRing* ring = nullptr;
     const std::atomic<bool>* eof = nullptr;
-    std::int64_t cursor = 0;  // source frames read so far (counting on through loops)
-    bool reading = false;     // false: held by a pause
-    bool stalled = false;     // the decoder fell behind; waits without moving on
+    std::int64_t cursor = 0;     // source frames read so far (counting on through loops)
+    std::int64_t starts_at = 0;  // output frame of the first sample, for a planned start
+    bool reading = false;        // false: held by a pause
+    bool stalled = false;        // the decoder fell behind; waits without moving on
     bool stopping = false;
     int fade = kFadeFrames;  // 0..kFadeFrames
     int fade_dir = 0;

@@ -36,13 +36,15 @@ void AudioEngine::apply(const Command& c) {
         v.eof = c.eof;
         v.reading = !c.flag;
         v.fade = v.reading ? kFadeFrames : 0;
-        sh.write(mixed_, 0, v.reading, &c.gen);
+        // A planned start still ahead waits in the mix; one already passed starts now.
+        v.starts_at = v.reading && c.at > mixed_ ? c.at : mixed_;
+        sh.write(v.starts_at, 0, v.reading, &c.gen);
         return;
     }
     if (!v.active || v.gen != c.gen) return;
     switch (c.type) {
         case Command::Stop:
-            if (!v.reading || v.stalled)
+            if (!v.reading || v.stalled || v.starts_at > mixed_)
                 finish_voice(v, sh, mixed_);
             else {
                 v.stopping = true;
@@ -53,12 +55,17 @@ void AudioEngine::apply(const Command& c) {
             if (v.stopping) break;
             if (c.flag) {
                 if (!v.reading) break;
-                if (v.stalled) {
+                if (v.stalled || v.starts_at > mixed_) {
                     // Already standing still (and recorded so): just hold.
                     v.reading = false;
                     v.stalled = false;
                     v.fade = 0;
                     v.fade_dir = 0;
+                    if (v.starts_at > mixed_) {
+                        // Held before its first sample: it starts from there on resume.
+                        v.starts_at = mixed_;
+                        sh.write(mixed_, 0, false);
+                    }
                 } else {
                     v.fade_dir = -1;
                 }
@@ -132,7 +139,9 @@ void AudioEngine::mix_voice(Voice& v, Shared& sh, float* bus, int n, std::int64_
         sh.write(g0, v.cursor, true);
     }
     constexpr float kInvFade = 1.0f / static_cast<float>(kFadeFrames);
-    int i = 0;
+    // A planned start inside this block begins at its frame; one beyond it waits.
+    if (v.starts_at >= g0 + n) return;
+    int i = v.starts_at > g0 ? static_cast<int>(v.starts_at - g0) : 0;
     for (;;) {
         if (v.fade_dir < 0 && v.fade == 0) {
             // The fade-out is over: the voice is held (or done) at exactly this sample.

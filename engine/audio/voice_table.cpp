@@ -46,6 +46,7 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
     c.value = std::isnan(params.volume_db) ? 1.0f : gain_of(params.volume_db);
     c.flag = params.paused;
     c.loop = params.loop;
+    c.at = params.start_frame;
 
     std::shared_ptr<StreamFeed> feed;
     if (const auto* sound = dynamic_cast<const Sound*>(stream.get())) {
@@ -167,6 +168,31 @@ double AudioEngine::voice_position(VoiceId id) const {
     }
     if (s->length > 0) pos = s->loop ? pos % s->length : std::min<std::int64_t>(pos, s->length);
     return static_cast<double>(pos) / kSampleRate;
+}
+
+bool AudioEngine::voice_heard_moving(VoiceId id) const {
+    const Slot* s = slot_for(id);
+    if (!s || s->released) return false;
+    const Shared::Snapshot h = shared_[id.slot].read();
+    if (h.gen != id.gen || h.count == 0) return false;
+    const std::int64_t at = heard_frame();
+    const std::uint32_t kept = std::min(h.count, Shared::kHistory);
+    for (std::uint32_t n = h.count; n > h.count - kept; --n) {
+        const std::uint32_t i = (n - 1) % Shared::kHistory;
+        if (h.out_frame[i] <= at) return h.running[i];
+    }
+    return false;
+}
+
+std::int64_t AudioEngine::voice_output_frame(VoiceId id, double seconds) const {
+    const Slot* s = slot_for(id);
+    if (!s || s->released) return -1;
+    const Shared::Snapshot h = shared_[id.slot].read();
+    if (h.gen != id.gen || h.count == 0) return -1;
+    const std::uint32_t i = (h.count - 1) % Shared::kHistory;
+    if (!h.running[i]) return -1;
+    const auto src = static_cast<std::int64_t>(std::llround(seconds * kSampleRate));
+    return h.out_frame[i] + (src - h.src_frame[i]);
 }
 
 int AudioEngine::active_voice_count() const {

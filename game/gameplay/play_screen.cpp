@@ -11,6 +11,7 @@
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/results_panel.hpp"
+#include "game/gameplay/song_clock.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/zhuanchang_world.hpp"
 
@@ -18,10 +19,11 @@ namespace lanefall {
 
 namespace {
 
-// Several players so quick hits overlap instead of cutting each other off.
-std::function<void()> sound_pool(lf::Node& owner, const std::string& name,
-                                 std::shared_ptr<const lf::AudioStream> sound, int voices,
-                                 double volume_db) {
+// Several players so quick hits overlap instead of cutting each other off. The pool plays at
+// an output frame (-1: at once).
+std::function<void(std::int64_t)> sound_pool(lf::Node& owner, const std::string& name,
+                                             std::shared_ptr<const lf::AudioStream> sound,
+                                             int voices, double volume_db) {
     if (!sound) return {};
     std::vector<lf::StreamPlayer*> players;
     for (int i = 0; i < voices; ++i) {
@@ -32,7 +34,7 @@ std::function<void()> sound_pool(lf::Node& owner, const std::string& name,
     }
     auto next = std::make_shared<std::size_t>(0);
     // The players belong to the screen, as do the notes that call this.
-    return [players, next] { players[(*next)++ % players.size()]->play(); };
+    return [players, next](std::int64_t at) { players[(*next)++ % players.size()]->play_at(at); };
 }
 
 }  // namespace
@@ -59,9 +61,27 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     auto sound = [this](const char* file) {
         return settings_.sounds ? settings_.sounds->get(file) : nullptr;
     };
-    look.hit_sound = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0);
-    look.miss_sound = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0);
+    // The clock follows the recording as heard, so the notes wait only for the player's own
+    // correction; it comes before the bot, which reads it after the notes' steps.
+    clock_ = add<SongClock>(recording->handle<lf::StreamPlayer>(), settings_.audio_offset_seconds)
+                 ->handle<SongClock>();
+    if (auto hit = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0)) {
+        // A hit known ahead lands on the very sample of its beat; a press plays at once.
+        look.hit_sound = [hit, clock = clock_](const Note& n) {
+            const SongClock* c = clock.get();
+            hit(n.sound_at >= 0 && c ? c->output_frame_of(n.sound_at) : -1);
+        };
+    }
+    if (auto miss = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0))
+        look.miss_sound = [miss] { miss(-1); };
     build_play_layout(*this, look);
+    // Each note learns its chart entry and starts where the clock says it is by now.
+    HIT = [inner = HIT, this](Lane lane) {
+        auto note = inner(lane);
+        if (note)
+            if (const SongClock* c = clock_.get()) c->place(*note, spawning_);
+        return note;
+    };
 
     song_player = add<lf::AnimationPlayer>("song_player");
     lf::Animation song("song", song_length());
@@ -92,10 +112,8 @@ double PlayScreen::song_length() const {
 }
 
 double PlayScreen::measure_offset() const {
-    double latency = 0.0;
-    if (auto* svc = lf::AudioService::of(this); svc && svc->has_engine())
-        latency = svc->engine()->output_latency_seconds();
-    return latency + settings_.audio_offset_seconds;
+    // The clock already stands where the recording is heard: only the player's correction.
+    return settings_.audio_offset_seconds;
 }
 
 void PlayScreen::fit(lf::Vec2 visible) {
@@ -155,8 +173,18 @@ void PlayScreen::_on_sure() {
 void PlayScreen::update(double dt) {
     time += dt;
     bar_jindu(song_player->length(), song_player->position());
-    if (a_value.take_due(time, offset_)) left_hit();
-    if (b_value.take_due(time, offset_)) right_hit();
+    spawn_due(a_value, Lane::left);
+    spawn_due(b_value, Lane::right);
+}
+
+void PlayScreen::spawn_due(ChartFeed& chart, Lane lane) {
+    if (chart.empty()) return;
+    spawning_ = chart.front();
+    if (!chart.take_due(time, offset_)) return;
+    if (lane == Lane::left)
+        left_hit();
+    else
+        right_hit();
 }
 
 void PlayScreen::end() {

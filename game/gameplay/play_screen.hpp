@@ -17,6 +17,7 @@
 namespace lanefall {
 
 class CountdownOverlay;
+class SongClock;
 class PauseOverlay;
 
 struct PlaySettings {
@@ -34,7 +35,8 @@ class PlayScreen : public basic_scene {
     // Working copies of the charts, consumed from the front.
     ChartFeed a_value;
     ChartFeed b_value;
-    // The song clock: frame time since the song started, nothing else.
+    // The song clock: the play screen's frame time since the song started, each frame steered
+    // by the recording as heard (SongClock).
     double time = 0.0;
     lf::AnimationPlayer* song_player = nullptr;  // holds "song"
     lf::StreamPlayer* recording = nullptr;
@@ -54,9 +56,9 @@ class PlayScreen : public basic_scene {
 
     const SongEntry& entry() const { return entry_; }
     double song_length() const;
-    // Seconds the lanes wait so a note reaches its hit point when its beat is heard; set on
-    // entry, as the device's latency does not change during a song.
+    // Seconds the lanes wait after the beat as heard: the player's own correction.
     double audio_offset() const { return offset_; }
+    const lf::Handle<SongClock>& song_clock() const { return clock_; }
 
     void on_enter() override;
     void update(double dt) override;
@@ -68,6 +70,7 @@ class PlayScreen : public basic_scene {
 
   private:
     double measure_offset() const;
+    void spawn_due(ChartFeed& chart, Lane lane);
     // Lays the screen out for a visible area other than the base one.
     void fit(lf::Vec2 visible);
     void record_bootstrap();
@@ -77,6 +80,8 @@ class PlayScreen : public basic_scene {
     SongEntry entry_;
     PlaySettings settings_;
     double offset_ = 0.0;
+    lf::Handle<SongClock> clock_;
+    double spawning_ = 0.0;  // the chart entry of the note being created
 };
 
 }  // namespace lanefall
