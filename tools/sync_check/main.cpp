@@ -107,6 +107,11 @@ double play(const Config& cfg, const Run& run, const std::filesystem::path& capt
             std::this_thread::sleep_for(std::chrono::duration<double>(run.stall_for));
         }
         loop.frame(dt);
+        if (cfg.dump && game.tree().frame_count() % 60 == 0)
+            std::fprintf(stderr, "frame %llu time %.4f heard %.4f moving %d\n",
+                         static_cast<unsigned long long>(game.tree().frame_count()), screen->time,
+                         screen->recording->playback_position(),
+                         screen->recording->playback_moving() ? 1 : 0);
         const auto budget = std::chrono::duration<double>(1.0 / 60.0);
         if (clock_type::now() - start < budget)
             std::this_thread::sleep_for(budget - (clock_type::now() - start));

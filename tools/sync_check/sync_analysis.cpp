@@ -158,29 +158,41 @@ Report analyse(const Inputs& in) {
     // however far the sounds have wandered from their beats. Sounds past the last beat belong to
     // beats after the captured span.
     std::vector<HitError> hits;
-    if (onsets.size() >= beats.size()) {
+    if (onsets.size() == beats.size()) {
         for (std::size_t i = 0; i < beats.size(); ++i)
             hits.push_back(
                 {beats[i].t, 1000.0 * static_cast<double>(onsets[i] - beats[i].frame) / rate});
     } else {
-        // Some hit is missing or extra: each beat takes the nearest unclaimed sound instead.
+        // Some beat has no sound of its own (hits merged after a stall) or a sound is extra:
+        // follow the error from beat to beat, each beat taking the unclaimed sound nearest to
+        // where the last one lay, within half the distance to its neighbours.
+        r.paired_in_order = false;
         std::vector<bool> used(onsets.size(), false);
         const auto reach = static_cast<long long>(in.search_seconds * rate);
-        for (const Beat& b : beats) {
-            long long best = -1;
-            std::size_t best_i = 0;
-            const auto lo = std::lower_bound(onsets.begin(), onsets.end(), b.frame - reach);
-            for (auto it = lo; it != onsets.end() && *it <= b.frame + reach; ++it) {
-                const auto i = static_cast<std::size_t>(it - onsets.begin());
-                if (used[i]) continue;
-                if (best < 0 || std::llabs(*it - b.frame) < std::llabs(best - b.frame))
-                    best = *it, best_i = i;
-            }
-            if (best < 0) continue;
-            used[best_i] = true;
-            hits.push_back({b.t, 1000.0 * static_cast<double>(best - b.frame) / rate});
+        long long last = 0;
+        for (std::size_t b = 0; b < beats.size(); ++b) {
+            long long gap = reach;
+            if (b > 0) gap = std::min(gap, beats[b].frame - beats[b - 1].frame);
+            if (b + 1 < beats.size()) gap = std::min(gap, beats[b + 1].frame - beats[b].frame);
+            const long long half = std::max<long long>(240, gap * 45 / 100);
+            auto nearest = [&](long long want) -> long long {
+                long long best = -1;
+                const auto lo = std::lower_bound(onsets.begin(), onsets.end(), want - half);
+                for (auto it = lo; it != onsets.end() && *it <= want + half; ++it) {
+                    if (used[static_cast<std::size_t>(it - onsets.begin())]) continue;
+                    if (best < 0 || std::llabs(*it - want) <
+                                        std::llabs(onsets[static_cast<std::size_t>(best)] - want))
+                        best = it - onsets.begin();
+                }
+                return best;
+            };
+            long long k = nearest(beats[b].frame + last);
+            if (k < 0) k = nearest(beats[b].frame);
+            if (k < 0) continue;
+            used[static_cast<std::size_t>(k)] = true;
+            last = onsets[static_cast<std::size_t>(k)] - beats[b].frame;
+            hits.push_back({beats[b].t, 1000.0 * static_cast<double>(last) / rate});
         }
-        r.paired_in_order = false;
     }
     Report s = summarise(hits);
     s.charted = r.charted;
