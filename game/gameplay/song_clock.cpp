@@ -18,6 +18,11 @@ void SongClock::on_enter() {
 
 lf::SceneTree::FrameSteer SongClock::steer(double dt) {
     lf::StreamPlayer* rec = recording_.get();
+    // A frame that follows frozen ones (the countdown, a pause) starts the clock again: it lines
+    // up with the music on the first frame that hears it move.
+    const std::uint64_t frame = tree()->frame_count();
+    if (frame != last_frame_ + 1) resync_ = true;
+    last_frame_ = frame;
     // Without a recording, or once it has ended, the clock counts frame time (the song's end
     // still runs on).
     if (!rec || !rec->is_playing() || is_frozen()) return {dt, false};
@@ -35,10 +40,12 @@ lf::SceneTree::FrameSteer SongClock::steer(double dt) {
     unchanged_ = heard == last_heard_ ? unchanged_ + dt : 0.0;
     last_heard_ = heard;
     if (unchanged_ >= kDeafAfter) return {dt, notes_behind};
-    const bool resumed = waited_ > 0.0;
     waited_ = 0.0;
     const double error = heard - (time_ + dt);
-    if (resumed || std::fabs(error) > kSnap) return {std::max(0.0, heard - time_), true};
+    if (resync_ || std::fabs(error) > kSnap) {
+        resync_ = false;
+        return {std::max(0.0, heard - time_), true};
+    }
     return {dt + kSlew * error, notes_behind};
 }
 

@@ -59,6 +59,8 @@ class SongClock : public lf::Node {
     double waited_ = 0.0;  // frame time spent waiting for the recording to be heard moving
     double last_heard_ = -1.0;
     double unchanged_ = 0.0;  // frame time the heard position has not moved while it should
+    bool resync_ = true;      // the next frame that hears the music moving lines up exactly
+    std::uint64_t last_frame_ = 0;
 };
 
 }  // namespace lanefall
