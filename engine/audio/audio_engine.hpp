@@ -154,6 +154,7 @@ class AudioEngine final : private AudioRenderer {
     std::vector<Command> held_;  // commands that did not fit the queue yet
     std::uint32_t next_gen_ = 1;
     bool warned_voices_ = false;
+    bool told_latency_ = false;
 
     // Audio thread.
     std::vector<std::unique_ptr<Voice>> voices_;

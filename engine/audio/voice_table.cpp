@@ -233,6 +233,16 @@ void AudioEngine::reclaim() {
 }
 
 void AudioEngine::update(double dt) {
+    if (options_.verbose && !told_latency_ && device_->realtime() &&
+        mixed_frames() >= kSampleRate) {
+        // Once the device has run a second, what it showed of itself.
+        told_latency_ = true;
+        std::fprintf(stderr,
+                     "lanefall: audio: output latency %.1f ms (buffer %d frames, the device wakes "
+                     "every %.1f ms)\n",
+                     1000.0 * output_latency_seconds(), device_->buffer_frames(),
+                     1000.0 * device_->wake_period_seconds());
+    }
     flush_commands();
     reclaim();
     device_->game_frame(dt);

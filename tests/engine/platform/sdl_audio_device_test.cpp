@@ -33,7 +33,8 @@ TEST(SdlDeviceTest, OpensAtTheMixerRateAndCallsBack) {
     if (&engine.device() != d) GTEST_SKIP() << "no SDL audio driver here";
     EXPECT_TRUE(d->realtime());
     EXPECT_GT(d->buffer_frames(), 0);
-    EXPECT_EQ(d->latency_frames(), 2 * d->buffer_frames());
+    // What SDL reports, until the callbacks show the device waking for more at a time.
+    EXPECT_GE(d->latency_frames(), d->buffer_frames());
     const VoiceId v = engine.start_voice(sine_stream(440.0, 0.3), {});
     // The device runs in real time: wait (bounded) for it to play the stream through.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -125,7 +125,9 @@ TEST_F(ClockFixture, NotesSpawnWhereTheClockSaysTheyAre) {
     // clock has run past their creation time, so they cross the line on time.
     for (int i = 0; i < 200; ++i) {
         frame(i % 3 == 0 ? 0.031 : 0.007);
-        if (!screen->left_spawn->children().empty()) ASSERT_NEAR(note_lag(), 0.0, 1e-6) << i;
+        if (!screen->left_spawn->children().empty()) {
+            ASSERT_NEAR(note_lag(), 0.0, 1e-6) << i;
+        }
     }
 }
 
