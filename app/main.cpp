@@ -1,26 +1,23 @@
-// Lanefall: flags, window, loop.
+// Lanefall: the command line read, then the window and the loop.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <filesystem>
-#include <regex>
 
+#include "app/command_line.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/log/log.hpp"
 #include "engine/platform/font_lookup.hpp"
-#include "engine/platform/log.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/sdl_window.hpp"
 #include "game/app/game.hpp"
-#include "game/app/options.hpp"
-#include "game/app/version.hpp"
+#include "game/app/routes.hpp"
 
 namespace {
 
-constexpr int kUsageError = 2;
+using lanefall::kUsageError;
 
 // SDL's parts, started for the run and stopped in reverse whatever way main leaves.
 struct SdlSession {
@@ -45,83 +42,41 @@ int fail(const std::string& message, int code = 1) {
     return code;
 }
 
-}  // namespace
+std::string unknown_screen(const std::string& id) {
+    return "--screen: no screen with id \"" + id + "\"; --list-screens prints every id";
+}
 
-int main(int argc, char** argv) {
-    CLI::App app{"Lanefall, a two-lane rhythm game"};
-    app.set_version_flag("--version", std::string("lanefall ") + lanefall::version());
-
-    lanefall::Options opt;
-    std::string data_dir, assets_dir, window_size, screenshot;
-    app.add_option("--data-dir", data_dir, "Folder for the save and settings files")
-        ->type_name("DIR");
-    app.add_option("--screen", opt.screen, "Open this screen first")->type_name("ID");
-    app.add_option("--step-dt", opt.step_dt, "Advance every frame by exactly this, without waiting")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(1e-6, 1.0));
-    app.add_option("--frames", opt.frames, "Quit after this many frames")
-        ->type_name("N")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--screenshot", screenshot, "Save the last frame as a PNG at exit")
-        ->type_name("PATH");
-    app.add_option("--window", window_size, "Window size, for instance 1280x720")->type_name("WxH");
-    app.add_flag("--fullscreen", opt.fullscreen, "Start in fullscreen");
-    app.add_flag("--mute", opt.mute, "Run without an audio device");
-    app.add_option("--assets", assets_dir, "Read the game's content from this folder")
-        ->type_name("DIR");
-    app.add_flag("--verbose", opt.verbose, "Print what the game finds and sets up");
-    app.add_flag("--autoplay", opt.autoplay, "Let the play screen play itself");
-    app.add_option("--audio-offset", opt.audio_offset_ms,
-                   "Delay the notes by this many milliseconds to match your speakers")
-        ->type_name("MS")
-        ->check(CLI::Range(-500.0, 500.0));
-    // For the sync check and for chasing timing faults: not a player's option.
-    app.add_option("--audio-capture", opt.audio_capture, "Write everything mixed to this WAV")
-        ->type_name("PATH")
-        ->group("");
-
+// Every screen id as the game uses it, one a line, from the content's catalogue alone.
+int list_screens(const lanefall::Launch& l) {
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "lanefall: %s (see --help)\n", e.what());
-        return kUsageError;
+        const lf::Assets assets(lf::Assets::resolve_root(l.assets_dir, LANEFALL_BUILD_CONTENT_DIR,
+                                                         lf::executable_dir()));
+        const lanefall::Catalogue catalogue =
+            lanefall::load_catalogue(assets.path(lanefall::content::catalogue));
+        lf::ScreenRegistry screens;
+        lanefall::register_routes(screens, {.assets = assets, .catalogue = catalogue});
+        for (const std::string& id : screens.ids()) std::printf("%s\n", id.c_str());
+        return 0;
+    } catch (const lf::PathError& e) {
+        return fail(e.what(), l.assets_dir.empty() ? 1 : kUsageError);
+    } catch (const lf::AssetError& e) {
+        return fail(e.what());
+    } catch (const lanefall::CatalogueError& e) {
+        return fail(e.what());
     }
-    lf::set_verbose(opt.verbose);
+}
 
-    if (!window_size.empty()) {
-        static const std::regex wxh(R"((\d{1,5})[xX](\d{1,5}))");
-        std::smatch m;
-        if (!std::regex_match(window_size, m, wxh))
-            return fail(
-                "--window: expected WIDTHxHEIGHT such as 1280x720, got \"" + window_size + "\"",
-                kUsageError);
-        opt.window_width = std::stoi(m[1]);
-        opt.window_height = std::stoi(m[2]);
-        if (opt.window_width < 320 || opt.window_height < 180 || opt.window_width > 16384 ||
-            opt.window_height > 16384)
-            return fail("--window: " + window_size + " is outside 320x180 to 16384x16384",
-                        kUsageError);
-    }
-    if (!screenshot.empty()) {
-        opt.screenshot = screenshot;
-        const auto parent = std::filesystem::absolute(opt.screenshot).parent_path();
-        if (!std::filesystem::is_directory(parent))
-            return fail("--screenshot: no folder " + parent.string(), kUsageError);
-    }
-
+int run(lanefall::Launch& l) {
+    lanefall::Options& opt = l.options;
     SdlSession sdl;
     if (!sdl.ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
 
     try {
-        opt.data_dir = lf::user_data_dir(data_dir);
-        opt.assets_root =
-            lf::Assets::resolve_root(assets_dir, LANEFALL_BUILD_CONTENT_DIR, lf::executable_dir());
+        opt.data_dir = lf::user_data_dir(l.data_dir);
+        opt.assets_root = lf::Assets::resolve_root(l.assets_dir, LANEFALL_BUILD_CONTENT_DIR,
+                                                   lf::executable_dir());
     } catch (const lf::PathError& e) {
-        return fail(e.what(), data_dir.empty() && assets_dir.empty() ? 1 : kUsageError);
+        return fail(e.what(), l.data_dir.empty() && l.assets_dir.empty() ? 1 : kUsageError);
     }
     lf::log_info("data folder %s", opt.data_dir.c_str());
     lf::log_info("assets root %s", opt.assets_root.c_str());
@@ -129,8 +84,7 @@ int main(int argc, char** argv) {
     try {
         lanefall::Game game(opt);
         if (!game.screens().contains(game.first_screen_id()))
-            return fail("--screen: no screen with id \"" + game.first_screen_id() + "\"",
-                        kUsageError);
+            return fail(unknown_screen(game.first_screen_id()), kUsageError);
 
         const auto font = lf::find_cjk_font();
         if (!font) return fail("no font with Chinese characters found; install fonts-wqy-microhei");
@@ -154,7 +108,10 @@ int main(int argc, char** argv) {
         lc.frames = opt.frames;
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
+        lc.script = std::move(l.script);
         lf::MainLoop loop(*window, game.tree(), lc);
+        game.tree().screen_changed.connect(
+            [](const std::string& id) { lf::log_info("screen: %s", id.c_str()); });
         // The first screen lays itself out for the real window and its fonts.
         if (!game.open_first_screen())
             return fail("cannot open screen \"" + game.first_screen_id() + "\"");
@@ -164,4 +121,14 @@ int main(int argc, char** argv) {
     } catch (const lanefall::CatalogueError& e) {
         return fail(e.what());
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    lf::set_program_name("lanefall");
+    int status = 0;
+    auto launch = lanefall::parse_command_line(argc, argv, status);
+    if (!launch) return status;
+    return launch->list_screens ? list_screens(*launch) : run(*launch);
 }

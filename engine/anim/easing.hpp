@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 

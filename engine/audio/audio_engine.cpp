@@ -1,6 +1,7 @@
 // The engine's construction and its bus layout. The rest lives by thread: voice_table.cpp (game
 // thread), mixer_thread.cpp (the device's callback) and decoder_thread.cpp (stream decoding).
 #include "engine/audio/audio_engine.hpp"
+#include "engine/log/log.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -42,7 +43,7 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout,
         const int channels = 1 + bus_count();
         capture_ = std::make_unique<AudioCapture>(options_.capture, channels, kSampleRate);
         if (!capture_->ok()) {
-            std::fprintf(stderr, "lanefall: audio: %s\n", capture_->error().c_str());
+            log_error("audio: %s", capture_->error().c_str());
             capture_.reset();
         } else {
             capture_block_.assign(static_cast<std::size_t>(kMaxBlock * channels), 0.0f);
@@ -53,12 +54,11 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device, BusLayout layout,
         device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
     std::string error;
     if (!device_->open(*this, &error)) {
-        std::fprintf(stderr, "lanefall: no audio output (%s); running without sound\n",
-                     error.c_str());
+        log_error("no audio output (%s); running without sound", error.c_str());
         device_ = std::make_unique<NullAudioDevice>(NullAudioDevice::Pacing::FollowFrames);
         device_->open(*this, &error);
     } else if (options_.verbose && !device_->realtime()) {
-        std::fprintf(stderr, "lanefall: audio: muted (%s device)\n", device_->name());
+        log_error("audio: muted (%s device)", device_->name());
     }
     if (device_->realtime()) feeder_ = std::thread([this] { feeder_loop(); });
     device_->start();
@@ -69,8 +69,8 @@ AudioEngine::~AudioEngine() {
     if (capture_) {
         capture_->close();
         if (capture_->dropped_frames() > 0)
-            std::fprintf(stderr, "lanefall: audio: the capture lost %lld frames\n",
-                         static_cast<long long>(capture_->dropped_frames()));
+            log_error("audio: the capture lost %lld frames",
+                      static_cast<long long>(capture_->dropped_frames()));
     }
     if (feeder_.joinable()) {
         {

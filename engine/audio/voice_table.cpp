@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/audio_engine_state.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 
@@ -33,8 +34,7 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
     }
     if (index == slots_.size()) {
         if (!warned_voices_ && options_.verbose)
-            std::fprintf(stderr, "lanefall: audio: all %zu voices busy; a sound was dropped\n",
-                         slots_.size());
+            log_error("audio: all %zu voices busy; a sound was dropped", slots_.size());
         warned_voices_ = true;
         return {};
     }
@@ -237,11 +237,9 @@ void AudioEngine::update(double dt) {
         mixed_frames() >= kSampleRate) {
         // Once the device has run a second, what it showed of itself.
         told_latency_ = true;
-        std::fprintf(stderr,
-                     "lanefall: audio: output latency %.1f ms (buffer %d frames, the device wakes "
-                     "every %.1f ms)\n",
-                     1000.0 * output_latency_seconds(), device_->buffer_frames(),
-                     1000.0 * device_->wake_period_seconds());
+        log_error("audio: output latency %.1f ms (buffer %d frames, the device wakes every %.1f ms)",
+                  1000.0 * output_latency_seconds(), device_->buffer_frames(),
+                  1000.0 * device_->wake_period_seconds());
     }
     flush_commands();
     reclaim();

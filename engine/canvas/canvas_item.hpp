@@ -2,8 +2,8 @@
 // subtree, a drawing order among siblings, and visibility. Layers group elements for drawing.
 #pragma once
 
-#include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 

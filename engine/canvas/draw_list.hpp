@@ -9,7 +9,7 @@
 
 #include "engine/canvas/text_layout.hpp"
 #include "engine/canvas/texture.hpp"
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 

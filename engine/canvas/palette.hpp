@@ -1,7 +1,7 @@
 // The game's colours: night indigo, cyan and magenta lanes, warm gold accents, off-white text.
 #pragma once
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf::palette {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 

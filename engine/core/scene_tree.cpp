@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/screen_registry.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 
@@ -154,7 +155,7 @@ void SceneTree::queue_free(Node* node) {
 
 bool SceneTree::change_screen(const std::string& id) {
     if (!registry_ || !registry_->contains(id)) {
-        std::fprintf(stderr, "lanefall: no screen with id \"%s\"\n", id.c_str());
+        log_error("no screen with id \"%s\"", id.c_str());
         return false;
     }
     pending_screen_ = id;

@@ -6,12 +6,20 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/math/math.hpp"
 
 namespace lf {
 
-enum class InputType { Key, PointerMotion, PointerButton, PointerWheel, GamepadButton, FocusLost };
+enum class InputType {
+    Key,
+    PointerMotion,
+    PointerButton,
+    PointerWheel,
+    GamepadButton,
+    FocusLost,
+    FocusGained
+};
 
 struct InputEvent {
     InputType type = InputType::Key;
@@ -71,6 +79,11 @@ struct InputEvent {
     static InputEvent focus_lost() {
         InputEvent e;
         e.type = InputType::FocusLost;
+        return e;
+    }
+    static InputEvent focus_gained() {
+        InputEvent e;
+        e.type = InputType::FocusGained;
         return e;
     }
 };

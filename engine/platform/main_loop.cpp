@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/canvas/canvas.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 
@@ -42,6 +42,9 @@ void MainLoop::handle_hotkeys() {
 void MainLoop::frame(double dt) {
     Canvas& canvas = tree_.service<Canvas>();
     events_.clear();
+    const auto scripted = config_.script.at(frames_);
+    for (const ScriptStep& s : scripted)
+        if (s.shot.empty()) window_.inject(s.input);
     window_.poll(events_, canvas.view());
     if (events_.quit) closed_ = true;
     handle_hotkeys();
@@ -51,6 +54,16 @@ void MainLoop::frame(double dt) {
     tree_.step(dt);
     ++frames_;
     draw();
+    for (const ScriptStep& s : scripted) {
+        if (s.shot.empty()) continue;
+        std::string error;
+        if (window_.renderer().save_png(s.shot, error)) {
+            log_info("screenshot written: %s", s.shot.c_str());
+        } else {
+            log_error("cannot write screenshot %s: %s", s.shot.c_str(), error.c_str());
+            shot_failed_ = true;
+        }
+    }
     window_.renderer().present();
 }
 
@@ -79,7 +92,7 @@ int MainLoop::run() {
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
     }
-    if (config_.screenshot.empty()) return 0;
+    if (config_.screenshot.empty()) return shot_failed_ ? 1 : 0;
     draw();
     std::string error;
     if (!window_.renderer().save_png(config_.screenshot, error)) {
@@ -87,7 +100,7 @@ int MainLoop::run() {
         return 1;
     }
     log_info("screenshot written: %s", config_.screenshot.c_str());
-    return 0;
+    return shot_failed_ ? 1 : 0;
 }
 
 std::filesystem::path MainLoop::save_numbered_screenshot() {
@@ -100,7 +113,7 @@ std::filesystem::path MainLoop::save_numbered_screenshot() {
     std::error_code ec;
     for (int n = 1; n < 1000; ++n) {
         const std::string name =
-            std::string("lanefall-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+            program_name() + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
         file = config_.screenshot_dir / name;
         if (!std::filesystem::exists(file, ec)) break;
     }

@@ -7,6 +7,7 @@
 #include "engine/canvas/draw_list.hpp"
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/platform/input_script.hpp"
 #include "engine/platform/window.hpp"
 
 namespace lf {
@@ -18,6 +19,7 @@ struct LoopConfig {
     std::filesystem::path screenshot_dir;  // where F12 saves
     Color clear = palette::night;
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
+    InputScript script;    // handed to the window at its frames, before that frame's poll
 };
 
 class MainLoop {
@@ -28,7 +30,7 @@ class MainLoop {
     MainLoop& operator=(const MainLoop&) = delete;
 
     // Runs until the tree quits, the window closes or the frame count is reached, then writes
-    // the exit screenshot. Returns the exit status: 1 when that screenshot could not be written.
+    // the exit screenshot. Returns the exit status: 1 when a screenshot could not be written.
     int run();
     // One frame of `dt` seconds.
     void frame(double dt);
@@ -50,6 +52,7 @@ class MainLoop {
     DrawList list_;
     std::uint64_t frames_ = 0;
     bool closed_ = false;
+    bool shot_failed_ = false;  // a scripted screenshot could not be written
 };
 
 }  // namespace lf

@@ -37,6 +37,40 @@ void NullWindow::resize(Vec2 pixels) {
     resized_ = true;
 }
 
+void NullWindow::inject(const WindowInput& in) {
+    using Kind = WindowInput::Kind;
+    switch (in.kind) {
+        case Kind::KeyDown:
+            return push(InputEvent::key_press(in.key));
+        case Kind::KeyUp:
+            return push(InputEvent::key_release(in.key));
+        case Kind::PointerMove:
+            pointer_ = in.pos;
+            return push(InputEvent::pointer_motion(in.pos));
+        case Kind::ButtonDown:
+        case Kind::ButtonUp:
+            return push(InputEvent::pointer_button(in.pos, in.kind == Kind::ButtonDown, in.button));
+        case Kind::Wheel: {
+            InputEvent e;
+            e.type = InputType::PointerWheel;
+            e.pos = pointer_;
+            e.wheel = in.wheel;
+            return push(std::move(e));
+        }
+        case Kind::PadDown:
+        case Kind::PadUp:
+            return push(InputEvent::gamepad_button(in.button, in.kind == Kind::PadDown));
+        case Kind::FocusLost:
+            return push(InputEvent::focus_lost());
+        case Kind::FocusGained:
+            return push(InputEvent::focus_gained());
+        case Kind::Resize:
+            return resize(in.pos);
+        case Kind::Close:
+            return close();
+    }
+}
+
 void NullWindow::poll(WindowEvents& out, const ContentScale& view) {
     while (!pending_.empty()) {
         InputEvent e = std::move(pending_.front());

@@ -61,6 +61,7 @@ class NullWindow : public Window {
     void set_fullscreen(bool on) override { fullscreen_ = on; }
     void poll(WindowEvents& out, const ContentScale& view) override;
     NullRenderer& renderer() override { return renderer_; }
+    void inject(const WindowInput& in) override;
 
     // Delivered by the next poll. Pointer positions are window pixels, converted as SDL's are.
     void push(InputEvent e) { pending_.push_back(std::move(e)); }
@@ -73,6 +74,7 @@ class NullWindow : public Window {
     bool resized_ = false;
     bool close_ = false;
     std::deque<InputEvent> pending_;
+    Vec2 pointer_;  // where scripted wheel turns happen
     NullRenderer renderer_;
 };
 

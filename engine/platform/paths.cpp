@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "engine/log/log.hpp"
+
 namespace lf {
 
 namespace fs = std::filesystem;
@@ -24,7 +26,7 @@ fs::path user_data_dir(const std::string& override_dir) {
     if (!override_dir.empty()) {
         dir = override_dir;
     } else {
-        char* pref = SDL_GetPrefPath("", "lanefall");
+        char* pref = SDL_GetPrefPath("", program_name().c_str());
         if (!pref) throw PathError(std::string("no per-user data folder: ") + SDL_GetError());
         dir = pref;
         SDL_free(pref);
@@ -45,9 +47,12 @@ fs::path Assets::resolve_root(const std::string& flag_dir, const fs::path& build
             throw PathError("assets folder not found: " + flag_dir);
         return fs::absolute(flag_dir, ec).lexically_normal();
     }
+    // An installed game reads its own copy even while the tree it was built in still exists.
+    const fs::path installed = (exe_dir / ".." / "share" / program_name()).lexically_normal();
+    if (fs::is_regular_file(installed / "catalogue.json", ec)) return installed;
     if (!build_content_dir.empty() && fs::is_directory(build_content_dir, ec))
         return build_content_dir;
-    return (exe_dir / ".." / "share" / "lanefall").lexically_normal();
+    return installed;
 }
 
 fs::path Assets::path(std::string_view relative) const {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 

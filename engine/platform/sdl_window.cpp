@@ -1,6 +1,6 @@
 #include "engine/platform/sdl_window.hpp"
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lf {
 
@@ -33,9 +33,7 @@ bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowE
         case SDL_MOUSEWHEEL: {
             InputEvent e;
             e.type = InputType::PointerWheel;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            e.pos = map.to_canvas(x, y);
+            e.pos = map.to_canvas(ev.wheel.mouseX, ev.wheel.mouseY);
             e.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.preciseY
                                                                    : ev.wheel.preciseY;
             out.input.push_back(std::move(e));
@@ -50,6 +48,9 @@ bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowE
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     out.input.push_back(InputEvent::focus_lost());
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out.input.push_back(InputEvent::focus_gained());
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
@@ -121,6 +122,76 @@ double SdlWindow::refresh_rate() const {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         return mode.refresh_rate;
     return 60.0;
+}
+
+void SdlWindow::inject(const WindowInput& in) {
+    using Kind = WindowInput::Kind;
+    if (in.kind == Kind::Resize) {
+        // A real resize: SDL reports it through its own events, as when the player drags.
+        SDL_SetWindowSize(window_, int(in.pos.x), int(in.pos.y));
+        return;
+    }
+    // Window pixels to SDL's points, the inverse of what poll() applies.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Vec2 px = pixel_size();
+    const double sx = ww > 0 ? ww / px.x : 1.0, sy = wh > 0 ? wh / px.y : 1.0;
+    const Uint32 id = SDL_GetWindowID(window_);
+    SDL_Event ev{};
+    switch (in.kind) {
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+            ev.type = in.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+            ev.key.windowID = id;
+            ev.key.state = in.kind == Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+            ev.key.keysym.sym = in.key;
+            ev.key.keysym.scancode = SDL_GetScancodeFromKey(in.key);
+            break;
+        case Kind::PointerMove:
+            scripted_pointer_ = {int(in.pos.x * sx), int(in.pos.y * sy)};
+            ev.type = SDL_MOUSEMOTION;
+            ev.motion.windowID = id;
+            ev.motion.x = scripted_pointer_.x;
+            ev.motion.y = scripted_pointer_.y;
+            break;
+        case Kind::ButtonDown:
+        case Kind::ButtonUp:
+            ev.type = in.kind == Kind::ButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            ev.button.windowID = id;
+            ev.button.button = Uint8(in.button);
+            ev.button.state = in.kind == Kind::ButtonDown ? SDL_PRESSED : SDL_RELEASED;
+            ev.button.clicks = 1;
+            ev.button.x = int(in.pos.x * sx);
+            ev.button.y = int(in.pos.y * sy);
+            break;
+        case Kind::Wheel:
+            ev.type = SDL_MOUSEWHEEL;
+            ev.wheel.windowID = id;
+            ev.wheel.y = in.wheel > 0 ? 1 : -1;
+            ev.wheel.preciseY = float(in.wheel);
+            ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            ev.wheel.mouseX = scripted_pointer_.x;
+            ev.wheel.mouseY = scripted_pointer_.y;
+            break;
+        case Kind::PadDown:
+        case Kind::PadUp:
+            ev.type = in.kind == Kind::PadDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            ev.cbutton.button = Uint8(in.button);
+            ev.cbutton.state = in.kind == Kind::PadDown ? SDL_PRESSED : SDL_RELEASED;
+            break;
+        case Kind::FocusLost:
+        case Kind::FocusGained:
+        case Kind::Close:
+            ev.type = SDL_WINDOWEVENT;
+            ev.window.windowID = id;
+            ev.window.event = in.kind == Kind::Close       ? SDL_WINDOWEVENT_CLOSE
+                              : in.kind == Kind::FocusLost ? SDL_WINDOWEVENT_FOCUS_LOST
+                                                           : SDL_WINDOWEVENT_FOCUS_GAINED;
+            break;
+        case Kind::Resize:
+            return;
+    }
+    if (SDL_PushEvent(&ev) < 0) log_error("cannot queue scripted input: %s", SDL_GetError());
 }
 
 void SdlWindow::poll(WindowEvents& out, const ContentScale& view) {

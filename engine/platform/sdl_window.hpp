@@ -30,7 +30,7 @@ struct PointerMapping {
 };
 
 // One SDL event as the tree's input: keys (repeats as echo, shift noted), pointer events in
-// canvas coordinates, game controller buttons, and window focus loss. Returns false for events
+// canvas coordinates, game controller buttons, and window focus. Returns false for events
 // that carry no input.
 bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out);
 
@@ -45,6 +45,7 @@ class SdlWindow : public Window {
     bool fullscreen() const override;
     void set_fullscreen(bool on) override;
     void poll(WindowEvents& out, const ContentScale& view) override;
+    void inject(const WindowInput& in) override;
     SdlRenderer& renderer() override { return *renderer_; }
     double refresh_rate() const override;
     SDL_Window* sdl() const { return window_; }
@@ -56,6 +57,7 @@ class SdlWindow : public Window {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    SDL_Point scripted_pointer_{0, 0};  // in points: where scripted wheel turns happen
 };
 
 }  // namespace lf

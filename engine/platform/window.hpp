@@ -29,6 +29,30 @@ class Renderer {
     virtual bool vsync() const { return false; }
 };
 
+// What an input script hands the window: delivered by its next poll the way the system's own
+// events are. Positions are window pixels.
+struct WindowInput {
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        PointerMove,
+        ButtonDown,
+        ButtonUp,
+        Wheel,
+        PadDown,
+        PadUp,
+        FocusLost,
+        FocusGained,
+        Resize,
+        Close,
+    };
+    Kind kind = Kind::KeyDown;
+    key::Code key = 0;
+    int button = 0;      // ButtonDown/Up (1 = left), PadDown/Up (SDL's numbering)
+    Vec2 pos;            // pointer events; Resize: the new size
+    double wheel = 0.0;  // positive is up
+};
+
 struct WindowEvents {
     std::vector<InputEvent> input;  // pointer positions already in canvas coordinates
     bool quit = false;              // the window was closed
@@ -50,6 +74,8 @@ class Window {
     // Everything that happened since the last call; pointers converted through `view`.
     virtual void poll(WindowEvents& out, const ContentScale& view) = 0;
     virtual Renderer& renderer() = 0;
+    // Queues scripted input for the next poll.
+    virtual void inject(const WindowInput& in) = 0;
     virtual double refresh_rate() const { return 60.0; }
 };
 

@@ -174,6 +174,8 @@ void UiManager::route_input(InputEvent& e) {
             if (Control* f = focused()) f->cancel_press();
             return;
         }
+        case InputType::FocusGained:
+            return;
         case InputType::Key:
         case InputType::GamepadButton:
             break;

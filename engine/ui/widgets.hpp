@@ -40,6 +40,19 @@ class Label : public Control {
     TextStyle style_;
 };
 
+// One line of text filling `rect` of `parent`, centred vertically: how screens place their text.
+inline Label* add_label(Node& parent, std::string name, std::string text, Rect rect, double size,
+                        Color color, HAlign align = HAlign::Left, Color shadow = {0, 0, 0, 0}) {
+    auto* l = parent.add<Label>(std::move(name), std::move(text),
+                                TextStyle{.size = size,
+                                          .color = color,
+                                          .h_align = align,
+                                          .v_align = VAlign::Center,
+                                          .shadow = shadow});
+    l->set_rect(rect);
+    return l;
+}
+
 enum class FillDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 // A bar filled to its value, 0 (empty) to 1 (full).

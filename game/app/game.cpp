@@ -4,12 +4,12 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/platform/sdl_audio_device.hpp"
 #include "engine/ui/ui_manager.hpp"
+#include "game/app/routes.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/routes.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/placeholder_sounds.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -53,7 +53,11 @@ Game::Game(Options options)
     root->add<WorldScr>(options_.data_dir, *sound);
     root->add<ZhuanchangWorld>();
 
-    register_routes(*this);
+    register_routes(screens_, {.assets = assets_,
+                               .catalogue = catalogue_,
+                               .sounds = sounds_.get(),
+                               .audio_offset_ms = options_.audio_offset_ms,
+                               .autoplay = options_.autoplay});
 }
 
 Game::~Game() = default;

@@ -7,7 +7,7 @@
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/results_panel.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 

@@ -4,7 +4,7 @@
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/handle.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
-#include "game/screens/screen_ids.hpp"
+#include "game/transition/screen_ids.hpp"
 
 namespace lf {
 class Button;

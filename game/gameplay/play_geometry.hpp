@@ -1,7 +1,7 @@
 // Where lanes, zones and notes sit on the 1280x720 base area, and why.
 #pragma once
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 
 namespace lanefall::geometry {
 

@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
@@ -13,7 +13,7 @@
 #include "game/gameplay/results_panel.hpp"
 #include "game/gameplay/song_clock.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 

@@ -6,7 +6,6 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/records/record_text.hpp"
-#include "game/screens/labels.hpp"
 
 namespace lanefall {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/records/volume_slider.hpp"
 

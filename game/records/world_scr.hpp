@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/core/node.hpp"
-#include "game/records/bus_volumes.hpp"
 #include "game/records/record_text.hpp"
+#include "game/sound/bus_volumes.hpp"
 
 namespace lanefall {
 

@@ -13,7 +13,6 @@
 #include "engine/core/timer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/slider.hpp"
-#include "game/app/game.hpp"
 
 namespace lanefall {
 
@@ -117,7 +116,7 @@ std::unique_ptr<Label> label(std::string name, std::string text, Vec2 at, double
 
 }  // namespace
 
-DemoScreen::DemoScreen(Game& game) : Container("demo"), game_(game) {}
+DemoScreen::DemoScreen() : Container("demo") {}
 
 void DemoScreen::on_enter() {
     Canvas& canvas = tree()->service<Canvas>();

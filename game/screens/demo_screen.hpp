@@ -2,7 +2,7 @@
 // as the first screen until the start screen exists, and the real-window test checks its picture.
 #pragma once
 
-#include "engine/core/math.hpp"
+#include "engine/math/math.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace lf {
@@ -15,8 +15,6 @@ class ShaderMaterial;
 }  // namespace lf
 
 namespace lanefall {
-
-class Game;
 
 class DemoScreen : public lf::Container {
   public:
@@ -32,7 +30,7 @@ class DemoScreen : public lf::Container {
     static constexpr lf::Vec2 kArtCentre{770, 280};
     static constexpr lf::Rect kStartButton{{64, 560}, {240, 64}};
 
-    explicit DemoScreen(Game& game);
+    DemoScreen();
 
     void on_enter() override;
     void update(double dt) override;
@@ -41,7 +39,6 @@ class DemoScreen : public lf::Container {
     void layout();
     void _on_burst_timer_timeout();
 
-    Game& game_;
     lf::ColorRect* background_ = nullptr;
     lf::Polyline* ring_ = nullptr;
     lf::Polyline* wave_ = nullptr;

@@ -6,20 +6,22 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
+#include "engine/platform/paths.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/slider.hpp"
-#include "game/app/game.hpp"
+#include "game/catalogue/catalogue.hpp"
 #include "game/records/volume_sliders.hpp"
-#include "game/screens/screen_ids.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
 using lf::Vec2;
 
-OptionsScreen::OptionsScreen(Game& game) : lf::Container("options"), game_(game) {}
+OptionsScreen::OptionsScreen(const lf::Assets& assets)
+    : lf::Container("options"), assets_(assets) {}
 
 void OptionsScreen::on_enter() {
     const Vec2 visible = tree()->service<lf::Canvas>().visible_size();
@@ -38,7 +40,7 @@ void OptionsScreen::on_enter() {
     back_button->button_down.connect(this, &OptionsScreen::_on_back_button_down);
 
     std::string error;
-    auto stream = lf::VorbisStream::load(game_.assets().path(content::options_music), &error);
+    auto stream = lf::VorbisStream::load(assets_.path(content::options_music), &error);
     if (!stream) lf::log_error("%s", error.c_str());
     music = add<lf::StreamPlayer>("music", stream);
     music->set_bus("MUSIC");

@@ -4,17 +4,16 @@
 #include "engine/ui/widgets.hpp"
 
 namespace lf {
+class Assets;
 class Button;
 class StreamPlayer;
 }  // namespace lf
 
 namespace lanefall {
 
-class Game;
-
 class OptionsScreen : public lf::Container {
   public:
-    explicit OptionsScreen(Game& game);
+    explicit OptionsScreen(const lf::Assets& assets);
 
     void on_enter() override;
     void input(lf::InputEvent& e) override;
@@ -24,7 +23,7 @@ class OptionsScreen : public lf::Container {
     lf::StreamPlayer* music = nullptr;
 
   private:
-    Game& game_;
+    const lf::Assets& assets_;
 };
 
 }  // namespace lanefall

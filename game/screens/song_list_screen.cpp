@@ -6,13 +6,13 @@
 #include "engine/canvas/sprite.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
+#include "engine/platform/paths.hpp"
 #include "engine/ui/button.hpp"
-#include "game/app/game.hpp"
+#include "game/catalogue/catalogue.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/labels.hpp"
-#include "game/screens/screen_ids.hpp"
-#include "game/screens/zhuanchang_world.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
@@ -26,8 +26,12 @@ constexpr Color kShadow{0, 0, 0, 0.5f};
 
 }  // namespace
 
-SongListScreen::SongListScreen(Game& game, std::string stage)
-    : lf::Container("song_list"), game_(game), stage_(std::move(stage)) {}
+SongListScreen::SongListScreen(const lf::Assets& assets, const Catalogue& catalogue,
+                               std::string stage)
+    : lf::Container("song_list"),
+      assets_(assets),
+      catalogue_(catalogue),
+      stage_(std::move(stage)) {}
 
 void SongListScreen::on_enter() {
     const Vec2 visible = tree()->service<lf::Canvas>().visible_size();
@@ -48,7 +52,7 @@ void SongListScreen::on_enter() {
 }
 
 void SongListScreen::build_start() {
-    const Catalogue& cat = game_.catalogue();
+    const Catalogue& cat = catalogue_;
     add_label(*this, "title", "Lanefall", {{90, 70}, {800, 110}}, 88, lf::palette::text,
               lf::HAlign::Left, kShadow);
     add_label(*this, "subtitle", "双轨节奏 · 选择专辑", {{96, 170}, {800, 40}}, 26,
@@ -59,8 +63,8 @@ void SongListScreen::build_start() {
         auto* card = add<lf::Button>("album_" + std::to_string(buttons_.size()), "");
         card->set_rect({{x, 250}, {520, 330}});
         card->set_focus_mode(lf::FocusMode::All);
-        if (game_.assets().exists(album.picture)) {
-            auto* pic = card->add<lf::Sprite>("picture", game_.assets().texture(album.picture));
+        if (assets_.exists(album.picture)) {
+            auto* pic = card->add<lf::Sprite>("picture", assets_.texture(album.picture));
             pic->set_position({10, 10});
             pic->set_size({500, 250});
         }
@@ -88,10 +92,10 @@ void SongListScreen::build_start() {
 }
 
 void SongListScreen::build_stage() {
-    const Catalogue& cat = game_.catalogue();
+    const Catalogue& cat = catalogue_;
     const AlbumEntry* album = cat.find_album(stage_);
-    if (album && game_.assets().exists(album->picture)) {
-        auto* pic = add<lf::Sprite>("background", game_.assets().texture(album->picture));
+    if (album && assets_.exists(album->picture)) {
+        auto* pic = add<lf::Sprite>("background", assets_.texture(album->picture));
         pic->set_size(size());
         pic->set_modulate(Color(0.35f, 0.35f, 0.45f, 1.0f));
     }

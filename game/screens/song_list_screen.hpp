@@ -8,18 +8,19 @@
 #include "engine/ui/widgets.hpp"
 
 namespace lf {
+class Assets;
 class Button;
-}
+}  // namespace lf
 
 namespace lanefall {
 
-class Game;
+struct Catalogue;
 struct SongEntry;
 
 class SongListScreen : public lf::Container {
   public:
     // `stage` is an album stage's id, or empty for the start screen.
-    SongListScreen(Game& game, std::string stage);
+    SongListScreen(const lf::Assets& assets, const Catalogue& catalogue, std::string stage);
 
     void on_enter() override;
     void input(lf::InputEvent& e) override;
@@ -33,7 +34,8 @@ class SongListScreen : public lf::Container {
     void open_song(const SongEntry& song);
     void _on_back_button_down();
 
-    Game& game_;
+    const lf::Assets& assets_;
+    const Catalogue& catalogue_;
     std::string stage_;
     std::vector<lf::Button*> buttons_;
 };

@@ -1,6 +1,6 @@
 #include "game/sound/sound_bank.hpp"
 
-#include "engine/platform/log.hpp"
+#include "engine/log/log.hpp"
 
 namespace lanefall {
 

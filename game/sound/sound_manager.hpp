@@ -8,7 +8,7 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/signal.hpp"
-#include "game/records/bus_volumes.hpp"
+#include "game/sound/bus_volumes.hpp"
 #include "game/sound/placeholder_sounds.hpp"
 
 namespace lf {

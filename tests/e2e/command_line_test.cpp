@@ -3,29 +3,48 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
+#include "game/catalogue/catalogue.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "tests/e2e/run.hpp"
 
 namespace lanefall::e2e {
 namespace {
 
 TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
-    const std::string data = "--data-dir " + scratch_dir("cli").string();
+    const auto dir = scratch_dir("cli");
+    const std::string data = "--data-dir " + dir.string();
+    const std::string bad_script = input_script(dir, "0 key a\n\n7 jump\n");
     struct Case {
         std::string args;
         std::string says;
     } cases[] = {
         {"--bogus", "--bogus"},
-        {"--frames 0", "--frames"},
-        {"--frames many", "--frames"},
-        {"--step-dt -1", "--step-dt"},
-        {"--step-dt 5", "--step-dt"},
+        // Ranges as a player reads them, with what was given.
+        {"--frames 0",
+         "--frames: expected a whole number of frames from 1 to 1000000000, got \"0\""},
+        {"--frames many", "--frames: expected a whole number of frames from 1 to 1000000000"},
+        {"--frames 99999999999999999999999", "got \"99999999999999999999999\""},
+        {"--frames 2.5", "--frames: expected a whole number"},
+        {"--step-dt -1", "--step-dt: expected seconds above 0 and at most 1"},
+        {"--step-dt 5", "--step-dt: expected seconds above 0 and at most 1"},
+        {"--step-dt nan", "--step-dt: expected seconds"},
+        {"--audio-offset 900",
+         "--audio-offset: expected milliseconds from -500 to 500, got \"900\""},
+        {"--audio-offset -500.5", "--audio-offset: expected milliseconds from -500 to 500"},
+        {"--audio-offset inf", "--audio-offset: expected milliseconds"},
+        {"--screen '' " + data, "--screen: the screen id is empty; --list-screens prints every id"},
         {"--window 12x", "--window"},
         {"--window 100x100", "--window"},
-        {"--screen nowhere " + data, "no screen with id \"nowhere\""},
+        {"--screen nowhere " + data,
+         "no screen with id \"nowhere\"; --list-screens prints every id"},
+        {"--screen ' ui_bujian/start' " + data, "no screen with id \" ui_bujian/start\""},
         {"--assets /nonexistent/lanefall " + data, "/nonexistent/lanefall"},
         {"--screenshot /nonexistent/dir/shot.png", "/nonexistent/dir"},
         {"--data-dir /proc/lanefall", "/proc/lanefall"},
+        {bad_script + " " + data, "input.txt:3: unknown action \"jump\""},
+        {"--input-script /nonexistent/run.txt " + data, "/nonexistent/run.txt"},
     };
     for (const Case& c : cases) {
         const Result r = run_game(c.args, false);
@@ -35,6 +54,29 @@ TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
                                                                          << r.output;
         EXPECT_EQ(r.output.rfind("lanefall: ", 0), 0u) << r.output;
     }
+}
+
+TEST(CommandLine, ListScreensPrintsEveryIdExactlyAsTheGameUsesIt) {
+    const Result r = run_command(std::string("'") + LANEFALL_BIN + "' --list-screens 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    std::set<std::string> listed;
+    for (std::size_t at = 0, nl; (nl = r.output.find('\n', at)) != std::string::npos; at = nl + 1)
+        listed.insert(r.output.substr(at, nl - at));
+    const Catalogue cat =
+        load_catalogue(std::filesystem::path(LANEFALL_TEST_CONTENT_DIR) / content::catalogue);
+    std::set<std::string> want = {screen_id::start, screen_id::options};
+    for (const AlbumEntry& a : cat.albums) want.insert(a.stage);
+    for (const SongEntry& s : cat.songs) want.insert(s.play_screen);
+    for (const std::string& id : want) EXPECT_TRUE(listed.count(id)) << "missing \"" << id << "\"";
+    // Nothing trimmed: an id that starts with a space is listed with it, and opens as listed.
+    const auto spaced = std::find_if(listed.begin(), listed.end(), [](const std::string& id) {
+        return id.find("/ ") != id.npos;
+    });
+    ASSERT_NE(spaced, listed.end()) << r.output;
+    const Result opened = run_game("--mute --frames 1 --screen '" + *spaced + "' --data-dir '" +
+                                       scratch_dir("list_screens").string() + "'",
+                                   false);
+    EXPECT_EQ(opened.status, 0) << opened.output;
 }
 
 TEST(CommandLine, MissingContentNamesTheFile) {
@@ -67,9 +109,10 @@ TEST(CommandLine, MissingContentNamesTheFile) {
 TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheGame) {
     const Result help = run_game("--help", false);
     EXPECT_EQ(help.status, 0);
-    for (const char* flag : {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot",
-                             "--window", "--fullscreen", "--mute", "--assets", "--verbose",
-                             "--autoplay", "--audio-offset", "--help", "--version"})
+    for (const char* flag :
+         {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot", "--window",
+          "--fullscreen", "--mute", "--assets", "--verbose", "--list-screens", "--input-script",
+          "--autoplay", "--audio-offset", "--help", "--version"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     const Result version = run_game("--version", false);
     EXPECT_EQ(version.status, 0);

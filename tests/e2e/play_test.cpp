@@ -1,5 +1,5 @@
 // The real binary plays songs: the bot through a whole song to the save file, and a player's
-// keys, pause and continue in real time.
+// keys, pause and continue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,25 +86,39 @@ TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
     EXPECT_EQ(saved.at("high_hited").at(song->music_name), std::to_string(notes));
 }
 
-TEST(PlayScreen, KeysPauseAndContinueInRealTime) {
+TEST(PlayScreen, KeysPauseAndContinue) {
     const Catalogue cat = catalogue();
     const SongEntry& song = cat.songs.front();
     const auto dir = scratch_dir("pause_keys");
+    const auto paused_png = dir / "paused.png", still_png = dir / "still.png",
+               resumed_png = dir / "resumed.png";
+    // At 60 frames a second: the reveal and countdown, lane keys, Escape, a shot of the panel,
+    // another 1.5 s later, Enter to continue, and a shot once the new countdown has run.
+    const std::string script =
+        "192 key a\n207 key d\n222 key a\n237 key d\n"
+        "252 key Escape\n"
+        "288 screenshot " +
+        paused_png.string() +
+        "\n"
+        "378 screenshot " +
+        still_png.string() +
+        "\n"
+        "379 key Return\n"
+        "649 screenshot " +
+        resumed_png.string() +
+        "\n"
+        "680 close\n";
     const Result r =
-        run_game("--mute --window 1280x720 --screen " + quoted(song.play_screen) + " --data-dir " +
-                     quoted(dir.string()),
-                 true, quoted(std::string(LANEFALL_E2E_DIR) + "/pause_session.sh") + " ");
+        run_game("--mute --step-dt 0.0166667 --frames 700 --window 1280x720 --screen " +
+                     quoted(song.play_screen) + " --data-dir " + quoted((dir / "data").string()) +
+                     " " + input_script(dir, script),
+                 true);
     EXPECT_EQ(r.status, 0) << r.output;
-    std::vector<std::filesystem::path> shots;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".png") shots.push_back(e.path());
-    std::sort(shots.begin(), shots.end());
-    ASSERT_EQ(shots.size(), 3u) << r.output;
     Shot paused, still, resumed;
     paused.scale = still.scale = resumed.scale = 1.0;
-    ASSERT_TRUE(load_png(shots[0], paused.img));
-    ASSERT_TRUE(load_png(shots[1], still.img));
-    ASSERT_TRUE(load_png(shots[2], resumed.img));
+    ASSERT_TRUE(load_png(paused_png, paused.img)) << r.output;
+    ASSERT_TRUE(load_png(still_png, still.img)) << r.output;
+    ASSERT_TRUE(load_png(resumed_png, resumed.img)) << r.output;
 
     // The pause panel's title "暂停" over the middle of the screen.
     const Rect title{{560, 245}, {160, 60}};

@@ -96,9 +96,9 @@ TEST(RealWindow, DemoScreenAtBaseSizeAndScaledUp) {
 
 TEST(RealWindow, F12SavesAScreenshotInTheDataFolder) {
     const auto dir = scratch_dir("f12");
-    const Result r = run_game(
-        "--screen demo --mute --step-dt 0.0166667 --frames 300 --data-dir '" + dir.string() + "'",
-        true, std::string("'") + LANEFALL_E2E_DIR + "/press_f12.sh' ");
+    const Result r = run_game("--mute --step-dt 0.0166667 --frames 30 --data-dir '" + dir.string() +
+                                  "' " + input_script(dir, "10 key F12\n"),
+                              true);
     EXPECT_EQ(r.status, 0) << r.output;
     int pngs = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -109,6 +109,25 @@ TEST(RealWindow, F12SavesAScreenshotInTheDataFolder) {
         EXPECT_EQ(img.width, 1280);
     }
     EXPECT_EQ(pngs, 1) << r.output;
+}
+
+// Scripted keys reach the game the way the window's own do, on a real window and without one,
+// and --verbose names every screen the journey passes.
+TEST(RealWindow, ScriptedInputDrivesTheGameAndVerboseNamesEachScreen) {
+    for (const bool display : {true, false}) {
+        const auto dir = scratch_dir(display ? "script_x11" : "script_dummy");
+        const Result r = run_game(
+            "--mute --verbose --step-dt 0.0166667 --frames 200 --screen "
+            "scene/options --data-dir '" +
+                dir.string() + "' " + input_script(dir, "20 key Escape\n120 close\n"),
+            display);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const auto first = r.output.find("screen: scene/options\n");
+        const auto back = r.output.find("screen: ui_bujian/start\n");
+        EXPECT_NE(first, std::string::npos) << r.output;
+        EXPECT_NE(back, std::string::npos) << r.output;
+        EXPECT_LT(first, back) << r.output;
+    }
 }
 
 }  // namespace

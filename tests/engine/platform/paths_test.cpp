@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "engine/log/log.hpp"
 #include "engine/platform/paths.hpp"
 
 namespace lf {
@@ -29,9 +30,21 @@ TEST_F(Paths, AssetsRootPrecedence) {
     const fs::path exe = dir / "prefix" / "bin";
     EXPECT_EQ(Assets::resolve_root(content.string(), "", exe), content);
     EXPECT_EQ(Assets::resolve_root("", content, exe), content);
+    // Installed content sits in a folder named after the program.
+    set_program_name("somegame");
     EXPECT_EQ(Assets::resolve_root("", dir / "no_build_content", exe),
-              dir / "prefix" / "share" / "lanefall");
+              dir / "prefix" / "share" / "somegame");
+    set_program_name("");
     EXPECT_THROW(Assets::resolve_root((dir / "typo").string(), content, exe), PathError);
+
+    // Once installed beside the binary, that copy wins over a build tree that still exists.
+    set_program_name("somegame");
+    const fs::path installed = dir / "prefix" / "share" / "somegame";
+    fs::create_directories(installed);
+    std::ofstream(installed / "catalogue.json") << "{}";
+    EXPECT_EQ(Assets::resolve_root("", content, exe), installed);
+    EXPECT_EQ(Assets::resolve_root(content.string(), content, exe), content);
+    set_program_name("");
 }
 
 TEST_F(Paths, MissingAssetsNameTheFile) {

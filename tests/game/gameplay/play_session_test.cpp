@@ -15,7 +15,7 @@
 #include "game/gameplay/play_screen.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/records/world_scr.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 #include "tests/game/records/records_fixture.hpp"
 
 namespace lanefall {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/records/bus_volumes.hpp"
+#include "game/sound/bus_volumes.hpp"
 
 namespace lanefall::testing {
 

@@ -6,9 +6,9 @@
 #include "engine/ui/slider.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
-#include "game/screens/screen_ids.hpp"
 #include "game/screens/song_list_screen.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 #include "tests/game/records/records_fixture.hpp"
 
 namespace lanefall {

@@ -6,7 +6,7 @@
 
 #include "engine/core/screen_registry.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/screens/zhuanchang_world.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/palette.hpp"

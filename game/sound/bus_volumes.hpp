@@ -1,4 +1,4 @@
-// The bus volumes as the records service sees them: read and set a bus's linear factor.
+// The bus volumes as the records service reads and sets them: a bus's linear factor.
 #pragma once
 
 namespace lanefall {

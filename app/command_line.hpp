@@ -1,0 +1,26 @@
+// The command line read into what the program was asked to do, every bad flag as one readable line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/platform/input_script.hpp"
+#include "game/app/options.hpp"
+
+namespace lanefall {
+
+inline constexpr int kUsageError = 2;
+
+struct Launch {
+    Options options;         // data_dir and assets_root not yet resolved
+    std::string data_dir;    // --data-dir as given
+    std::string assets_dir;  // --assets as given
+    lf::InputScript script;  // --input-script, read and checked
+    bool list_screens = false;
+};
+
+// The launch the flags describe; nothing when the program should stop now, with `status` its exit
+// status: 0 after --help or --version, kUsageError after a bad flag (its message printed).
+std::optional<Launch> parse_command_line(int argc, char** argv, int& status);
+
+}  // namespace lanefall

@@ -1,0 +1,40 @@
+#include "game/app/routes.hpp"
+
+#include "game/gameplay/play_screen.hpp"
+#include "game/screens/demo_screen.hpp"
+#include "game/screens/options_screen.hpp"
+#include "game/screens/song_list_screen.hpp"
+#include "game/transition/screen_ids.hpp"
+
+namespace lanefall {
+
+void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
+    reg.add(DemoScreen::kId, [] { return std::make_unique<DemoScreen>(); });
+
+    // Until the album carousel and the stages exist, a plain menu stands in for the start screen
+    // and for both album stages.
+    reg.add(screen_id::start, [needs] {
+        return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, "");
+    });
+    reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
+    for (const AlbumEntry& album : needs.catalogue.albums) {
+        const std::string stage = album.stage;
+        reg.add(stage, [needs, stage] {
+            return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, stage);
+        });
+    }
+
+    for (const SongEntry& song : needs.catalogue.songs) {
+        const SongEntry* entry = &song;
+        reg.add(song.play_screen, [needs, entry] {
+            PlaySettings settings;
+            settings.content_root = needs.assets.root();
+            settings.sounds = needs.sounds;
+            settings.audio_offset_seconds = needs.audio_offset_ms / 1000.0;
+            settings.autoplay = needs.autoplay;
+            return std::make_unique<PlayScreen>(*entry, settings);
+        });
+    }
+}
+
+}  // namespace lanefall

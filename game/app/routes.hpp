@@ -1,0 +1,24 @@
+// The route table: every screen id of the game and the class that builds it.
+#pragma once
+
+#include "engine/core/screen_registry.hpp"
+#include "engine/platform/paths.hpp"
+#include "game/catalogue/catalogue.hpp"
+#include "game/sound/sound_bank.hpp"
+
+namespace lanefall {
+
+// What the screens are built from. Everything referenced outlives the registry; `sounds` may be
+// null where no screen is ever built (listing the ids).
+struct RouteNeeds {
+    const lf::Assets& assets;
+    const Catalogue& catalogue;
+    const SoundBank* sounds = nullptr;
+    double audio_offset_ms = 0.0;
+    bool autoplay = false;
+};
+
+// Registers the fixed screens and one play screen per song of the catalogue.
+void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs);
+
+}  // namespace lanefall
