@@ -1,6 +1,7 @@
 #include "game/app/routes.hpp"
 
 #include "game/gameplay/play_screen.hpp"
+#include "game/screens/calibration_screen.hpp"
 #include "game/screens/demo_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/song_list_screen.hpp"
@@ -17,6 +18,7 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
         return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, "");
     });
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
+    reg.add(screen_id::calibration, [] { return std::make_unique<CalibrationScreen>(); });
     for (const AlbumEntry& album : needs.catalogue.albums) {
         const std::string stage = album.stage;
         reg.add(stage, [needs, stage] {
@@ -30,7 +32,8 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
             PlaySettings settings;
             settings.content_root = needs.assets.root();
             settings.sounds = needs.sounds;
-            settings.audio_offset_seconds = needs.audio_offset_ms / 1000.0;
+            if (needs.audio_offset_ms)
+                settings.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
             settings.autoplay = needs.autoplay;
             return std::make_unique<PlayScreen>(*entry, settings);
         });

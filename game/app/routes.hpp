@@ -1,6 +1,8 @@
 // The route table: every screen id of the game and the class that builds it.
 #pragma once
 
+#include <optional>
+
 #include "engine/core/screen_registry.hpp"
 #include "engine/platform/paths.hpp"
 #include "game/catalogue/catalogue.hpp"
@@ -14,7 +16,7 @@ struct RouteNeeds {
     const lf::Assets& assets;
     const Catalogue& catalogue;
     const SoundBank* sounds = nullptr;
-    double audio_offset_ms = 0.0;
+    std::optional<double> audio_offset_ms;  // over the offset the calibration kept
     bool autoplay = false;
 };
 

@@ -63,8 +63,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     };
     // The clock follows the recording as heard, so the notes wait only for the player's own
     // correction; it comes before the bot, which reads it after the notes' steps.
-    clock_ = add<SongClock>(recording->handle<lf::StreamPlayer>(), settings_.audio_offset_seconds)
-                 ->handle<SongClock>();
+    clock_ = add<SongClock>(recording->handle<lf::StreamPlayer>(), 0.0)->handle<SongClock>();
     if (auto hit = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0)) {
         // A hit known ahead lands on the very sample of its beat; a press plays at once.
         look.hit_sound = [hit, clock = clock_](const Note& n) {
@@ -112,8 +111,12 @@ double PlayScreen::song_length() const {
 }
 
 double PlayScreen::measure_offset() const {
-    // The clock already stands where the recording is heard: only the player's correction.
-    return settings_.audio_offset_seconds;
+    // The clock already stands where the recording is heard: only the player's correction, from
+    // the command line or else as the calibration kept it.
+    if (settings_.audio_offset_seconds) return *settings_.audio_offset_seconds;
+    if (const auto* world = WorldScr::of(this); world && world->calibration_offset_ms)
+        return *world->calibration_offset_ms / 1000.0;
+    return 0.0;
 }
 
 void PlayScreen::fit(lf::Vec2 visible) {
@@ -134,6 +137,7 @@ void PlayScreen::on_enter() {
     recording->play();
     record_bootstrap();
     offset_ = measure_offset();
+    if (SongClock* c = clock_.get()) c->set_note_offset(offset_);
 }
 
 void PlayScreen::record_bootstrap() {

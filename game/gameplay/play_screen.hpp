@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_stream.hpp"
@@ -24,7 +25,8 @@ struct PlaySettings {
     std::filesystem::path content_root;
     const SoundBank* sounds = nullptr;  // hits, misses and ticks; none in silent tests
     // The player's own correction, added to the measured output latency (positive: later notes).
-    double audio_offset_seconds = 0.0;
+    // Nothing: the offset the calibration page kept (WorldScr), or none.
+    std::optional<double> audio_offset_seconds;
     bool autoplay = false;
 };
 
@@ -56,7 +58,7 @@ class PlayScreen : public basic_scene {
 
     const SongEntry& entry() const { return entry_; }
     double song_length() const;
-    // Seconds the lanes wait after the beat as heard: the player's own correction.
+    // Seconds the lanes wait after the beat as heard: the player's own correction; set on entry.
     double audio_offset() const { return offset_; }
     const lf::Handle<SongClock>& song_clock() const { return clock_; }
 

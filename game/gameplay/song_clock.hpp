@@ -33,6 +33,7 @@ class SongClock : public lf::Node {
     // The time the notes have fallen: the fixed steps run while the screen was not frozen.
     double motion_time() const { return motion_; }
     double note_offset() const { return note_offset_; }
+    void set_note_offset(double seconds) { note_offset_ = seconds; }
 
     // Where a new note for chart entry `entry` starts so that it crosses its line exactly when
     // the motion time reaches `entry + note_offset`, however late in a frame it was spawned.

@@ -42,10 +42,16 @@ class WorldScr : public lf::Node {
     // nothing.
     void load_game();
 
-    // Sets the three buses from config.ini, each from its key or its default.
+    // Sets the three buses from config.ini, each from its key or its default, and reads the
+    // player's kept audio offset.
     void load_config();
-    // Writes the three buses' current volumes to config.ini, replacing it whole.
+    // Writes the three buses' current volumes to config.ini, replacing it whole, with the kept
+    // audio offset in a section of its own.
     void save_config();
+
+    // The audio offset the calibration page kept, in milliseconds (positive: later notes);
+    // `[calibration] offset_ms` in config.ini. Nothing when none was kept.
+    std::optional<double> calibration_offset_ms;
 
     // Runs the start step once: content scaling, then load_config().
     void on_enter() override;
@@ -79,6 +85,11 @@ std::optional<ParsedRecords> records_from_json(std::string_view text);
 
 // The settings file's text: section "audio" with "master", "sfx" and "bgm", in that order.
 std::string config_to_ini(double master, double sfx, double bgm);
+
+// The kept audio offset's section of the settings file.
+std::string calibration_to_ini(double offset_ms);
+// A kept audio offset: a finite number of milliseconds from -500 to 500, or nothing.
+std::optional<double> parse_offset_ms(std::string_view text);
 
 // A settings value as a linear volume: a finite, non-negative real number, or nothing.
 std::optional<double> parse_volume(std::string_view text);

@@ -38,6 +38,10 @@ void OptionsScreen::on_enter() {
     back_button->set_rect({{90, 480}, {200, 60}});
     back_button->set_focus_mode(lf::FocusMode::All);
     back_button->button_down.connect(this, &OptionsScreen::_on_back_button_down);
+    auto* calibrate = add<lf::Button>("calibration_button", "校准");
+    calibrate->set_rect({{310, 480}, {200, 60}});
+    calibrate->set_focus_mode(lf::FocusMode::All);
+    calibrate->button_down.connect(this, [this] { tree()->change_screen(screen_id::calibration); });
 
     std::string error;
     auto stream = lf::VorbisStream::load(assets_.path(content::options_music), &error);
