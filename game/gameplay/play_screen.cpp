@@ -12,6 +12,7 @@
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/gameplay/song_clock.hpp"
+#include "game/gameplay/timing_meter.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -64,16 +65,25 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     // The clock follows the recording as heard, so the notes wait only for the player's own
     // correction; it comes before the bot, which reads it after the notes' steps.
     clock_ = add<SongClock>(recording->handle<lf::StreamPlayer>(), 0.0)->handle<SongClock>();
-    if (auto hit = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0)) {
+    auto hit = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0);
+    look.hit_sound = [this, hit](const Note& n) {
+        const SongClock* c = clock_.get();
         // A hit known ahead lands on the very sample of its beat; a press plays at once.
-        look.hit_sound = [hit, clock = clock_](const Note& n) {
-            const SongClock* c = clock.get();
-            hit(n.sound_at >= 0 && c ? c->output_frame_of(n.sound_at) : -1);
-        };
-    }
+        if (hit) hit(n.sound_at >= 0 && c ? c->output_frame_of(n.sound_at) : -1);
+        if (TimingMeter* m = meter_.get(); m && c && n.chart_time >= 0) {
+            const double at = n.sound_at >= 0 ? n.sound_at + c->note_offset() : c->input_time();
+            m->record(1000.0 * (at - (n.chart_time + c->note_offset())),
+                      n.parent() == left_spawn ? Lane::left : Lane::right);
+        }
+    };
     if (auto miss = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0))
         look.miss_sound = [miss] { miss(-1); };
     build_play_layout(*this, look);
+    // Under the hit zones, between the lanes' pads and the bottom edge.
+    lf::Node* field = find("stage/field");
+    auto* meter = (field ? field : this)->add<TimingMeter>();
+    meter->set_position({640, 703});
+    meter_ = meter->handle<TimingMeter>();
     // Each note learns its chart entry and starts where the clock says it is by now.
     HIT = [inner = HIT, this](Lane lane) {
         auto note = inner(lane);
@@ -91,6 +101,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     anima_end->again.connect(this, &PlayScreen::_on_again);
     anima_end->sure.connect(this, &PlayScreen::_on_sure);
     end_signal.connect(this, [this] {
+        if (const TimingMeter* m = meter_.get()) m->show_on(*anima_end);
         anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
     });
 

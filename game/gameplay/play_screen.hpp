@@ -19,6 +19,7 @@ namespace lanefall {
 
 class CountdownOverlay;
 class SongClock;
+class TimingMeter;
 class PauseOverlay;
 
 struct PlaySettings {
@@ -83,6 +84,7 @@ class PlayScreen : public basic_scene {
     PlaySettings settings_;
     double offset_ = 0.0;
     lf::Handle<SongClock> clock_;
+    lf::Handle<TimingMeter> meter_;
     double spawning_ = 0.0;  // the chart entry of the note being created
 };
 
