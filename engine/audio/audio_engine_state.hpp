@@ -54,8 +54,10 @@ struct AudioEngine::Voice {
     const std::atomic<bool>* eof = nullptr;
     std::int64_t cursor = 0;     // source frames read so far (counting on through loops)
     std::int64_t starts_at = 0;  // output frame of the first sample, for a planned start
-    bool reading = false;        // false: held by a pause
-    bool stalled = false;        // the decoder fell behind; waits without moving on
+    bool start_held = false;     // held before its planned start; resumes with `wait_left` to go
+    std::int64_t wait_left = 0;
+    bool reading = false;  // false: held by a pause
+    bool stalled = false;  // the decoder fell behind; waits without moving on
     bool stopping = false;
     int fade = kFadeFrames;  // 0..kFadeFrames
     int fade_dir = 0;

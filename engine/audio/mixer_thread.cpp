@@ -55,20 +55,29 @@ void AudioEngine::apply(const Command& c) {
             if (v.stopping) break;
             if (c.flag) {
                 if (!v.reading) break;
-                if (v.stalled || v.starts_at > mixed_) {
+                if (v.starts_at > mixed_) {
+                    // Held before its planned start: it keeps the rest of its wait for the
+                    // resume, less the frames a playing voice runs on through its fade-out, so
+                    // that it still lands on the music held along with it.
+                    v.reading = false;
+                    v.start_held = true;
+                    v.wait_left = std::max<std::int64_t>(0, v.starts_at - mixed_ - kFadeFrames);
+                    v.starts_at = mixed_;
+                    sh.write(mixed_, 0, false);
+                } else if (v.stalled) {
                     // Already standing still (and recorded so): just hold.
                     v.reading = false;
                     v.stalled = false;
                     v.fade = 0;
                     v.fade_dir = 0;
-                    if (v.starts_at > mixed_) {
-                        // Held before its first sample: it starts from there on resume.
-                        v.starts_at = mixed_;
-                        sh.write(mixed_, 0, false);
-                    }
                 } else {
                     v.fade_dir = -1;
                 }
+            } else if (v.start_held) {
+                v.start_held = false;
+                v.reading = true;
+                v.starts_at = mixed_ + v.wait_left;
+                sh.write(v.starts_at, 0, true);
             } else if (!v.reading) {
                 v.reading = true;
                 v.fade_dir = 1;

@@ -54,10 +54,39 @@ TEST(PlannedStart, StoppedOrHeldBeforeItsFrameNeverSounds) {
     p.engine->release_voice(stopped);
     p.engine->set_voice_paused(held, true);
     EXPECT_EQ(first_sound(p.pull(4800)), -1);
-    // Resumed, the held one starts from its first sample then.
+    // Resumed, the held one still waits out the rest of its wait (less a fade's length, which
+    // music held with it would have played on), then starts from its first sample.
     p.engine->set_voice_paused(held, false);
     p.pull(480);
-    EXPECT_NEAR(p.engine->voice_position(held), 0.01, 1.0 / kSampleRate);
+    EXPECT_EQ(p.engine->voice_position(held), 0.0);
+    p.pull(2000);
+    const int waited = 2000 - 480 - AudioEngine::kFadeFrames;
+    EXPECT_NEAR(p.engine->voice_position(held), (2480.0 - waited) / kSampleRate, 1e-9);
+}
+
+TEST(PlannedStart, HeldBeforeItsFrameItStillLandsOnTheMusicHeldWithIt) {
+    // A sound planned on the music's sample 24000, then both held (a pause) and resumed.
+    auto p = pulled_engine();
+    const VoiceId music = p.engine->start_voice(level_sound(0.5f, 96000), {});
+    p.pull(4800);
+    const VoiceId hit = p.engine->start_voice(level_sound(0.25f, 4800), {.start_frame = 24000});
+    p.pull(480);
+    p.engine->set_voice_paused(music, true);
+    p.engine->set_voice_paused(hit, true);
+    p.pull(9600);
+    p.engine->set_voice_paused(music, false);
+    p.engine->set_voice_paused(hit, false);
+    p.pull(480);
+    const std::int64_t planned = p.engine->voice_output_frame(music, 0.5);
+    const auto out = p.pull(48000);
+    // The first frame louder than the music alone: the hit, on the music's planned sample.
+    long first = -1;
+    for (std::size_t i = 0; i < out.size(); i += 2)
+        if (out[i] > 0.6f) {
+            first = static_cast<long>(i / 2);
+            break;
+        }
+    EXPECT_EQ(first + 5280 + 9600 + 480, planned);
 }
 
 TEST(PlannedStart, OutputFrameOfAPositionFollowsHoldsAndLatency) {
