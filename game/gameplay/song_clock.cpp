@@ -67,8 +67,10 @@ double SongClock::plan_lead() const {
         ahead = (e->output_latency_seconds() * lf::kSampleRate + 2.0 * e->device_buffer_frames()) /
                 lf::kSampleRate;
     }
-    // Presses are judged at fixed steps, so a plan may be made up to a step late.
-    return ahead + lf::SceneTree::kFixedStep + 0.002;
+    // Presses are judged at fixed steps, so a plan may be made up to a step late; one more step
+    // and a little spare cover a frame that comes late on a busy machine. Still well inside the
+    // 100 ms early window.
+    return ahead + 2 * lf::SceneTree::kFixedStep + 0.005;
 }
 
 }  // namespace lanefall
