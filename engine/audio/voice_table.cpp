@@ -237,9 +237,10 @@ void AudioEngine::update(double dt) {
         mixed_frames() >= kSampleRate) {
         // Once the device has run a second, what it showed of itself.
         told_latency_ = true;
-        log_error("audio: output latency %.1f ms (buffer %d frames, the device wakes every %.1f ms)",
-                  1000.0 * output_latency_seconds(), device_->buffer_frames(),
-                  1000.0 * device_->wake_period_seconds());
+        log_error(
+            "audio: output latency %.1f ms (buffer %d frames, the device wakes every %.1f ms)",
+            1000.0 * output_latency_seconds(), device_->buffer_frames(),
+            1000.0 * device_->wake_period_seconds());
     }
     flush_commands();
     reclaim();
