@@ -226,8 +226,15 @@ int main(int argc, char** argv) {
             return std::find(only.begin(), only.end(), r.name) == only.end();
         });
 
-    std::printf("song %d, %s driver%s\n\n", cfg.song, cfg.driver.c_str(),
-                cfg.seconds > 0 ? (", first " + std::to_string(cfg.seconds) + " s").c_str() : "");
+    {
+        const std::filesystem::path root = LANEFALL_BUILD_CONTENT_DIR;
+        const auto cat = load_catalogue(root / content::catalogue);
+        const SongEntry& song = cat.songs.at(static_cast<std::size_t>(cfg.song));
+        std::printf(
+            "song %d (%s, %zu notes), %s driver%s\n\n", cfg.song, song.music_name.c_str(),
+            song.a_value.size() + song.b_value.size(), cfg.driver.c_str(),
+            cfg.seconds > 0 ? (", first " + std::to_string(cfg.seconds) + " s").c_str() : "");
+    }
     std::printf(
         "| run    | hits      | mean ms  | SD ms   | max |ms| | drift ms/min | ±1 ms | step at "
         "event |\n");
