@@ -31,6 +31,7 @@ Note::Look note_look(Lane l, const PlayLook& look) {
     Note::Look n;
     const Color c = lane_color(l);
     n.build = [c](lf::CanvasItem& note) {
+        note.set_flattened(true);  // every note of a lane shares one picture
         auto* halo = note.add<lf::ColorRect>("halo", kNoteSize + Vec2{24, 22}, c.with_alpha(0.28f));
         halo->set_position({-(kNoteSize.x + 24) / 2, -(kNoteSize.y + 22) / 2});
         halo->set_corner_radius(20);
@@ -82,28 +83,30 @@ struct LaneBuild {
     lf::AnimationPlayer* feedback;
 };
 
-LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const char* key_hint) {
+// `still` takes what never changes, `field` what moves or lights up.
+LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& still, lf::CanvasItem& field, Lane l,
+                     const char* key_hint) {
     const bool is_left = l == Lane::left;
     const std::string side = is_left ? "left" : "right";
     const double x = is_left ? kLeftLaneX : kRightLaneX;
     const Color c = lane_color(l);
 
     // The lane itself: a dark glass strip with neon edges that brighten towards the hit line.
-    auto* strip = field.add<lf::ColorRect>("lane_" + side, Vec2{kLaneWidth, 720 + 200},
+    auto* strip = still.add<lf::ColorRect>("lane_" + side, Vec2{kLaneWidth, 720 + 200},
                                            Color::hex(0x0B1030, 0.62f));
     strip->set_position({x - kLaneWidth / 2, -100});
     for (double edge : {-kLaneWidth / 2, kLaneWidth / 2}) {
-        field.add<lf::Polyline>("edge",
+        still.add<lf::Polyline>("edge",
                                 std::vector<Vec2>{{x + edge, 0}, {x + edge, kHitLineY + 60}}, 2.0,
                                 c.with_alpha(0.35f));
     }
 
     // The hit line and the zone's extent, so the window a player has is visible.
-    auto* window = field.add<lf::ColorRect>(
+    auto* window = still.add<lf::ColorRect>(
         "zone_mark_" + side, Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop}, c.with_alpha(0.10f));
     window->set_position({x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop});
     window->set_corner_radius(10);
-    field.add<lf::Polyline>(
+    still.add<lf::Polyline>(
         "hit_line_" + side,
         std::vector<Vec2>{{x - kLaneWidth / 2 + 6, kHitLineY}, {x + kLaneWidth / 2 - 6, kHitLineY}},
         4.0, c);
@@ -113,6 +116,7 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const ch
     auto* button = field.add<lf::BaseButton>("lane_button_" + side);
     button->set_rect({{x - kLaneWidth / 2, kHitLineY - 40}, {kLaneWidth, 130}});
     button->set_focus_mode(lf::FocusMode::None);
+    button->set_flattened(true);
     button->button_down.connect(&scene, [&scene, l] {
         if (l == Lane::left)
             scene.left_hited_press();
@@ -176,20 +180,25 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, Lane l, const ch
 void build_play_layout(basic_scene& scene, const PlayLook& look) {
     auto* stage = scene.add<lf::CanvasLayer>("stage", play_layers::stage);
 
-    auto* backdrop = stage->add<lf::ColorRect>("backdrop", Vec2{4000, 4000}, lf::palette::night);
-    (void)backdrop;
+    // Everything under the notes that never changes is drawn once into one picture.
+    auto* still = stage->add<lf::CanvasItem>("still");
+    still->set_flattened(true);
+    // Its edges lie outside the window, so the picture comes out opaque and is copied, not blended.
+    auto* backdrop = still->add<lf::ColorRect>("backdrop", Vec2{4200, 4200}, lf::palette::night);
+    backdrop->set_position({-100, -100});
     if (look.background) {
-        auto* pic = stage->add<lf::Sprite>("background", look.background);
+        auto* pic = still->add<lf::Sprite>("background", look.background);
         pic->set_size(lf::ContentScale::kBase);
         pic->set_modulate(Color(0.34f, 0.34f, 0.46f, 1.0f));
     }
 
+    auto* lanes = still->add<lf::CanvasItem>("lanes");
     auto* field = stage->add<lf::CanvasItem>("field");
     // A shaded well behind the lanes so notes read clearly over any picture, with soft sides.
     const double well_left = kLeftLaneX - kLaneWidth / 2 - 30;
     const double well_width = kRightLaneX - kLeftLaneX + kLaneWidth + 60;
     constexpr double kSoftSide = 90.0;
-    auto* well = field->add<lf::ColorRect>("well", Vec2{well_width + 2 * kSoftSide, 1000},
+    auto* well = lanes->add<lf::ColorRect>("well", Vec2{well_width + 2 * kSoftSide, 1000},
                                            Color::hex(0x05060F, 0.62f));
     well->set_position({well_left - kSoftSide, -100});
     well->set_material(std::make_shared<lf::ShaderMaterial>(
@@ -207,8 +216,8 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
             };
             ctx.triangles(tris);
         }));
-    const LaneBuild l = build_lane(scene, *field, Lane::left, "A");
-    const LaneBuild r = build_lane(scene, *field, Lane::right, "D");
+    const LaneBuild l = build_lane(scene, *lanes, *field, Lane::left, "A");
+    const LaneBuild r = build_lane(scene, *lanes, *field, Lane::right, "D");
     scene.left_spawn = l.spawn;
     scene.right_spawn = r.spawn;
     scene.left_zone = l.zone;
@@ -283,8 +292,9 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
 
 void fit_play_layout(basic_scene& scene, Vec2 visible) {
     const double dx = (visible.x - lf::ContentScale::kBase.x) / 2;
-    if (auto* field = scene.find_as<lf::CanvasItem>("stage/field")) field->set_position({dx, 0});
-    if (auto* pic = scene.find_as<lf::Sprite>("stage/background")) {
+    for (const char* path : {"stage/field", "stage/still/lanes"})
+        if (auto* item = scene.find_as<lf::CanvasItem>(path)) item->set_position({dx, 0});
+    if (auto* pic = scene.find_as<lf::Sprite>("stage/still/background")) {
         // Cover the whole area, keeping the picture's shape, centred.
         const double s =
             std::max(visible.x / lf::ContentScale::kBase.x, visible.y / lf::ContentScale::kBase.y);

@@ -57,8 +57,11 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
 
     PlayLook look;
     look.title = entry.music_name;
-    if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture))
-        look.background = lf::load_texture(root / entry.picture);
+    if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture)) {
+        std::string bad;
+        look.background = lf::load_texture_or_placeholder(root / entry.picture, &bad);
+        if (!bad.empty()) lf::log_error("%s; showing a plain picture instead", bad.c_str());
+    }
     auto sound = [this](const char* file) {
         return settings_.sounds ? settings_.sounds->get(file) : nullptr;
     };

@@ -1,10 +1,10 @@
 // Ogg Vorbis writer: vorbisenc in VBR mode, fixed serial number so output is reproducible.
 #include "ogg.hpp"
 
-#include <cstdio>
-#include <stdexcept>
-
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
@@ -115,6 +115,9 @@ void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, do
     for (int attempt = 0; attempt < 4; ++attempt) {
         const double peak = decoded_peak_db(file);
         if (peak <= max_peak_db) return;
+        if (std::getenv("LANEFALL_SYNTH_TIMING"))
+            std::fprintf(stderr, "  %s: peak %.2f dBFS after encoding, encoding again\n",
+                         file.filename().c_str(), peak);
         gain_db -= peak - max_peak_db + 0.1;
         const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
         Audio scaled = audio;
