@@ -236,10 +236,10 @@ TEST(Journey, TheWholeWayByMouseAlone) {
         s.then("screenshot " + j.after.string(), 0.2);
         s.then("click " + px(kBackX, kBackY), 1.4);
         s.then("click " + px(kBackX, kBackY), 1.4);
-        // The options' master slider runs from 468 to 864 along y 296: a click at 80 %.
+        // The options' master slider runs from 468 to 864 along y 257: a click at 80 %.
         s.then("click " + px(kMenuX, kOptionsY), 1.5);
-        s.then("click " + px(468 + 396 * 0.8, 296), 0.5);
-        s.then("click " + px(640, 551), 1.4);  // 返回
+        s.then("click " + px(468 + 396 * 0.8, 257), 0.5);
+        s.then("click " + px(640, 590), 1.4);  // 返回, under 校准
         s.then("click " + px(kMenuX, kThanksY), 1.5);
         s.then("wheel -2", 0.5);
         s.then("click " + px(640, 668), 1.4);  // 返回

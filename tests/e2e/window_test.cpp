@@ -37,11 +37,11 @@ Shot capture(const std::string& name, int w, int h) {
 }
 
 // Where the options screen puts things at the base size, in canvas units.
-constexpr Rect kMasterFill{{480, 294}, {150, 4}};   // the filled half of the master slider
-constexpr Rect kMasterEmpty{{720, 294}, {120, 4}};  // the rest of its track
-constexpr Rect kMusicFill{{480, 422}, {360, 4}};    // the music slider, full
-constexpr Rect kTitle{{540, 94}, {200, 64}};        // 设置
-constexpr Rect kBackFace{{600, 528}, {60, 12}};     // inside the back button, beside its caption
+constexpr Rect kMasterFill{{480, 255}, {150, 4}};   // the filled half of the master slider
+constexpr Rect kMasterEmpty{{720, 255}, {120, 4}};  // the rest of its track
+constexpr Rect kMusicFill{{480, 383}, {360, 4}};    // the music slider, full
+constexpr Rect kTitle{{540, 55}, {200, 64}};        // 设置
+constexpr Rect kBackFace{{600, 567}, {60, 12}};     // inside the back button, beside its caption
 
 // The same checks at both sizes: if the content were drawn at 1280x720 and stretched, the
 // regions would still match, but the text's edges would blur, which the last check sees.

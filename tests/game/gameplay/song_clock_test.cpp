@@ -82,7 +82,7 @@ struct ClockFixture : ::testing::Test {
     const SongClock& clock() const { return *screen->song_clock().get(); }
     // The newest note and where the clock says it should hang by now.
     double note_lag() const {
-        const lf::Node* lane = screen->left_spawn;
+        const lf::Node* lane = screen->left_spawn.get();
         const auto* n = dynamic_cast<const Note*>(lane->children().back().get());
         const double start = n->chart_time - ChartFeed::kLead;
         return (clock().motion_time() - start) * n->speed - n->position().y;
