@@ -42,7 +42,7 @@ class StreamPlayer : public Node {
     double playback_position() const;
 
     // The sound ran to its end by itself (not on `stop()`).
-    Signal<> finished{this};
+    Signal<StreamPlayer> finished{this};
 
     void on_enter() override;
 

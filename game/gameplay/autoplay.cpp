@@ -26,7 +26,7 @@ void Autoplay::update(double dt) {
     results_time_ += dt;
     if (results_time_ >= kConfirmDelay) {
         confirmed_ = true;
-        scene->anima_end->sure_button->button_down.emit();
+        scene->anima_end->sure_button->activate();
     }
 }
 

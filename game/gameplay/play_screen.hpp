@@ -42,7 +42,7 @@ class PlayScreen : public basic_scene {
     std::string score_his = "0";
     std::string hited = "0";
 
-    lf::Signal<> end_signal{this};
+    lf::Signal<PlayScreen> end_signal{this};
     CountdownOverlay* countdown = nullptr;
     PauseOverlay* pause_overlay = nullptr;
 

@@ -71,7 +71,7 @@ struct SessionFixture : ::testing::Test {
         int guard = 0;
         while (h.tree().frozen() && guard++ < 1000) h.step();
     }
-    void press(lf::BaseButton* b) { b->button_down.emit(); }
+    void press(lf::BaseButton* b) { b->activate(); }
     std::string saved() { return testing::read_text(world->SAVE_PATH); }
 };
 

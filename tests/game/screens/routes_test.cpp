@@ -41,7 +41,7 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     ZhuanchangWorld* layer = tree().root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName);
     EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);
 
-    button("album_0")->button_down.emit();
+    button("album_0")->activate();
     run(0.5);
     EXPECT_EQ(screen(), game->catalogue().albums[0].stage);
     auto* list = dynamic_cast<SongListScreen*>(tree().current_screen());
@@ -53,7 +53,7 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     std::size_t direct = 0;
     while (direct < songs.size() && songs[direct]->opening != Opening::direct) ++direct;
     ASSERT_LT(direct, songs.size());
-    list->buttons()[direct]->button_down.emit();
+    list->buttons()[direct]->activate();
     tree().step(lf::Harness::kFrame);
     EXPECT_EQ(screen(), songs[direct]->play_screen);
     EXPECT_NE(dynamic_cast<PlayScreen*>(tree().current_screen()), nullptr);
@@ -63,7 +63,7 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     run(3.0);
     tree().push_input(lf::InputEvent::key_press(lf::key::Escape));
     run(0.1);
-    button("pause/ui_pause/back_button")->button_down.emit();
+    button("pause/ui_pause/back_button")->activate();
     run(0.1);
     EXPECT_EQ(screen(), screen_id::start);
     EXPECT_FALSE(tree().frozen());
@@ -79,7 +79,7 @@ TEST_F(GameFixture, TheGameBindsTheLaneKeys) {
 }
 
 TEST_F(GameFixture, OptionsShowTheVolumesAndWriteNothingUntilMoved) {
-    button("options_button")->button_down.emit();
+    button("options_button")->activate();
     run(0.5);
     ASSERT_EQ(screen(), screen_id::options);
     auto* master = tree().current_screen()->find_descendant("master");
