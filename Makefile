@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
-.PHONY: all deps configure build run test test-main test-asan bench clean
+.PHONY: all deps configure build run test check-format test-main test-asan bench clean
 
 all: build
 
@@ -20,7 +20,11 @@ build: configure
 run: build
 	$(BUILD)/app/lanefall $(ARGS)
 
-test: test-main test-asan
+test: check-format test-main test-asan
+
+# Every tracked C++ file as .clang-format has it; names the files that differ.
+check-format: deps
+	@scripts/check-format
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
