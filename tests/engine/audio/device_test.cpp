@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/audio/sdl_audio_device.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lf {
 namespace {
