@@ -109,7 +109,7 @@ TEST(PlayScreen, KeysPauseAndContinue) {
         "\n"
         "680 close\n";
     const Result r =
-        run_game("--mute --step-dt 0.0166667 --frames 700 --window 1280x720 --screen " +
+        run_game("--mute --verbose --step-dt 0.0166667 --frames 700 --window 1280x720 --screen " +
                      quoted(song.play_screen) + " --data-dir " + quoted((dir / "data").string()) +
                      " " + input_script(dir, script),
                  true);

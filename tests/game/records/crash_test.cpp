@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "game/records/world_scr.hpp"
-#include "records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall {
 namespace {
