@@ -3,42 +3,73 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 ARGS       ?=
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: all deps configure build run test check-format test-main test-asan bench clean
+# One short line per stage; the tools' own output goes to a log that is shown only on failure.
+say     = @printf '==> %s\n' "$(1)"
+quietly = @scripts/quietly $(BUILD)/logs/$(1).log
+
+.PHONY: all deps configure game build run test check-format test-main test-asan bench fuzz install uninstall clean
 
 all: build
 
 deps:
+	$(call say,Checking the Debian packages the game needs)
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(call say,Configuring the build in $(BUILD)/)
+	$(call quietly,configure) cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-build: configure
-	@cmake --build $(BUILD) -j$(JOBS)
+# The game and its content only: what `make run` and `make install` need.
+game: configure
+	$(call say,Building the game)
+	$(call quietly,build-game) cmake --build $(BUILD) -j$(JOBS) --target lanefall
+	$(call say,Rendering the songs and pictures (the first time takes a minute or two))
+	$(call quietly,build-content) cmake --build $(BUILD) -j$(JOBS) --target content
 
-run: build
+# Everything: the game, the tests and the benchmarks.
+build: game
+	$(call say,Building the tests and benchmarks)
+	$(call quietly,build-all) cmake --build $(BUILD) -j$(JOBS)
+
+run: game
 	$(BUILD)/app/lanefall $(ARGS)
 
 test: check-format test-main test-asan
 
 # Every tracked C++ file as .clang-format has it; names the files that differ.
 check-format: deps
+	$(call say,Checking the formatting)
 	@scripts/check-format
 
 test-main: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	$(call say,Running the tests)
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 # Sanitizer build: reuses the content the main build rendered instead of rendering it again.
 test-asan: build
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLANEFALL_SANITIZE=ON \
-		-DLANEFALL_CONTENT_DIR=$(abspath $(BUILD))/content -DLANEFALL_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	$(call say,Building with the address and undefined-behaviour sanitizers in $(ASAN_BUILD)/)
+	$(call quietly,configure-asan) cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+		-DLANEFALL_SANITIZE=ON -DLANEFALL_CONTENT_DIR=$(abspath $(BUILD))/content -DLANEFALL_BENCH=OFF
+	$(call quietly,build-asan) cmake --build $(ASAN_BUILD) -j$(JOBS)
+	$(call say,Running the tests under the sanitizers)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS) -LE no-sanitizer
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# PREFIX (default /usr/local) and DESTDIR as usual; `cmake --install build` does the same.
+install: game
+	$(call say,Installing into $(DESTDIR)$(PREFIX))
+	$(call quietly,install) env DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@echo "    $$(wc -l <$(BUILD)/install_manifest.txt) files; the list is in $(BUILD)/install_manifest.txt"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

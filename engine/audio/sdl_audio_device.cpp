@@ -3,6 +3,8 @@
 #include "engine/log/log.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,32 @@ std::int64_t now_ns() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+// Audio back ends (ALSA above all) print their probing straight to stderr; a player only needs
+// the one line the game prints when there is no output. Held while the device is opened.
+class QuietStderr {
+  public:
+    explicit QuietStderr(bool quiet) {
+        if (!quiet) return;
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) restore();
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() { restore(); }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+};
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(int requested_frames, bool verbose)
@@ -26,6 +54,7 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 bool SdlAudioDevice::open(AudioRenderer& renderer, std::string* error) {
+    const QuietStderr quiet(!verbose_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return false;

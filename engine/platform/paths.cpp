@@ -47,9 +47,12 @@ fs::path Assets::resolve_root(const std::string& flag_dir, const fs::path& build
             throw PathError("assets folder not found: " + flag_dir);
         return fs::absolute(flag_dir, ec).lexically_normal();
     }
+    // An installed game reads its own copy even while the tree it was built in still exists.
+    const fs::path installed = (exe_dir / ".." / "share" / program_name()).lexically_normal();
+    if (fs::is_regular_file(installed / "catalogue.json", ec)) return installed;
     if (!build_content_dir.empty() && fs::is_directory(build_content_dir, ec))
         return build_content_dir;
-    return (exe_dir / ".." / "share" / program_name()).lexically_normal();
+    return installed;
 }
 
 fs::path Assets::path(std::string_view relative) const {

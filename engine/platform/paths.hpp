@@ -30,9 +30,10 @@ class Assets {
     Assets() = default;
     explicit Assets(std::filesystem::path root) : root_(std::move(root)) {}
 
-    // `--assets DIR` when given (it must exist, else PathError); else the build tree's content
+    // `--assets DIR` when given (it must exist, else PathError); else the installed
+    // `<exe dir>/../share/<program name>` when it holds a catalogue; else the build tree's content
     // folder when it exists, so a program run from the build tree finds what the build made;
-    // else the installed `<exe dir>/../share/<program name>`.
+    // else the installed folder (whose absence is then reported as a missing file).
     static std::filesystem::path resolve_root(const std::string& flag_dir,
                                               const std::filesystem::path& build_content_dir,
                                               const std::filesystem::path& exe_dir);

@@ -53,7 +53,7 @@ inline Result run_command(const std::string& cmd) {
 }
 
 // `display`: in a fresh Xvfb server with a real X11 window; else SDL's dummy video driver.
-// Xvfb servers started side by side can race for a display number, so a failed start retries.
+// Each run gets its own server from xvfb.sh, which lets Xvfb choose a free display itself.
 inline Result run_game(const std::string& args, bool display, const std::string& wrapper = {}) {
     const std::string bin = std::string("'") + LANEFALL_BIN + "' ";
     if (!display) return run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + bin + args);
@@ -63,15 +63,7 @@ inline Result run_game(const std::string& args, bool display, const std::string&
     const std::string env =
         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
         "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";
-    Result r;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        r = run_command(env + "timeout 120 xvfb-run -a -s '-screen 0 1920x1080x24' " + wrapper +
-                        bin + args);
-        if (r.output.find("Xvfb failed to start") == std::string::npos &&
-            r.output.find("server already running") == std::string::npos)
-            break;
-    }
-    return r;
+    return run_command(env + "timeout 120 '" LANEFALL_E2E_DIR "/xvfb.sh' " + wrapper + bin + args);
 }
 
 struct Stats {

@@ -1,6 +1,5 @@
-// Test entry point: no display and no sound card, whatever the environment says, and a temporary
-// folder of this process's own, so test programs running side by side (ctest -j, or several
-// checkouts on one machine) never share scratch files.
+// Test entry point: no display and no sound card, whatever the environment says, and a scratch
+// folder of the process's own, so test runs side by side (two builds, ctest -j) never share files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,15 +7,35 @@
 #include <string>
 #include <system_error>
 
+namespace {
+
+// Points TMPDIR (which std::filesystem::temp_directory_path and the game's children read) at a
+// fresh folder under the original one, removed again when the tests end.
+class PrivateTmp {
+  public:
+    PrivateTmp() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lanefall-test-XXXXXX");
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        dir_ = pattern;
+        setenv("TMPDIR", dir_.c_str(), 1);
+    }
+    ~PrivateTmp() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    PrivateTmp(const PrivateTmp&) = delete;
+    PrivateTmp& operator=(const PrivateTmp&) = delete;
+
+  private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    std::string tmp = (std::filesystem::temp_directory_path() / "lanefall-test-XXXXXX").string();
-    const bool own_tmp = mkdtemp(tmp.data()) != nullptr;
-    if (own_tmp) setenv("TMPDIR", tmp.c_str(), 1);
+    const PrivateTmp tmp;
     ::testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    std::error_code ec;
-    if (own_tmp) std::filesystem::remove_all(tmp, ec);
-    return status;
+    return RUN_ALL_TESTS();
 }

@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     song->add_option("out", out)->required();
     auto* ui = app.add_subcommand("ui", "the interface sprites");
     ui->add_option("dir", dir)->required();
+    int size = 0;
+    auto* icon = app.add_subcommand("icon", "the application icon at one size");
+    icon->add_option("size", size, "pixels")->required()->check(CLI::Range(16, 1024));
+    icon->add_option("out", out)->required();
     CLI11_PARSE(app, argc, argv);
     try {
         if (*bg)
@@ -39,6 +43,8 @@ int main(int argc, char** argv) {
             song_picture(j.at("art")).save_png(out);
         } else if (*ui)
             write_ui_sprites(dir);
+        else if (*icon)
+            app_icon(size).save_png(out);
     } catch (const std::exception& e) {
         std::cerr << "lanefall_pictures: " << e.what() << "\n";
         return 1;

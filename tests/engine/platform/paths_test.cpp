@@ -36,6 +36,15 @@ TEST_F(Paths, AssetsRootPrecedence) {
               dir / "prefix" / "share" / "somegame");
     set_program_name("");
     EXPECT_THROW(Assets::resolve_root((dir / "typo").string(), content, exe), PathError);
+
+    // Once installed beside the binary, that copy wins over a build tree that still exists.
+    set_program_name("somegame");
+    const fs::path installed = dir / "prefix" / "share" / "somegame";
+    fs::create_directories(installed);
+    std::ofstream(installed / "catalogue.json") << "{}";
+    EXPECT_EQ(Assets::resolve_root("", content, exe), installed);
+    EXPECT_EQ(Assets::resolve_root(content.string(), content, exe), content);
+    set_program_name("");
 }
 
 TEST_F(Paths, MissingAssetsNameTheFile) {
