@@ -46,6 +46,14 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     return raw;
 }
 
+int Node::index_in_parent() const {
+    if (!parent_) return -1;
+    const auto& sib = parent_->children_;
+    for (std::size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
 Node* Node::add_child(DetachedNode child) {
     return add_child(std::unique_ptr<Node>(child.release()));
 }

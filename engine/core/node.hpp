@@ -43,6 +43,8 @@ class Node {
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
     std::size_t child_count() const { return children_.size(); }
     Node* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    // Position among the siblings (drawing order among equals), -1 without a parent.
+    int index_in_parent() const;
 
     // Takes ownership; when this node is inside the tree the subtree enters it at once.
     Node* add_child(std::unique_ptr<Node> child);

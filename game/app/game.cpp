@@ -6,6 +6,7 @@
 #include "game/app/routes.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/selection/card_media.hpp"
 #include "game/sound/placeholder_sounds.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -54,6 +55,7 @@ Game::Game(Options options)
     register_routes(screens_, {.assets = assets_,
                                .catalogue = catalogue_,
                                .sounds = sounds_.get(),
+                               .media = &tree_.service<CardMedia>(),
                                .audio_offset_ms = options_.audio_offset_ms,
                                .autoplay = options_.autoplay});
 }

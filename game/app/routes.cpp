@@ -4,6 +4,7 @@
 #include "game/screens/demo_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/song_list_screen.hpp"
+#include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 
 namespace lanefall {
@@ -11,16 +12,17 @@ namespace lanefall {
 void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
     reg.add(DemoScreen::kId, [] { return std::make_unique<DemoScreen>(); });
 
-    // Until the album carousel and the stages exist, a plain menu stands in for the start screen
-    // and for both album stages.
-    reg.add(screen_id::start, [needs] {
-        return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, "");
-    });
+    // Until the real start screen exists, a plain menu stands in for it.
+    reg.add(screen_id::start, [] { return std::make_unique<SongListScreen>(); });
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
+
+    reg.add(screen_id::albums, [needs] {
+        return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media);
+    });
     for (const AlbumEntry& album : needs.catalogue.albums) {
         const std::string stage = album.stage;
         reg.add(stage, [needs, stage] {
-            return std::make_unique<SongListScreen>(needs.assets, needs.catalogue, stage);
+            return std::make_unique<AlbumStage>(needs.catalogue, needs.assets, *needs.media, stage);
         });
     }
 

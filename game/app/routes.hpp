@@ -8,12 +8,15 @@
 
 namespace lanefall {
 
-// What the screens are built from. Everything referenced outlives the registry; `sounds` may be
-// null where no screen is ever built (listing the ids).
+class CardMedia;
+
+// What the screens are built from. Everything referenced outlives the registry; `sounds` and
+// `media` may be null where no screen is ever built (listing the ids).
 struct RouteNeeds {
     const lf::Assets& assets;
     const Catalogue& catalogue;
     const SoundBank* sounds = nullptr;
+    CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
     double audio_offset_ms = 0.0;
     bool autoplay = false;
 };

@@ -200,6 +200,13 @@ TEST(NodeLifetime, FindByPathWithSpacesAndNonAscii) {
     EXPECT_EQ(h.find("专辑/NO rightcopy_1"), nullptr);
     EXPECT_EQ(b->find("../.."), h.root());
     EXPECT_EQ(h.root()->find_descendant(" NO rightcopy_1"), b);
+    // Sibling order; a removed node has no place.
+    auto* c = a->add<Node>("c");
+    EXPECT_EQ(b->index_in_parent(), 0);
+    EXPECT_EQ(c->index_in_parent(), 1);
+    DetachedNode out = a->remove_child(b);
+    EXPECT_EQ(c->index_in_parent(), 0);
+    EXPECT_EQ(out->index_in_parent(), -1);
 }
 
 TEST(NodeLifetime, Groups) {

@@ -6,7 +6,7 @@
 #include "engine/ui/slider.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
-#include "game/screens/song_list_screen.hpp"
+#include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 #include "tests/support/records_fixture.hpp"
@@ -41,19 +41,23 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     ZhuanchangWorld* layer = tree().root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName);
     EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);
 
-    button("album_0")->activate();
+    button("start_button")->activate();
+    run(0.5);
+    EXPECT_EQ(screen(), screen_id::albums);
+    button("CarouselContainer/cards/album_0/card_button")->activate();
     run(0.5);
     EXPECT_EQ(screen(), game->catalogue().albums[0].stage);
-    auto* list = dynamic_cast<SongListScreen*>(tree().current_screen());
-    ASSERT_NE(list, nullptr);
+    auto* stage = dynamic_cast<wutai*>(tree().current_screen());
+    ASSERT_NE(stage, nullptr);
     const auto songs = game->catalogue().songs_of(screen());
-    EXPECT_EQ(list->buttons().size(), songs.size() + 1);  // the songs and back
+    EXPECT_EQ(stage->card_box()->child_count(), songs.size());
 
     // A song that opens by direct switch is there in the same frame, revealing itself.
     std::size_t direct = 0;
     while (direct < songs.size() && songs[direct]->opening != Opening::direct) ++direct;
     ASSERT_LT(direct, songs.size());
-    list->buttons()[direct]->activate();
+    button("CarouselContainer/cards/card_" + std::to_string(direct) + "/card_button")
+        ->activate();
     tree().step(lf::Harness::kFrame);
     EXPECT_EQ(screen(), songs[direct]->play_screen);
     EXPECT_NE(dynamic_cast<PlayScreen*>(tree().current_screen()), nullptr);

@@ -1,0 +1,45 @@
+// The pictures and previews of the selection cards, loaded once per run and shared by every visit
+// to a selection screen: coming back after a song decodes nothing again.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_stream.hpp"
+#include "engine/canvas/texture.hpp"
+#include "engine/core/scene_tree.hpp"
+
+namespace lanefall {
+
+class CardMedia : public lf::TreeService {
+  public:
+    // Size of the softened stage backgrounds; drawn enlarged, they stay soft by themselves.
+    static constexpr int kBackdropWidth = 256;
+
+    explicit CardMedia(lf::SceneTree& /*tree*/) {}
+
+    // The card picture at `file`; null when it is missing or not a PNG.
+    lf::TextureRef picture(const std::filesystem::path& file);
+    // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
+    // decoded. Decoded on first request only.
+    lf::TextureRef backdrop(const lf::TextureRef& picture);
+    // The preview stream at `file`, kept compressed in memory; null when it cannot be read.
+    std::shared_ptr<const lf::AudioStream> preview(const std::filesystem::path& file);
+
+    // Pictures decoded for backdrops so far (each at most once).
+    int decode_count() const { return decodes_; }
+
+  private:
+    std::map<std::string, lf::TextureRef> pictures_;
+    std::map<std::string, lf::TextureRef> backdrops_;
+    std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
+    int decodes_ = 0;
+};
+
+// The softened background made from a picture's pixels: shrunk to `width` wide by averaging,
+// blurred, darkened toward the night colour, with darker edges. Pure, for tests.
+lf::Image soften_for_backdrop(const lf::Image& picture, int width);
+
+}  // namespace lanefall

@@ -1,0 +1,254 @@
+#include "game/selection/cards.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/canvas/palette.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "game/records/world_scr.hpp"
+#include "game/selection/stage_art.hpp"
+#include "game/transition/zhuanchang_world.hpp"
+
+namespace lanefall {
+
+using lf::Color;
+using lf::Rect;
+using lf::Vec2;
+
+namespace {
+
+constexpr double kCorner = 10.0;
+constexpr double kFadeFloorDb = -48.0;
+
+// A dark wash over the picture's top, under the caption, so the text reads on any picture.
+class CaptionScrim : public lf::CanvasItem {
+  public:
+    explicit CaptionScrim(Vec2 size) : lf::CanvasItem("scrim"), size_(size) {}
+    void draw(lf::DrawContext& ctx) const override {
+        const Color top(0.02f, 0.03f, 0.09f, 0.78f), bottom(0.02f, 0.03f, 0.09f, 0.0f);
+        const lf::Vertex2D v[6] = {
+            {{0, 0}, top, {}}, {{size_.x, 0}, top, {}},          {{size_.x, size_.y}, bottom, {}},
+            {{0, 0}, top, {}}, {{size_.x, size_.y}, bottom, {}}, {{0, size_.y}, bottom, {}}};
+        ctx.triangles(v);
+    }
+
+  private:
+    Vec2 size_;
+};
+
+// The light edge drawn over the picture, and a glow of the accent when the pointer is on it.
+class CardEdge : public lf::CanvasItem {
+  public:
+    CardEdge(Vec2 size, lf::Handle<CardButton> button)
+        : lf::CanvasItem("edge"), size_(size), button_(std::move(button)) {}
+    void draw(lf::DrawContext& ctx) const override {
+        const CardButton* b = button_.get();
+        const bool hot = b && (b->is_hovered() || b->is_pressed());
+        ctx.rect(
+            {{0, 0}, size_}, Color(0, 0, 0, 0), kCorner,
+            hot ? lf::palette::text.with_alpha(0.85f) : lf::palette::panel_edge.with_alpha(0.5f),
+            hot ? 2.0 : 1.0);
+    }
+
+  private:
+    Vec2 size_;
+    lf::Handle<CardButton> button_;
+};
+
+}  // namespace
+
+PreviewPlayer::PreviewPlayer(std::shared_ptr<const lf::AudioStream> stream)
+    : lf::StreamPlayer("music_card", std::move(stream)) {
+    set_bus("MUSIC");
+}
+
+void PreviewPlayer::start() {
+    fade_ = 0.0;
+    set_volume_db(kFadeFloorDb);
+    play();
+}
+
+void PreviewPlayer::update(double dt) {
+    if (fade_ >= 1.0) return;
+    fade_ = std::min(1.0, fade_ + dt / kFadeInSeconds);
+    // Equal steps in decibels sound even; the engine ramps between frames.
+    set_volume_db(kFadeFloorDb * (1.0 - fade_));
+}
+
+RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter, double inner)
+    : lf::Control(std::move(name)), texture_(std::move(texture)) {
+    set_size({diameter, diameter});
+    set_pivot({diameter / 2, diameter / 2});
+    set_mouse_filter(lf::MouseFilter::Ignore);
+    constexpr int kSegments = 72;
+    const double r = diameter / 2;
+    const auto vertex = [&](double a, double k) {
+        const double x = std::cos(a) * k, y = std::sin(a) * k;
+        return lf::Vertex2D{
+            {r + x * r, r + y * r}, Color(1, 1, 1, 1), {0.5 + x * 0.5, 0.5 + y * 0.5}};
+    };
+    // Texture coordinates stay inside 0..1 (software renderers refuse others); at this many
+    // segments the chords cut less than a pixel off the round edge.
+    const double outer = 1.0;
+    for (int i = 0; i < kSegments; ++i) {
+        const double a0 = 2 * std::numbers::pi * i / kSegments;
+        const double a1 = 2 * std::numbers::pi * (i + 1) / kSegments;
+        const lf::Vertex2D p[4] = {vertex(a0, inner), vertex(a0, outer), vertex(a1, outer),
+                                   vertex(a1, inner)};
+        mesh_.insert(mesh_.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+    }
+}
+
+void RingOrnament::draw(lf::DrawContext& ctx) const {
+    if (texture_) ctx.triangles(mesh_, texture_.get());
+}
+
+CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
+    set_size(size);
+    // The stage moves the selection itself; the card only answers the pointer.
+    set_focus_mode(lf::FocusMode::None);
+}
+
+void CardButton::draw(lf::DrawContext& ctx) const {
+    // The shadow, stretched over the card grown by its margin and shifted down a little; only
+    // what the picture leaves uncovered is drawn (every pixel counts on a software renderer).
+    const lf::Texture& t = *card_shadow_texture();
+    const Vec2 s = size();
+    const double m = std::min(s.x, s.y) * 0.16;
+    const Rect r{{-m, -m * 0.65}, {s.x + 2 * m, s.y + 2 * m}};
+    const Vec2 texels_per_unit{t.width() / r.size.x, t.height() / r.size.y};
+    const auto part = [&](Rect dst) {
+        if (dst.size.x <= 0 || dst.size.y <= 0) return;
+        const Vec2 from = (dst.pos - r.pos);
+        ctx.image(t, dst, {},
+                  {{from.x * texels_per_unit.x, from.y * texels_per_unit.y},
+                   {dst.size.x * texels_per_unit.x, dst.size.y * texels_per_unit.y}});
+    };
+    part({r.pos, {r.size.x, -r.top()}});                    // above the card
+    part({{r.left(), s.y}, {r.size.x, r.bottom() - s.y}});  // below it
+    part({{r.left(), 0}, {-r.left(), s.y}});                // left of it
+    part({{s.x, 0}, {r.right() - s.x, s.y}});               // right of it
+}
+
+basic_card::basic_card(std::string name, lf::TextureRef picture,
+                       std::shared_ptr<const lf::AudioStream> preview, const CardLook& look,
+                       std::string target)
+    : lf::Control(std::move(name)), target_(std::move(target)), title_(look.title) {
+    set_size(look.size);
+    set_mouse_filter(lf::MouseFilter::Ignore);
+    behind_ = add<lf::Node>("behind")->handle();
+
+    auto* button = add<CardButton>(look.size);
+    card_button = button->handle<CardButton>();
+    auto* pic = button->add<lf::ImageRect>("texture_rect", std::move(picture));
+    pic->set_size(look.size);
+    pic->set_stretch(lf::Stretch::KeepAspectCovered);
+    texture_rect = pic->handle<lf::ImageRect>();
+
+    if (!look.title.empty()) {
+        button->add<CaptionScrim>(Vec2{look.size.x, std::min(96.0, look.size.y * 0.42)});
+        const double pad = std::round(look.size.x * 0.04);
+        const double title_px = std::round(look.size.y * 0.092);
+        add_label(*button, "title", look.title,
+                  {{pad, pad * 0.6}, {look.size.x - 2 * pad, title_px * 1.5}}, title_px,
+                  lf::palette::text, lf::HAlign::Left, Color(0, 0, 0, 0.55f));
+        if (!look.subtitle.empty())
+            add_label(*button, "subtitle", look.subtitle,
+                      {{pad, pad * 0.6 + title_px * 1.45}, {look.size.x - 2 * pad, title_px * 1.1}},
+                      std::round(title_px * 0.66), lf::palette::text_dim, lf::HAlign::Left,
+                      Color(0, 0, 0, 0.55f));
+    }
+
+    auto* vis = button->add<SpectrumVisualizer>();
+    // The bars stand on the picture's lower edge, centred; the layout keeps them off until the
+    // screen starts the card's preview.
+    vis->can_show = false;
+    vis->line_color_up = look.accent.with_alpha(0.9f);
+    vis->line_color_down = look.accent.with_alpha(0.3f);
+    vis->a_variant_can_restrict_height = look.bar_height;
+    const double span = (vis->line_num - 1) * 2.0 * vis->with_up;
+    vis->set_position({(look.size.x - span) / 2, look.size.y - 1});
+    vis->set_width(1.0);
+    vis->set_color(look.accent.with_alpha(0.0f));
+    line_2d = vis->handle<SpectrumVisualizer>();
+
+    button->add<CardEdge>(look.size, card_button);
+    button->button_down.connect(this, [this] { open(); });
+
+    music_card = add<PreviewPlayer>(std::move(preview))->handle<PreviewPlayer>();
+}
+
+void basic_card::on_enter() {
+    const lf::ImageRect* pic = texture_rect.get();
+    back_ground = pic ? pic->texture() : nullptr;
+}
+
+void basic_card::update(double) {
+    // Cards the carousel has faded out cost nothing to draw and take no pointer.
+    set_visible(opacity() > 0.004);
+}
+
+void basic_card::open() {
+    if (target_.empty()) return;
+    if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(target_);
+}
+
+card_music_show::card_music_show(const SongEntry& song, lf::TextureRef picture,
+                                 std::shared_ptr<const lf::AudioStream> preview,
+                                 lf::TextureRef ring_outer, lf::TextureRef ring_inner,
+                                 CardLook look)
+    : basic_card("card", std::move(picture), std::move(preview),
+                 [&] {
+                     look.title = song.music_name;
+                     look.subtitle = song.composer;
+                     return look;
+                 }()),
+      music_name(song.music_name),
+      composer(song.composer),
+      play_screen_(song.play_screen),
+      opening_(song.opening) {
+    // The rings stand behind the picture, larger than it, so they show as arcs around it.
+    const Vec2 centre = look.size * 0.5;
+    const auto ring = [&](const char* name, lf::TextureRef tex, double diameter) {
+        auto* r = behind_face()->add<RingOrnament>(name, std::move(tex), diameter);
+        r->set_position(centre - Vec2{diameter, diameter} * 0.5);
+        return r->handle<RingOrnament>();
+    };
+    // Named as the card layout names them: `waishi` and `waishi2`.
+    waishi = ring("waishi", std::move(ring_outer), look.size.x * 0.98);
+    waishi_2 = ring("waishi2", std::move(ring_inner), look.size.x * 0.8);
+}
+
+void card_music_show::set_can_xuanzhuan(bool on) {
+    can_xuanzhuan_ = on;
+    if (auto* r = waishi.get()) r->set_visible(on);
+    if (auto* r = waishi_2.get()) r->set_visible(on);
+}
+
+void card_music_show::on_enter() {
+    basic_card::on_enter();
+    set_can_xuanzhuan(false);
+    if (WorldScr* world = WorldScr::of(this)) {
+        score = bootstrap_record(world->max_score, music_name, score);
+        hited = bootstrap_record(world->high_hited, music_name, hited);
+    }
+}
+
+void card_music_show::update(double dt) {
+    basic_card::update(dt);
+    if (!can_xuanzhuan_) return;
+    const double step = speed_rad * dt;
+    if (auto* r = waishi.get()) r->set_rotation_degrees(r->rotation_degrees() + step);
+    if (auto* r = waishi_2.get()) r->set_rotation_degrees(r->rotation_degrees() - step);
+}
+
+void card_music_show::open() {
+    if (opening_ == Opening::direct) {
+        if (lf::SceneTree* t = tree()) t->change_screen(play_screen_);
+    } else if (auto* layer = ZhuanchangWorld::of(this)) {
+        layer->play_bleak(play_screen_);
+    }
+}
+
+}  // namespace lanefall

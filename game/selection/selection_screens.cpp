@@ -1,0 +1,95 @@
+#include "game/selection/selection_screens.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/canvas/palette.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "game/selection/card_media.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
+
+namespace lanefall {
+
+namespace {
+
+constexpr const char* kHint = "← → 选择   ·   Enter 打开   ·   Esc 返回";
+// The bars' height factor: a preview at full level reaches about a third of the card.
+constexpr double kBarHeight = 0.36;
+
+std::filesystem::path file_of(const lf::Assets& assets, const std::string& relative) {
+    try {
+        return assets.path(relative);
+    } catch (const lf::AssetError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+lf::Color album_accent(const Catalogue& catalogue, const std::string& stage) {
+    const bool warm = !catalogue.albums.empty() && catalogue.albums.front().stage != stage;
+    return warm ? lf::Color::hex(0xFFB35C) : lf::palette::cyan;
+}
+
+AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media)
+    : wutai("album_screen", media, {"选择专辑", "两张专辑 · 22 首原创曲目", kHint}) {
+    CarouselContainer& c = *carousel_container;
+    c.spacing = -60;
+    c.opacity_strength = 0.45;
+    c.scale_strength = 0.22;
+    for (std::size_t i = 0; i < catalogue.albums.size(); ++i) {
+        const AlbumEntry& album = catalogue.albums[i];
+        CardLook look;
+        look.size = {520, 292};
+        look.title = album.title;
+        look.subtitle = std::to_string(catalogue.songs_of(album.stage).size()) + " 首";
+        look.accent = album_accent(catalogue, album.stage);
+        look.bar_height = kBarHeight;
+        add_card(std::make_unique<basic_card>(
+            "album_" + std::to_string(i), media.picture(file_of(assets, album.picture)),
+            media.preview(file_of(assets, album.preview)), look, album.stage));
+    }
+}
+
+void AlbumScreen::back_action() {
+    if (lf::SceneTree* t = tree()) t->change_screen(screen_id::start);
+}
+
+AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media,
+                       const std::string& stage)
+    : card_basic_music("album_stage", media,
+                       [&] {
+                           const AlbumEntry* album = catalogue.find_album(stage);
+                           return StageText{album ? album->title : stage,
+                                            std::to_string(catalogue.songs_of(stage).size()) +
+                                                " 首 · 选一首歌开始",
+                                            kHint};
+                       }()),
+      stage_(stage) {
+    const std::vector<const SongEntry*> songs = catalogue.songs_of(stage);
+    CarouselContainer& c = *carousel_container;
+    c.wraparound_enable = true;
+    // The neighbours stand about 420 units to each side whatever the album's size.
+    const double r = std::max(1.0, (static_cast<double>(songs.size()) - 1) / 2);
+    c.warparound_radius = 420.0 / std::sin(std::numbers::pi / r);
+    c.warparound_height = 34;
+    const lf::TextureRef outer = media.picture(file_of(assets, content::ui_picture("ring_outer")));
+    const lf::TextureRef inner = media.picture(file_of(assets, content::ui_picture("ring_inner")));
+    CardLook look;
+    look.accent = album_accent(catalogue, stage);
+    look.bar_height = kBarHeight;
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        auto card = std::make_unique<card_music_show>(
+            *songs[i], media.picture(file_of(assets, songs[i]->picture)),
+            media.preview(file_of(assets, songs[i]->preview)), outer, inner, look);
+        card->set_name("card_" + std::to_string(i));
+        add_card(std::move(card));
+    }
+}
+
+void AlbumStage::back_action() {
+    if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(screen_id::albums);
+}
+
+}  // namespace lanefall

@@ -1,0 +1,40 @@
+// The three selection screens: the album screen `scene/专辑` with one card per album, and the
+// album stages with one song card per song of the album, from the catalogue.
+#pragma once
+
+#include <string>
+
+#include "engine/platform/paths.hpp"
+#include "game/catalogue/catalogue.hpp"
+#include "game/selection/wutai.hpp"
+
+namespace lanefall {
+
+// The album screen: back goes straight to the start screen.
+class AlbumScreen : public wutai {
+  public:
+    AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media);
+
+  protected:
+    void back_action() override;
+};
+
+// An album stage: back fades out to the album screen.
+class AlbumStage : public card_basic_music {
+  public:
+    AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media,
+               const std::string& stage);
+
+    const std::string& stage() const { return stage_; }
+
+  protected:
+    void back_action() override;
+
+  private:
+    std::string stage_;
+};
+
+// Each album's colour for its bars: the first album cool, the second warm.
+lf::Color album_accent(const Catalogue& catalogue, const std::string& stage);
+
+}  // namespace lanefall

@@ -1,0 +1,352 @@
+#include "game/selection/wutai.hpp"
+
+#include <algorithm>
+
+#include "engine/canvas/canvas.hpp"
+#include "engine/canvas/palette.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/log/log.hpp"
+#include "game/selection/card_media.hpp"
+#include "game/selection/stage_art.hpp"
+#include "game/sound/sound_manager.hpp"
+#include "game/transition/zhuanchang_world.hpp"
+
+namespace lanefall {
+
+using lf::Color;
+using lf::Vec2;
+
+namespace {
+
+constexpr double kMargin = 56.0;
+constexpr double kArrowSize = 60.0;
+constexpr Color kShadow{0, 0, 0, 0.55f};
+// The lanes' input actions (A, D and the keys and buttons the game binds to them): on a stage
+// they move the selection as the arrows do.
+constexpr const char* kLeftLaneAction = "a";
+constexpr const char* kRightLaneAction = "d";
+// Bars this tall mean the analyzer reads the preview on the music bus.
+constexpr double kHeardBarPixels = 4.0;
+
+lf::ImageButton* add_arrow(lf::Node& parent, const char* name, bool right) {
+    auto* b = parent.add<lf::ImageButton>(name, arrow_texture(right, ArrowState::Normal));
+    b->set_texture_hover(arrow_texture(right, ArrowState::Hover));
+    b->set_texture_pressed(arrow_texture(right, ArrowState::Pressed));
+    b->set_size({kArrowSize, kArrowSize});
+    // Left and Right move the carousel; the arrows answer the pointer.
+    b->set_focus_mode(lf::FocusMode::None);
+    return b;
+}
+
+}  // namespace
+
+// --- StageBackdrop ------------------------------------------------------------------------------
+
+void StageBackdrop::set_texture(lf::TextureRef picture) {
+    texture_ = std::move(picture);
+    lf::TextureRef soft = texture_;
+    if (lf::SceneTree* t = tree()) soft = t->service<CardMedia>().backdrop(texture_);
+    // Mid-blend, the picture that shows more is the one that fades out.
+    if (blend_ >= 0.5 || !previous_) previous_ = shown_;
+    shown_ = std::move(soft);
+}
+
+void StageBackdrop::draw(lf::DrawContext& ctx) const {
+    const Vec2 s = size();
+    // Nothing to show yet: the night colour instead of a picture.
+    if (!shown_ && !previous_) ctx.rect({{0, 0}, s}, lf::palette::night);
+    const auto cover = [&](const lf::TextureRef& t, double alpha) {
+        if (!t || alpha <= 0) return;
+        const Vec2 ts = t->size();
+        const double k = std::max(s.x / ts.x, s.y / ts.y);
+        const Vec2 shown = s / k;
+        ctx.image(*t, {{0, 0}, s}, Color(1, 1, 1, static_cast<float>(alpha)),
+                  {(ts - shown) * 0.5, shown});
+    };
+    const double b = lf::ease(lf::Ease::SineInOut, blend_);
+    if (b < 1.0) cover(previous_, 1.0);
+    cover(shown_, b);
+}
+
+// --- wutai --------------------------------------------------------------------------------------
+
+wutai::wutai(std::string name, CardMedia& media, const StageText& text)
+    : lf::Container(std::move(name)), media_(media) {
+    back = add<StageBackdrop>()->handle<StageBackdrop>();
+
+    title_ = add_label(*this, "title", text.title, {{kMargin, 26}, {760, 50}}, 34,
+                       lf::palette::text, lf::HAlign::Left, kShadow)
+                 ->handle<lf::Label>();
+    title_->style().letter_spacing = 2;
+    subtitle_ = add_label(*this, "subtitle", text.subtitle, {{kMargin + 2, 74}, {760, 28}}, 17,
+                          lf::palette::text_dim, lf::HAlign::Left, kShadow)
+                    ->handle<lf::Label>();
+
+    auto* carousel = add<CarouselContainer>();
+    carousel_container = carousel->handle<CarouselContainer>();
+    auto* box = carousel->add<lf::Container>("cards");
+    cards_ = box->handle<lf::Control>();
+    carousel->position_offset_node = cards_;
+
+    left_ = add_arrow(*this, "texture_button", false)->handle<lf::ImageButton>();
+    right_ = add_arrow(*this, "texture_button_2", true)->handle<lf::ImageButton>();
+    left_->button_down.connect(this, &wutai::_on_texture_button_button_down);
+    right_->button_down.connect(this, &wutai::_on_texture_button_2_button_down);
+
+    auto* back_button = add<lf::Button>("back_button", "返回");
+    back_button->set_size({128, 48});
+    back_button->caption_style().size = 21;
+    back_button->set_focus_mode(lf::FocusMode::None);
+    back_button->button_down.connect(this, &wutai::_on_back_button_down);
+    back_button_ = back_button->handle<lf::Button>();
+
+    hint_ = add_label(*this, "hint", text.hint, {{0, 0}, {1280, 26}}, 15,
+                      lf::palette::text_dim.with_alpha(0.8f), lf::HAlign::Center, kShadow)
+                ->handle<lf::Label>();
+
+    auto* swap = add<lf::AnimationPlayer>("change_photo");
+    lf::Animation change("change", kChangeSeconds);
+    change.call(0.0, [this] { _change_photo(); });
+    change.track<double>(
+        [this](const double& b) {
+            if (auto* bg = back.get()) bg->set_blend(b);
+        },
+        {{0.0, 0.0, lf::Ease::Linear}, {kChangeSeconds, 1.0}});
+    swap->add(std::move(change));
+    change_photo = swap->handle<lf::AnimationPlayer>();
+
+    auto* timer = add<lf::Timer>("music_prepare", kPreviewDelay, true);
+    timer->timeout.connect(this, &wutai::_on_music_prepare_timeout);
+    music_prepare = timer->handle<lf::Timer>();
+}
+
+void wutai::add_card(std::unique_ptr<basic_card> card) {
+    basic_card* c = static_cast<basic_card*>(cards_->add_child(std::move(card)));
+    const lf::Handle<basic_card> h = c->handle<basic_card>();
+    // A preview that ran to its end starts again after the delay, while its card stays current.
+    c->music_card->finished.connect(this, [this, h] {
+        if (h.alive() && current_select_card.refers_to(h.get()))
+            if (auto* t = music_prepare.get()) t->start();
+    });
+}
+
+void wutai::place(Vec2 visible) {
+    const double cx = visible.x / 2;
+    back->set_size(visible);
+    back_button_->set_position({visible.x - kMargin - back_button_->size().x, 30});
+    carousel_container->set_position({cx, carousel_y(visible)});
+    const double ay = carousel_container->position().y - kArrowSize / 2;
+    left_->set_position({kMargin * 0.6, ay});
+    right_->set_position({visible.x - kMargin * 0.6 - kArrowSize, ay});
+    hint_->set_rect({{0, visible.y - 40}, {visible.x, 26}});
+}
+
+void wutai::on_enter() {
+    lf::Canvas& canvas = tree()->service<lf::Canvas>();
+    place(canvas.visible_size());
+    canvas.view_changed.connect(this, [this] {
+        if (tree()) place(tree()->service<lf::Canvas>().visible_size());
+    });
+    // The cards start in their places instead of flying out of the middle: one update with a
+    // smoothing weight of exactly 1.
+    if (auto* c = carousel_container.get(); c && c->smooth_speed > 0)
+        c->update(1.0 / c->smooth_speed);
+
+    // Entry steps; the cards entered before this and hold their pictures and records.
+    music_prepare->start();
+    if (auto* card = dynamic_cast<basic_card*>(carousel_container->selected_card()))
+        current_select_card = card->handle<basic_card>();
+    if (basic_card* card = current_select_card.get()) {
+        back->set_texture(card->back_ground);
+        back->set_blend(1.0);
+    }
+    enter_info();
+    if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
+    if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
+}
+
+void wutai::update(double) {
+    CarouselContainer* carousel = carousel_container.get();
+    lf::Control* box = cards_.get();
+    if (carousel && box) {
+        const int i = carousel->selected_index;
+        if (i >= 0 && static_cast<std::size_t>(i) < box->child_count())
+            if (auto* card = dynamic_cast<basic_card*>(box->child(static_cast<std::size_t>(i))))
+                current_select_card = card->handle<basic_card>();
+    }
+    report_heard();
+}
+
+void wutai::report_heard() {
+    if (heard_reported_ || !lf::verbose()) return;
+    const basic_card* card = current_select_card.get();
+    const SpectrumVisualizer* vis = card ? card->line_2d.get() : nullptr;
+    if (!vis) return;
+    double top = 0;
+    for (std::size_t i = 0; i < vis->lines_up.size(); ++i) top = std::max(top, vis->bar_height(i));
+    if (top < kHeardBarPixels) return;
+    heard_reported_ = true;
+    lf::log_info("preview heard on the music bus: %s, bars up to %.0f px", card->title().c_str(),
+                 top);
+}
+
+void wutai::_change_photo() {
+    if (basic_card* card = current_select_card.get()) back->set_texture(card->back_ground);
+}
+
+void wutai::_on_music_prepare_timeout() {
+    basic_card* card = current_select_card.get();
+    if (!card) return;
+    if (auto* p = card->music_card.get()) p->start();
+    if (auto* v = card->line_2d.get()) v->can_show = true;
+    preview_extra(*card);
+    heard_reported_ = false;
+    lf::log_info("preview: %s", card->title().c_str());
+}
+
+void wutai::move(bool right) {
+    basic_card* card = current_select_card.get();
+    if (card)
+        if (auto* v = card->line_2d.get()) v->can_show = false;
+    if (card) leave_extra(*card);
+    if (right)
+        carousel_container->_right();
+    else
+        carousel_container->_left();
+    if (change_photo->is_playing()) change_photo->stop();
+    change_photo->play("change");
+    if (card)
+        if (auto* p = card->music_card.get()) p->stop();
+    restart_info();
+    music_prepare->start();
+}
+
+void wutai::_on_texture_button_2_button_down() {
+    move(true);
+}
+
+void wutai::_on_texture_button_button_down() {
+    move(false);
+}
+
+void wutai::_on_back_button_down() {
+    back_action();
+}
+
+void wutai::open_selected() {
+    if (auto* card = dynamic_cast<basic_card*>(carousel_container->selected_card())) card->open();
+}
+
+void wutai::input(lf::InputEvent& e) {
+    if (e.type == lf::InputType::PointerWheel) {
+        if (e.wheel == 0) return;
+        e.handled = true;
+        move(e.wheel < 0);
+        return;
+    }
+    // The arrows, the lane keys and the gamepad's d-pad and shoulders all move as the buttons do.
+    if (e.is_action_pressed(lf::action::ui_left) || e.is_action_pressed(kLeftLaneAction)) {
+        e.handled = true;
+        _on_texture_button_button_down();
+    } else if (e.is_action_pressed(lf::action::ui_right) || e.is_action_pressed(kRightLaneAction)) {
+        e.handled = true;
+        _on_texture_button_2_button_down();
+    } else if (e.is_action_pressed(lf::action::ui_accept)) {
+        e.handled = true;
+        open_selected();
+    } else if (e.is_action_pressed(lf::action::ui_cancel)) {
+        e.handled = true;
+        _on_back_button_down();
+    }
+}
+
+// --- card_basic_music ---------------------------------------------------------------------------
+
+card_basic_music::card_basic_music(std::string name, CardMedia& media, const StageText& text)
+    : wutai(std::move(name), media, text) {
+    // The panel stands on an overlay layer above the stage.
+    auto* overlay = add<lf::CanvasLayer>("overlay", 10);
+    auto* panel = overlay->add<lf::Panel>("informtion_panel", Vec2{720, 112});
+    panel->set_mouse_filter(lf::MouseFilter::Ignore);
+    informtion_panel = panel->handle<lf::Panel>();
+    auto* body = panel->add<lf::Container>("body");
+    info_body_ = body->handle<lf::Control>();
+
+    const auto label = [&](const char* n, lf::Rect r, double size, Color c, lf::HAlign a) {
+        return add_label(*body, n, "", r, size, c, a)->handle<lf::Label>();
+    };
+    music_label = label("music", {{28, 12}, {440, 46}}, 30, lf::palette::text, lf::HAlign::Left);
+    composer_label =
+        label("composer", {{470, 16}, {222, 40}}, 19, lf::palette::text_dim, lf::HAlign::Right);
+    add_label(*body, "score_caption", "最高分", {{28, 64}, {96, 36}}, 16, lf::palette::text_dim);
+    score_label = label("score", {{110, 62}, {220, 40}}, 26, lf::palette::gold, lf::HAlign::Left);
+    add_label(*body, "hited_caption", "最大连击", {{372, 64}, {110, 36}}, 16,
+              lf::palette::text_dim);
+    hited_label = label("hited", {{470, 62}, {222, 40}}, 26, lf::palette::gold, lf::HAlign::Left);
+
+    auto* info = add<lf::AnimationPlayer>("change_information");
+    lf::Animation anima("anima", 0.34);
+    anima.track<double>(
+        [this](const double& a) {
+            if (auto* b = info_body_.get()) b->set_opacity(a);
+        },
+        {{0.0, 1.0, lf::Ease::SineInOut}, {0.12, 0.0, lf::Ease::SineInOut}, {0.34, 1.0}});
+    anima.call(0.12, [this] {
+        give_label();
+        change_label();
+    });
+    info->add(std::move(anima));
+    change_information = info->handle<lf::AnimationPlayer>();
+}
+
+void card_basic_music::place(Vec2 visible) {
+    wutai::place(visible);
+    if (lf::Panel* p = informtion_panel.get()) {
+        const double w = std::min(720.0, visible.x - 2 * kMargin);
+        p->set_size({w, 112});
+        // Under the carousel, clear of the rings and the bars below the card.
+        p->set_position({std::round((visible.x - w) / 2), carousel_y(visible) + 224});
+    }
+}
+
+void card_basic_music::enter_info() {
+    give_label();
+    change_label();
+}
+
+void card_basic_music::give_label() {
+    auto* card = dynamic_cast<card_music_show*>(current_select_card.get());
+    if (!card) return;
+    music = card->music_name;
+    composer = card->composer;
+    score = card->score;
+    hited = card->hited;
+}
+
+void card_basic_music::change_label() {
+    if (auto* l = music_label.get()) l->set_text(music);
+    if (auto* l = composer_label.get()) l->set_text(composer);
+    if (auto* l = score_label.get()) l->set_text(score);
+    if (auto* l = hited_label.get()) l->set_text(hited);
+}
+
+void card_basic_music::_anima_label_play() {
+    if (auto* a = change_information.get()) a->resume();
+}
+
+void card_basic_music::preview_extra(basic_card& card) {
+    if (auto* song = dynamic_cast<card_music_show*>(&card)) song->set_can_xuanzhuan(true);
+}
+
+void card_basic_music::leave_extra(basic_card& card) {
+    if (auto* song = dynamic_cast<card_music_show*>(&card)) song->set_can_xuanzhuan(false);
+}
+
+void card_basic_music::restart_info() {
+    if (auto* a = change_information.get()) {
+        a->stop();
+        a->play("anima");
+    }
+}
+
+}  // namespace lanefall

@@ -1,0 +1,375 @@
+// The album screen and the album stages on the whole game, built on the null backends: entry,
+// previews, the move steps, the ways in and out, and the records a song leaves behind.
+#include <gtest/gtest.h>
+
+#include "engine/canvas/canvas.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/app/game.hpp"
+#include "game/gameplay/play_screen.hpp"
+#include "game/gameplay/results_panel.hpp"
+#include "game/records/world_scr.hpp"
+#include "game/selection/card_media.hpp"
+#include "game/selection/selection_screens.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
+#include "tests/support/records_fixture.hpp"
+
+namespace lanefall {
+namespace {
+
+constexpr double kFrame = lf::Harness::kFrame;
+
+struct Stage : ::testing::Test {
+    testing::ScratchDir dir;
+    std::unique_ptr<Game> game;
+
+    // A first run (no save file) opening `screen` first.
+    void open(const std::string& screen = screen_id::stage_up) {
+        Options o;
+        o.data_dir = dir.path();
+        o.assets_root = LANEFALL_TEST_CONTENT_DIR;
+        o.mute = true;
+        o.screen = screen;
+        game = std::make_unique<Game>(o);
+        ASSERT_TRUE(game->open_first_screen());
+    }
+    lf::SceneTree& tree() { return game->tree(); }
+    WorldScr& world() { return *WorldScr::of(tree().root()); }
+    void run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += kFrame) tree().step(kFrame);
+    }
+    void run_until(const std::string& id) {
+        for (int i = 0; i < 600 && tree().current_screen_id() != id; ++i) tree().step(kFrame);
+    }
+    wutai* stage() { return dynamic_cast<wutai*>(tree().current_screen()); }
+    card_basic_music* songs() { return dynamic_cast<card_basic_music*>(tree().current_screen()); }
+    card_music_show* card(int i) {
+        return dynamic_cast<card_music_show*>(stage()->card_box()->child(std::size_t(i)));
+    }
+    int selected() { return stage()->carousel_container->selected_index; }
+    bool previewing(int i) { return card(i)->music_card->is_playing(); }
+    // Steps until card i's preview has played to its end, as a player would hear it.
+    void play_to_the_end(int i) {
+        bool ended = false;
+        lf::Connection c = card(i)->music_card->finished.connect([&] { ended = true; });
+        for (int n = 0; n < 60 * 60 && !ended; ++n) tree().step(kFrame);
+        c.disconnect();
+        ASSERT_TRUE(ended) << "the preview never ended";
+    }
+    void key(lf::key::Code k) {
+        tree().push_input(lf::InputEvent::key_press(k));
+        tree().push_input(lf::InputEvent::key_release(k));
+    }
+    std::vector<std::string> panel() {
+        card_basic_music* s = songs();
+        return {s->music_label->text(), s->composer_label->text(), s->score_label->text(),
+                s->hited_label->text()};
+    }
+};
+
+TEST_F(Stage, EachStageOpensOnItsFirstSongWithZeroesOnAFirstRun) {
+    for (const char* id : {screen_id::stage_up, screen_id::stage_no}) {
+        SCOPED_TRACE(id);
+        open(id);
+        const auto entries = game->catalogue().songs_of(id);
+        ASSERT_EQ(stage()->card_box()->child_count(), entries.size());
+        EXPECT_EQ(panel(), (std::vector<std::string>{entries[0]->music_name, entries[0]->composer,
+                                                     "0", "0"}));
+        EXPECT_EQ(songs()->music, entries[0]->music_name);
+        EXPECT_EQ(stage()->current_select_card.get(), card(0));
+        EXPECT_EQ(stage()->back->texture(), card(0)->back_ground);
+        EXPECT_NE(card(0)->back_ground, nullptr);
+        // Every card bootstrapped its title in both maps.
+        for (const SongEntry* e : entries) {
+            EXPECT_EQ(world().max_score.at(e->music_name), "0");
+            EXPECT_EQ(world().high_hited.at(e->music_name), "0");
+        }
+        EXPECT_EQ(ZhuanchangWorld::of(stage())->state(), ZhuanchangWorld::State::Uncovering);
+    }
+}
+
+TEST_F(Stage, CardsTakeStoredBestsAndAddZeroForTheMissingOnes) {
+    struct Case {
+        const char* name;
+        const char* stored_score;  // null: not in the map
+        const char* stored_combo;
+        std::string want_score, want_combo;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, nullptr, "0", "0"},
+        {"both stored", "98765", "321", "98765", "321"},
+        {"score only", "4500", nullptr, "4500", "0"},
+        {"combo only", nullptr, "12", "0", "12"},
+        {"taken as written", "007", "x", "007", "x"},
+    };
+    open();
+    const std::string title = game->catalogue().songs_of(screen_id::stage_up)[1]->music_name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world().max_score.clear();
+        world().high_hited.clear();
+        if (c.stored_score) world().max_score[title] = c.stored_score;
+        if (c.stored_combo) world().high_hited[title] = c.stored_combo;
+        tree().change_screen(screen_id::stage_up);
+        tree().step(kFrame);
+        EXPECT_EQ(card(1)->score, c.want_score);
+        EXPECT_EQ(card(1)->hited, c.want_combo);
+        EXPECT_EQ(world().max_score.at(title), c.want_score);
+        EXPECT_EQ(world().high_hited.at(title), c.want_combo);
+    }
+}
+
+TEST_F(Stage, RestingOnACardStartsItsPreviewBarsAndRings) {
+    open();
+    run(0.4);
+    EXPECT_FALSE(previewing(0));
+    EXPECT_FALSE(card(0)->waishi->visible());
+    run(0.2);
+    EXPECT_TRUE(previewing(0));
+    EXPECT_EQ(card(0)->music_card->bus(), "MUSIC");
+    EXPECT_TRUE(card(0)->line_2d->can_show);
+    EXPECT_TRUE(card(0)->can_xuanzhuan());
+    EXPECT_TRUE(card(0)->waishi->visible() && card(0)->waishi_2->visible());
+    // Neighbours the stage never touched keep their visualizers as the layout set them.
+    EXPECT_FALSE(card(1)->line_2d->can_show);
+    const double a = card(0)->waishi->rotation_degrees(), b = card(0)->waishi_2->rotation_degrees();
+    run(1.0);
+    EXPECT_NEAR(card(0)->waishi->rotation_degrees() - a, 50, 1);
+    EXPECT_NEAR(card(0)->waishi_2->rotation_degrees() - b, -50, 1);
+}
+
+TEST_F(Stage, APreviewThatEndsStartsAgainAfterTheDelayOnlyOnTheCurrentCard) {
+    open();
+    run(0.6);
+    ASSERT_TRUE(previewing(0));
+    run(1.0);
+    play_to_the_end(0);
+    // The delay starts as the sound ends, within the frame that heard it end.
+    EXPECT_NEAR(stage()->music_prepare->time_left(), wutai::kPreviewDelay, kFrame + 1e-9);
+    run(0.6);
+    EXPECT_TRUE(previewing(0));
+    EXPECT_LT(card(0)->music_card->playback_position(), 0.2);
+    // The end of a card the player has left starts nothing.
+    key(lf::key::Right);
+    run(0.6);
+    ASSERT_TRUE(stage()->music_prepare->is_stopped());
+    EXPECT_TRUE(previewing(1));
+    card(0)->music_card->start();
+    play_to_the_end(0);
+    run(wutai::kPreviewDelay + 0.2);
+    EXPECT_FALSE(previewing(0));
+}
+
+TEST_F(Stage, TheLayoutFollowsTheWindow) {
+    open();
+    lf::Canvas& canvas = tree().service<lf::Canvas>();
+    for (const lf::Vec2 window :
+         {lf::Vec2{1000, 1000}, lf::Vec2{2560, 1080}, lf::Vec2{1280, 720}}) {
+        SCOPED_TRACE(window.x);
+        canvas.set_window_size(window);
+        tree().step(kFrame);
+        const lf::Vec2 visible = canvas.visible_size();
+        EXPECT_EQ(stage()->back->size(), visible);
+        EXPECT_EQ(stage()->carousel_container->position().x, visible.x / 2);
+        const lf::Rect panel = songs()->informtion_panel->rect();
+        EXPECT_NEAR(panel.pos.x + panel.size.x / 2, visible.x / 2, 1.0);
+        EXPECT_LT(panel.bottom(), visible.y - 30);
+        EXPECT_GT(panel.top(), stage()->carousel_container->position().y + 126);
+    }
+}
+
+TEST_F(Stage, AMoveSilencesTheCardLeftBehindAndTheDelayStartsOver) {
+    open();
+    run(0.6);
+    ASSERT_TRUE(previewing(0));
+    card_music_show* left_behind = card(0);
+    const double angle = left_behind->waishi->rotation_degrees();
+    stage()->_on_texture_button_2_button_down();
+    // Within the move the current card is still the one left behind, and it is silenced.
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(stage()->current_select_card.get(), left_behind);
+    EXPECT_FALSE(left_behind->line_2d->can_show);
+    EXPECT_FALSE(left_behind->can_xuanzhuan());
+    EXPECT_FALSE(left_behind->waishi->visible() || left_behind->waishi_2->visible());
+    EXPECT_FALSE(previewing(0));
+    EXPECT_TRUE(stage()->change_photo->is_playing());
+    EXPECT_TRUE(songs()->change_information->is_playing());
+    EXPECT_NEAR(stage()->music_prepare->time_left(), wutai::kPreviewDelay, 1e-9);
+    tree().step(kFrame);
+    EXPECT_EQ(stage()->current_select_card.get(), card(1));
+    run(1.0);
+    // The background and the panel followed; the card arrived at plays.
+    EXPECT_EQ(stage()->back->texture(), card(1)->back_ground);
+    EXPECT_EQ(panel()[0], card(1)->music_name);
+    EXPECT_TRUE(previewing(1));
+    EXPECT_FALSE(previewing(0));
+    EXPECT_EQ(left_behind->waishi->rotation_degrees(), angle);  // stopped where it stood
+}
+
+TEST_F(Stage, RapidMovesPlayNothingUntilThePlayerRests) {
+    open();
+    for (int i = 0; i < 3; ++i) {
+        key(lf::key::Right);
+        run(0.3);
+        for (int k = 0; k < 4; ++k) EXPECT_FALSE(previewing(k)) << i << " " << k;
+    }
+    run(0.3);
+    EXPECT_EQ(selected(), 3);
+    EXPECT_TRUE(previewing(3));
+}
+
+TEST_F(Stage, TwoPressesInOneFrameMoveTwoCardsAndSilenceTheFirst) {
+    open();
+    run(0.6);
+    ASSERT_TRUE(previewing(0));
+    key(lf::key::Right);
+    key(lf::key::Right);
+    tree().step(kFrame);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_FALSE(previewing(0));
+    EXPECT_EQ(stage()->current_select_card.get(), card(2));
+    run(0.6);
+    EXPECT_TRUE(previewing(2));
+    EXPECT_FALSE(previewing(1));
+}
+
+TEST_F(Stage, AMoveOutwardAtAnEndReplaysTheSameCard) {
+    open();
+    run(0.6);
+    ASSERT_TRUE(previewing(0));
+    run(1.0);
+    const double heard = card(0)->music_card->playback_position();
+    EXPECT_GT(heard, 0.5);
+    key(lf::key::Left);
+    tree().step(kFrame);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_FALSE(previewing(0));
+    EXPECT_TRUE(stage()->change_photo->is_playing());
+    EXPECT_TRUE(songs()->change_information->is_playing());
+    run(0.6);
+    EXPECT_TRUE(previewing(0));
+    EXPECT_LT(card(0)->music_card->playback_position(), 0.2);  // from its beginning
+    EXPECT_EQ(panel()[0], card(0)->music_name);
+}
+
+TEST_F(Stage, EveryInputMovesAsTheArrowButtonsDo) {
+    open();
+    struct Case {
+        const char* name;
+        lf::InputEvent event;
+        int want;
+    };
+    auto wheel = [](double dy) {
+        lf::InputEvent e;
+        e.type = lf::InputType::PointerWheel;
+        e.wheel = dy;
+        e.pos = {640, 700};
+        return e;
+    };
+    const Case cases[] = {
+        {"Right", lf::InputEvent::key_press(lf::key::Right), 1},
+        {"D", lf::InputEvent::key_press(lf::key::D), 2},
+        {"pad d-pad right", lf::InputEvent::gamepad_button(lf::pad::DpadRight, true), 3},
+        {"pad right shoulder", lf::InputEvent::gamepad_button(lf::pad::RightShoulder, true), 4},
+        {"wheel down", wheel(-1), 5},
+        {"wheel up", wheel(1), 4},
+        {"Left", lf::InputEvent::key_press(lf::key::Left), 3},
+        {"A", lf::InputEvent::key_press(lf::key::A), 2},
+        {"pad left shoulder", lf::InputEvent::gamepad_button(lf::pad::LeftShoulder, true), 1},
+        {"pad d-pad left", lf::InputEvent::gamepad_button(lf::pad::DpadLeft, true), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree().push_input(c.event);
+        tree().step(kFrame);
+        EXPECT_EQ(selected(), c.want);
+    }
+    // The arrow buttons themselves, by the pointer.
+    run(1.0);
+    const lf::Control* right = stage()->find_as<lf::Control>("texture_button_2");
+    const lf::Vec2 at = right->global_transform().apply(right->size() * 0.5);
+    tree().push_input(lf::InputEvent::pointer_button(at, true));
+    tree().push_input(lf::InputEvent::pointer_button(at, false));
+    tree().step(kFrame);
+    EXPECT_EQ(selected(), 1);
+}
+
+TEST_F(Stage, EnterOpensTheSelectedSongAndAClickOpensAnyCard) {
+    open();
+    const auto entries = game->catalogue().songs_of(screen_id::stage_up);
+    // The gamepad's south button on the first card (it opens through the fade-out).
+    ASSERT_EQ(entries[0]->opening, Opening::fade);
+    tree().push_input(lf::InputEvent::gamepad_button(lf::pad::A, true));
+    tree().step(kFrame);
+    EXPECT_EQ(ZhuanchangWorld::of(stage())->path, entries[0]->play_screen);
+    run_until(entries[0]->play_screen);
+    EXPECT_NE(dynamic_cast<PlayScreen*>(tree().current_screen()), nullptr);
+
+    // A click on the neighbour, which is not the selected card, opens it all the same. (The
+    // play screen froze the tree behind its countdown; leaving it as the pause panel would.)
+    tree().set_frozen(false);
+    tree().change_screen(screen_id::stage_up);
+    run(1.0);
+    card_music_show* next = card(1);
+    ASSERT_EQ(selected(), 0);
+    const lf::Vec2 at = next->global_transform().apply(next->size() * 0.5);
+    tree().push_input(lf::InputEvent::pointer_button(at, true));
+    tree().step(kFrame);
+    run_until(entries[1]->play_screen);
+    EXPECT_EQ(tree().current_screen_id(), entries[1]->play_screen);
+}
+
+TEST_F(Stage, BackLeadsUpOneLevel) {
+    open(screen_id::albums);
+    ASSERT_NE(stage(), nullptr);
+    EXPECT_EQ(stage()->card_box()->child_count(), 2u);
+    // An album card fades out to its stage.
+    auto* second = dynamic_cast<basic_card*>(stage()->card_box()->child(1));
+    second->card_button->activate();
+    run_until(screen_id::stage_no);
+    EXPECT_EQ(tree().current_screen_id(), screen_id::stage_no);
+    // The stage's back fades out to the album screen...
+    key(lf::key::Escape);
+    tree().step(kFrame);
+    EXPECT_EQ(tree().current_screen_id(), screen_id::stage_no);
+    run_until(screen_id::albums);
+    EXPECT_EQ(tree().current_screen_id(), screen_id::albums);
+    // ...whose back switches to the start screen at once.
+    run(0.5);
+    stage()->_on_back_button_down();
+    tree().step(kFrame);
+    EXPECT_EQ(tree().current_screen_id(), screen_id::start);
+}
+
+TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
+    open();
+    run(1.0);
+    CardMedia& media = tree().service<CardMedia>();
+    const int decoded = media.decode_count();
+    EXPECT_GE(decoded, 1);
+    const lf::TextureRef picture = card(0)->back_ground;
+    const SongEntry& song = *game->catalogue().songs_of(screen_id::stage_up)[0];
+
+    key(lf::key::Return);
+    run_until(song.play_screen);
+    auto* play = dynamic_cast<PlayScreen*>(tree().current_screen());
+    ASSERT_NE(play, nullptr);
+    for (int i = 0; i < 1000 && tree().frozen(); ++i) tree().step(kFrame);
+    play->set_score(4321);
+    play->high_hited = 87;
+    play->end();
+    play->anima_end->sure_button->activate();
+    run_until(screen_id::stage_up);
+    ASSERT_NE(songs(), nullptr);
+    tree().step(kFrame);
+
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(card(0)->score, "4321");
+    EXPECT_EQ(card(0)->hited, "87");
+    EXPECT_EQ(panel(), (std::vector<std::string>{song.music_name, song.composer, "4321", "87"}));
+    EXPECT_EQ(card(0)->back_ground, picture);  // the same picture, still decoded
+    EXPECT_EQ(media.decode_count(), decoded);
+}
+
+}  // namespace
+}  // namespace lanefall
