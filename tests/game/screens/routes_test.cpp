@@ -56,8 +56,7 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     std::size_t direct = 0;
     while (direct < songs.size() && songs[direct]->opening != Opening::direct) ++direct;
     ASSERT_LT(direct, songs.size());
-    button("CarouselContainer/cards/card_" + std::to_string(direct) + "/card_button")
-        ->activate();
+    button("CarouselContainer/cards/card_" + std::to_string(direct) + "/card_button")->activate();
     tree().step(lf::Harness::kFrame);
     EXPECT_EQ(screen(), songs[direct]->play_screen);
     EXPECT_NE(dynamic_cast<PlayScreen*>(tree().current_screen()), nullptr);
