@@ -103,6 +103,11 @@ std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
     app.add_option("--window", f.window, "Window size, for instance 1280x720")->type_name("WxH");
     app.add_flag("--fullscreen", opt.fullscreen, "Start in fullscreen");
     app.add_flag("--mute", opt.mute, "Run without an audio device");
+    app.add_option("--renderer", l.renderer, "auto (the GPU when there is one), software or gpu")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"auto", "software", "gpu"}));
+    app.add_flag("--print-first-frame", l.print_first_frame,
+                 "Print the milliseconds from start to the first frame shown");
     app.add_option("--assets", l.assets_dir, "Read the game's content from this folder")
         ->type_name("DIR");
     app.add_option("--input-script", f.input_script,

@@ -17,6 +17,8 @@ struct Launch {
     std::string assets_dir;  // --assets as given
     lf::InputScript script;  // --input-script, read and checked
     bool list_screens = false;
+    std::string renderer = "auto";   // --renderer: auto, software or gpu
+    bool print_first_frame = false;  // --print-first-frame, for start-up timing
 };
 
 // The launch the flags describe; nothing when the program should stop now, with `status` its exit

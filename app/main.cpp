@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 
 #include "app/command_line.hpp"
 #include "engine/canvas/canvas.hpp"
@@ -12,6 +14,7 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/sdl_window.hpp"
+#include "game/app/content_check.hpp"
 #include "game/app/game.hpp"
 #include "game/app/routes.hpp"
 
@@ -36,6 +39,9 @@ struct SdlSession {
         SDL_Quit();
     }
 };
+
+// When the program began, for --print-first-frame.
+const auto started = std::chrono::steady_clock::now();
 
 int fail(const std::string& message, int code = 1) {
     lf::log_error("%s", message.c_str());
@@ -68,6 +74,8 @@ int list_screens(const lanefall::Launch& l) {
 
 int run(lanefall::Launch& l) {
     lanefall::Options& opt = l.options;
+    // Looking the font up reads fontconfig's caches: done beside SDL's start and the game's.
+    auto font_lookup = std::async(std::launch::async, lf::find_cjk_font);
     SdlSession sdl;
     if (!sdl.ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
 
@@ -86,7 +94,7 @@ int run(lanefall::Launch& l) {
         if (!game.screens().contains(game.first_screen_id()))
             return fail(unknown_screen(game.first_screen_id()), kUsageError);
 
-        const auto font = lf::find_cjk_font();
+        const auto font = font_lookup.get();
         if (!font) return fail("no font with Chinese characters found; install fonts-wqy-microhei");
         lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index,
                      font->family.c_str());
@@ -96,6 +104,9 @@ int run(lanefall::Launch& l) {
         wc.height = opt.window_height;
         wc.fullscreen = opt.fullscreen;
         wc.vsync = opt.step_dt <= 0;
+        wc.renderer = l.renderer == "software" ? lf::RendererChoice::Software
+                      : l.renderer == "gpu"    ? lf::RendererChoice::Gpu
+                                               : lf::RendererChoice::Auto;
         std::string error;
         auto window = lf::SdlWindow::create(wc, *font, error);
         if (!window) return fail(error);
@@ -109,6 +120,13 @@ int run(lanefall::Launch& l) {
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
         lc.script = std::move(l.script);
+        if (l.print_first_frame)
+            lc.first_present = [] {
+                const std::chrono::duration<double, std::milli> ms =
+                    std::chrono::steady_clock::now() - started;
+                std::printf("first frame %.1f ms\n", ms.count());
+                std::fflush(stdout);
+            };
         lf::MainLoop loop(*window, game.tree(), lc);
         game.tree().screen_changed.connect(
             [](const std::string& id) { lf::log_info("screen: %s", id.c_str()); });
@@ -120,6 +138,10 @@ int run(lanefall::Launch& l) {
         return fail(e.what());
     } catch (const lanefall::CatalogueError& e) {
         return fail(e.what());
+    } catch (const lanefall::ContentFaults& e) {
+        // Every fault at once, so a broken content folder is mended in one go.
+        for (const std::string& f : e.faults()) lf::log_error("%s", f.c_str());
+        return 1;
     }
 }
 

@@ -2,7 +2,6 @@
 // judging, the bot hitting, labels, particles and the progress bar.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "engine/audio/audio_service.hpp"
@@ -12,41 +11,17 @@
 #include "game/catalogue/catalogue.hpp"
 #include "game/gameplay/play_screen.hpp"
 
+#include "densest_second.hpp"
+
 namespace {
 
 using namespace lanefall;
-
-struct Densest {
-    SongEntry song;
-    double start = 0;  // the second with the most chart entries begins here
-    int entries = 0;
-};
-
-Densest find_densest(const Catalogue& cat) {
-    Densest best;
-    for (const SongEntry& s : cat.songs) {
-        if (s.a_value.size() + s.b_value.size() <
-            best.song.a_value.size() + best.song.b_value.size())
-            continue;
-        std::vector<double> all(s.a_value);
-        all.insert(all.end(), s.b_value.begin(), s.b_value.end());
-        std::sort(all.begin(), all.end());
-        int window = 0;
-        double start = 0;
-        for (std::size_t i = 0, j = 0; i < all.size(); ++i) {
-            while (all[i] - all[j] >= 1.0) ++j;
-            if (int(i - j + 1) > window) window = int(i - j + 1), start = all[j];
-        }
-        best = {s, start, window};
-    }
-    return best;
-}
 
 // A tree with the play screen run up to the moment the densest second's notes are on screen.
 struct Scene {
     lf::Harness h;
     PlayScreen* screen = nullptr;
-    Scene(const Densest& d, const std::filesystem::path& content) {
+    Scene(const DensestSecond& d, const std::filesystem::path& content) {
         h.tree().service<lf::Canvas>();
         h.tree().service<lf::UiManager>();
         h.tree().service<lf::AudioService>();
@@ -64,7 +39,7 @@ struct Scene {
 
 void BM_PlayFrameInTheDensestSecond(benchmark::State& state) {
     const std::filesystem::path content = LANEFALL_BUILD_CONTENT_DIR;
-    const Densest d = find_densest(load_catalogue(content / content::catalogue));
+    const DensestSecond d = find_densest(load_catalogue(content / content::catalogue));
     std::unique_ptr<Scene> scene;
     for (auto _ : state) {
         state.PauseTiming();

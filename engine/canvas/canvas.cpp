@@ -25,6 +25,10 @@ int z_of(const Node* n) {
 
 struct Walker {
     const DrawVisitor& visit;
+    // Set when drawing: a flattened element's subtree is drawn between these, in its own
+    // coordinates and untinted.
+    DrawList* groups = nullptr;
+    bool in_group = false;
 
     void children(const Node* n, const Transform2D& xf, Color tint) {
         const auto& kids = n->children();
@@ -49,11 +53,40 @@ struct Walker {
             if (!ci->visible()) return;
             const Transform2D t = xf * ci->local_transform();
             const Color c = tint * ci->modulate();
+            if (groups && ci->flattened() && !in_group) {
+                group(*ci, t, c);
+                return;
+            }
             visit(*ci, t, c);
             children(n, t, c);
             return;
         }
         children(n, xf, tint);
+    }
+
+    void group(const CanvasItem& item, const Transform2D& xf, Color tint) {
+        if (tint.a <= 0.f) return;
+        if (tint.r > 1.f || tint.g > 1.f || tint.b > 1.f) {
+            // Brighter than white lifts each shape on its own, which a picture cannot show.
+            visit(item, xf, tint);
+            children(&item, xf, tint);
+            return;
+        }
+        const std::size_t at = groups->commands.size();
+        DrawCmd& g = groups->commands.emplace_back();
+        g.kind = DrawKind::Group;
+        g.xform = xf;
+        g.color = tint;
+        g.source = &item;
+        in_group = true;
+        visit(item, {}, {});
+        children(&item, {}, {});
+        in_group = false;
+        const std::size_t count = groups->commands.size() - at - 1;
+        if (count == 0)
+            groups->commands.pop_back();
+        else
+            groups->commands[at].count = static_cast<std::uint32_t>(count);
     }
 };
 
@@ -65,9 +98,7 @@ void find_layers(const Node* n, std::vector<const CanvasLayer*>& out) {
     }
 }
 
-}  // namespace
-
-void visit_in_draw_order(const Node* root, const DrawVisitor& visit) {
+void walk(const Node* root, const DrawVisitor& visit, DrawList* groups) {
     if (!root) return;
     std::vector<const CanvasLayer*> layers;
     if (auto* l = dynamic_cast<const CanvasLayer*>(root)) layers.push_back(l);
@@ -75,7 +106,7 @@ void visit_in_draw_order(const Node* root, const DrawVisitor& visit) {
     std::stable_sort(layers.begin(), layers.end(), [](const CanvasLayer* a, const CanvasLayer* b) {
         return a->layer() < b->layer();
     });
-    Walker w{visit};
+    Walker w{visit, groups};
     std::size_t i = 0;
     for (; i < layers.size() && layers[i]->layer() < 0; ++i)
         if (layers[i]->visible()) w.children(layers[i], {}, {});
@@ -85,12 +116,21 @@ void visit_in_draw_order(const Node* root, const DrawVisitor& visit) {
         if (layers[i]->visible()) w.children(layers[i], {}, {});
 }
 
+}  // namespace
+
+void visit_in_draw_order(const Node* root, const DrawVisitor& visit) {
+    walk(root, visit, nullptr);
+}
+
 void build_draw_list(const Node* root, DrawList& out) {
     out.clear();
-    visit_in_draw_order(root, [&out](const CanvasItem& item, const Transform2D& xf, Color tint) {
-        DrawContext ctx(out, xf, tint, &item);
-        item.draw(ctx);
-    });
+    walk(
+        root,
+        [&out](const CanvasItem& item, const Transform2D& xf, Color tint) {
+            DrawContext ctx(out, xf, tint, &item);
+            item.draw(ctx);
+        },
+        &out);
 }
 
 }  // namespace lf

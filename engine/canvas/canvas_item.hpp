@@ -37,6 +37,14 @@ class CanvasItem : public Node {
     void set_visible(bool v) { visible_ = v; }
     void show() { visible_ = true; }
     void hide() { visible_ = false; }
+    // Flattened: the renderer draws this element and its subtree once into a picture of their
+    // own and shows that while nothing in it changes (shapes, texts, colours, the element's scale
+    // and rotation on screen); moving it or fading it costs nothing. For static groups such as
+    // backgrounds, lanes and frames: a subtree that changes every frame is drawn twice instead.
+    // The picture fades as a whole; tinted brighter than white, the subtree is drawn in place.
+    bool flattened() const { return flattened_; }
+    void set_flattened(bool on) { flattened_ = on; }
+
     // Visible, and every element above it up to its layer visible too.
     bool is_visible_in_tree() const;
 
@@ -60,6 +68,7 @@ class CanvasItem : public Node {
     Color modulate_;
     int z_index_ = 0;
     bool visible_ = true;
+    bool flattened_ = false;
 };
 
 // A numbered drawing layer: layers draw in the order of their number, whatever the tree order.

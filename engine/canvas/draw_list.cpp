@@ -3,6 +3,60 @@
 
 namespace lf {
 
+namespace {
+
+// FNV-1a over the bytes of each value fed to it.
+struct Hasher {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    }
+    template <class T>
+    void operator()(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    void operator()(Vec2 v) { (*this)(v.x), (*this)(v.y); }
+    void operator()(const Rect& r) { (*this)(r.pos), (*this)(r.size); }
+    void operator()(Color c) { (*this)(c.r), (*this)(c.g), (*this)(c.b), (*this)(c.a); }
+    void operator()(const Transform2D& t) {
+        (*this)(t.a), (*this)(t.b), (*this)(t.c), (*this)(t.d), (*this)(t.tx), (*this)(t.ty);
+    }
+};
+
+}  // namespace
+
+std::uint64_t DrawList::content_hash(std::size_t first, std::size_t count) const {
+    Hasher h;
+    for (std::size_t i = first; i < first + count && i < commands.size(); ++i) {
+        const DrawCmd& c = commands[i];
+        h(c.kind), h(c.blend), h(c.xform), h(c.color), h(c.rect), h(c.src);
+        h(c.texture ? c.texture->id() : 0);
+        h(c.radius), h(c.edge_width), h(c.edge_color), h(c.width), h(c.closed);
+        switch (c.kind) {
+            case DrawKind::Text: {
+                const TextStyle& s = c.style;
+                h(s.size), h(s.color), h(s.h_align), h(s.v_align), h(s.line_spacing);
+                h(s.letter_spacing), h(s.tabular_digits);
+                const std::string_view t = text_of(c);
+                h(t.size());
+                h.bytes(t.data(), t.size());
+                break;
+            }
+            case DrawKind::Polyline:
+                for (Vec2 p : points_of(c)) h(p);
+                break;
+            case DrawKind::Triangles:
+                for (const Vertex2D& v : vertices_of(c)) h(v.pos), h(v.color), h(v.uv);
+                break;
+            default:
+                h(c.count);
+                break;
+        }
+    }
+    return h.h;
+}
+
 DrawCmd& DrawContext::push(DrawKind kind) {
     DrawCmd& c = list_.commands.emplace_back();
     c.kind = kind;

@@ -15,8 +15,11 @@ namespace lf {
 
 class CanvasItem;
 
-enum class DrawKind : std::uint8_t { Rect, Image, Text, Polyline, Triangles };
-enum class BlendMode : std::uint8_t { Normal, Add };
+// Group: the commands that follow (`count` of them) are a flattened element's subtree, in the
+// element's own coordinates and untinted; the group's `xform` and `color` apply to all of them.
+enum class DrawKind : std::uint8_t { Rect, Image, Text, Polyline, Triangles, Group };
+// Opaque: the source replaces what lies under it (for pictures known to have no alpha).
+enum class BlendMode : std::uint8_t { Normal, Add, Opaque };
 
 struct Vertex2D {
     Vec2 pos;
@@ -65,6 +68,9 @@ class DrawList {
     std::span<const Vertex2D> vertices_of(const DrawCmd& c) const {
         return {vertices.data() + c.first, c.count};
     }
+    // A hash of what `count` commands from `first` draw (not which element drew them): equal
+    // for two subtrees that look the same, whatever their elements.
+    std::uint64_t content_hash(std::size_t first, std::size_t count) const;
 };
 
 // What an element draws with: every shape gets the element's transform and tint.

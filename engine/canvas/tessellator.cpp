@@ -78,28 +78,106 @@ void Tessellator::run(const DrawList& list, const ContentScale& view, GlyphSourc
     out.clear();
     mesh_ = &out;
     glyphs_ = &glyphs;
-    const Transform2D v = view.transform();
-    for (const DrawCmd& c : list.commands) {
-        const Transform2D xf = v * c.xform;
-        switch (c.kind) {
+    clip_ = {{0, 0}, view.window};
+    ++frame_;
+    emit(list, 0, list.commands.size(), view.transform(), Color{}, view.scale);
+    mesh_ = nullptr;
+    // Layouts not drawn for a few seconds go; a label shown on and off keeps its own.
+    if (frame_ % 256 == 0)
+        std::erase_if(layouts_cache_,
+                      [this](const auto& kv) { return frame_ - kv.second.used > 256; });
+}
+
+void Tessellator::run_range(const DrawList& list, std::size_t first, std::size_t count,
+                            const Transform2D& to_pixels, double scale, GlyphSource& glyphs,
+                            Mesh& out) {
+    out.clear();
+    mesh_ = &out;
+    glyphs_ = &glyphs;
+    clip_ = {{-1e9, -1e9}, {2e9, 2e9}};
+    const std::size_t end = std::min(first + count, list.commands.size());
+    emit(list, std::min(first, end), end, to_pixels, Color{}, scale);
+    mesh_ = nullptr;
+}
+
+void Tessellator::emit(const DrawList& list, std::size_t first, std::size_t end,
+                       const Transform2D& base, Color tint, double scale) {
+    const bool tinted = !(tint == Color{});
+    for (std::size_t i = first; i < end; ++i) {
+        const DrawCmd& cmd = list.commands[i];
+        const Transform2D xf = base * cmd.xform;
+        if (cmd.kind == DrawKind::Group) {
+            const std::size_t n = std::min<std::size_t>(cmd.count, end - i - 1);
+            const Color t = tint * cmd.color;
+            if (!group_handler_ || !group_handler_(list, cmd, xf, t))
+                emit(list, i + 1, i + 1 + n, xf, t, scale);
+            i += n;
+            continue;
+        }
+        DrawCmd copy;
+        const DrawCmd* c = &cmd;
+        if (tinted) {
+            copy = cmd;
+            copy.color = cmd.color * tint;
+            copy.edge_color = cmd.edge_color * tint;
+            c = &copy;
+        }
+        switch (c->kind) {
             case DrawKind::Rect:
-                rect(c, xf);
+                rect(*c, xf);
                 break;
             case DrawKind::Image:
-                image(c, xf);
+                image(*c, xf);
                 break;
             case DrawKind::Text:
-                text(list, c, xf, view.scale);
+                text(list, *c, xf, scale);
                 break;
             case DrawKind::Polyline:
-                polyline(list, c, xf);
+                polyline(list, *c, xf);
                 break;
             case DrawKind::Triangles:
-                triangles(list, c, xf);
+                triangles(list, *c, xf);
+                break;
+            case DrawKind::Group:
                 break;
         }
     }
-    mesh_ = nullptr;
+}
+
+void Tessellator::add_quad(const void* atlas, const Vec2 (&p)[4], Color color, BlendMode blend) {
+    use(nullptr, atlas, blend);
+    const int a = vertex(p[0], color, 0, 0);
+    vertex(p[1], color, 1, 0);
+    vertex(p[2], color, 1, 1);
+    vertex(p[3], color, 0, 1);
+    quad(a, a + 1, a + 2, a + 3);
+}
+
+const TextBlock& Tessellator::layout(std::string_view text, int px, const TextStyle& style,
+                                     float spacing) {
+    if (glyphs_ != layout_glyphs_ || glyphs_->generation() != layout_generation_) {
+        layouts_cache_.clear();
+        layout_glyphs_ = glyphs_;
+        layout_generation_ = glyphs_->generation();
+    }
+    const std::uint64_t key = std::hash<std::string_view>{}(text) ^
+                              (static_cast<std::uint64_t>(px) * 0x9E3779B97F4A7C15ull);
+    auto same_look = [&](const Layout& l) {
+        const TextStyle& s = l.style;
+        return l.px == px && l.spacing == spacing && s.size == style.size &&
+               s.h_align == style.h_align && s.line_spacing == style.line_spacing &&
+               s.tabular_digits == style.tabular_digits && l.text == text;
+    };
+    auto [from, to] = layouts_cache_.equal_range(key);
+    for (auto it = from; it != to; ++it)
+        if (same_look(it->second)) {
+            it->second.used = frame_;
+            return it->second.block;
+        }
+    ++layouts_;
+    Layout l{std::string(text), px, spacing, style, {}, frame_};
+    layout_text(*glyphs_, text, px, style, spacing, l.block);
+    return layouts_cache_.emplace(key, std::move(l))->second.block;
 }
 
 void Tessellator::use(const Texture* texture, const void* atlas, BlendMode blend) {
@@ -139,6 +217,28 @@ void Tessellator::fan(const std::vector<Vec2>& pts, Color c) {
     const int base = vertex(pts[0], c);
     for (std::size_t i = 1; i < pts.size(); ++i) vertex(pts[i], c);
     for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) tri(base, base + i, base + i + 1);
+}
+
+void Tessellator::fill_rounded(const std::vector<Vec2>& pts, int segs, Color c) {
+    // Corner k's arc is pts[k * (segs + 1)] .. pts[k * (segs + 1) + segs], clockwise from the
+    // top-right corner; each arc's centre shares a coordinate with either end of it.
+    const int n = segs + 1;
+    if (static_cast<int>(pts.size()) != 4 * n) return fan(pts, c);
+    auto p = [&](int k, int i) { return pts[k * n + i]; };
+    const Vec2 centre[4] = {{p(0, 0).x, p(0, segs).y},
+                            {p(1, segs).x, p(1, 0).y},
+                            {p(2, 0).x, p(2, segs).y},
+                            {p(3, segs).x, p(3, 0).y}};
+    const int base = static_cast<int>(mesh_->vertices.size());
+    for (const Vec2& q : pts) vertex(q, c);
+    const int cb = static_cast<int>(mesh_->vertices.size());
+    for (const Vec2& q : centre) vertex(q, c);
+    auto at = [&](int k, int i) { return base + k * n + i; };
+    quad(at(3, 0), at(0, segs), at(1, 0), at(2, segs));  // the middle band, side to side
+    quad(at(3, segs), at(0, 0), cb + 0, cb + 3);         // the top band
+    quad(cb + 2, cb + 1, at(1, segs), at(2, 0));         // the bottom band
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < segs; ++i) tri(cb + k, at(k, i), at(k, i + 1));
 }
 
 void Tessellator::strip(const std::vector<Vec2>& outer, Color co, const std::vector<Vec2>& inner,
@@ -217,9 +317,18 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
         out[i] = outline[i] + n_[i] * band;
     }
 
+    // Without fringes, an upright rounded shape is filled as three rectangles and four corner fans
+    // on whole pixels: rasterisers fill rectangles far faster than long thin triangles.
+    const bool banded = !antialias_ && segs > 0 && std::abs(xf.b) < 1e-9 && std::abs(xf.c) < 1e-9;
+    auto fill = [&](std::vector<Vec2>& pts, Color col) {
+        if (!banded) return fan(pts, col);
+        for (Vec2& p : pts) p = {std::round(p.x), std::round(p.y)};
+        fill_rounded(pts, segs, col);
+    };
+
     const double ew = std::min<double>(c.edge_width, std::min(c.rect.size.x, c.rect.size.y) / 2);
     if (ew <= 0 || c.edge_color.a <= 0) {
-        fan(in, c.color);
+        fill(in, c.color);
         if (antialias_) strip(out, c.color.with_alpha(0), in, c.color);
         return;
     }
@@ -235,7 +344,11 @@ void Tessellator::rect(const DrawCmd& c, const Transform2D& xf) {
         rounded_outline(inner_rect, std::max(radius - ew, 0.0), segs, inner);
     for (Vec2& p : inner) p = xf.apply(p);
     const Color ring = over(c.edge_color, c.color);
-    if (c.color.a > 0) fan(inner, c.color);
+    if (banded) {
+        for (Vec2& p : in) p = {std::round(p.x), std::round(p.y)};
+        for (Vec2& p : inner) p = {std::round(p.x), std::round(p.y)};
+    }
+    if (c.color.a > 0) fill(inner, c.color);
     strip(in, ring, inner, ring);
     if (antialias_) strip(out, ring.with_alpha(0), in, ring);
 }
@@ -261,9 +374,9 @@ void Tessellator::text(const DrawList& list, const DrawCmd& c, const Transform2D
     const TextStyle& st = c.style;
     const int px = raster_px(st.size, scale);
     const double units_per_px = st.size / px;
-    layout_text(*glyphs_, list.text_of(c), px, st,
-                static_cast<float>(st.letter_spacing / units_per_px), block_);
-    const Vec2 size{block_.width * units_per_px, block_.height * units_per_px};
+    const TextBlock& block =
+        layout(list.text_of(c), px, st, static_cast<float>(st.letter_spacing / units_per_px));
+    const Vec2 size{block.width * units_per_px, block.height * units_per_px};
     auto align = [](double room, int mode) {
         return mode == 0 ? 0.0 : mode == 1 ? room / 2 : room;
     };
@@ -278,12 +391,18 @@ void Tessellator::text(const DrawList& list, const DrawCmd& c, const Transform2D
         const Vec2 p = xf.apply(origin);
         snap = Vec2{std::round(p.x) - p.x, std::round(p.y) - p.y};
     }
-    for (const PlacedGlyph& g : block_.glyphs) {
+    for (const PlacedGlyph& g : block.glyphs) {
         if (!g.atlas) continue;
-        use(nullptr, g.atlas, c.blend);
         auto at = [&](float x, float y) {
             return xf.apply(origin + Vec2{x * units_per_px, y * units_per_px}) + snap;
         };
+        if (upright) {  // a very long line costs only what shows
+            const Vec2 p0 = at(g.x0, g.y0), p1 = at(g.x1, g.y1);
+            if (p1.x < clip_.left() || p0.x > clip_.right() || p1.y < clip_.top() ||
+                p0.y > clip_.bottom())
+                continue;
+        }
+        use(nullptr, g.atlas, c.blend);
         const int a = vertex(at(g.x0, g.y0), c.color, g.u0, g.v0);
         vertex(at(g.x1, g.y0), c.color, g.u1, g.v0);
         vertex(at(g.x1, g.y1), c.color, g.u1, g.v1);

@@ -48,6 +48,8 @@ class GlyphSource {
     // The reference stays valid until the next call.
     virtual const GlyphInfo& glyph(int px, char32_t cp) = 0;
     virtual float kerning(int /*px*/, char32_t /*left*/, char32_t /*right*/) { return 0.f; }
+    // Changes whenever glyphs handed out before may no longer be drawn (their pages are gone).
+    virtual std::uint64_t generation() const { return 0; }
 };
 
 // Metrics without a font: wide characters one em, others 0.55 em. Used by the null backend, so

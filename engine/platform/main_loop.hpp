@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "engine/canvas/draw_list.hpp"
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/input_script.hpp"
+#include "engine/platform/screenshot_writer.hpp"
 #include "engine/platform/window.hpp"
 
 namespace lf {
@@ -19,7 +21,8 @@ struct LoopConfig {
     std::filesystem::path screenshot_dir;  // where F12 saves
     Color clear = palette::night;
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
-    InputScript script;    // handed to the window at its frames, before that frame's poll
+    std::function<void()> first_present;  // called once, right after the first frame is shown
+    InputScript script;  // handed to the window at its frames, before that frame's poll
 };
 
 class MainLoop {
@@ -39,8 +42,10 @@ class MainLoop {
     std::uint64_t frames_run() const { return frames_; }
     bool should_stop() const;
 
-    // F12: a numbered PNG in the screenshot folder; the path written, empty on failure.
+    // F12: a PNG of this frame in the screenshot folder, written on the writer's thread; the
+    // path it goes to, empty when none is taken (too soon after the last, disk nearly full).
     std::filesystem::path save_numbered_screenshot();
+    ScreenshotWriter& screenshots() { return shots_; }
 
   private:
     void handle_hotkeys();
@@ -51,8 +56,9 @@ class MainLoop {
     WindowEvents events_;
     DrawList list_;
     std::uint64_t frames_ = 0;
-    bool closed_ = false;
+    double time_ = 0.0;  // loop seconds, the sum of every frame's dt
     bool shot_failed_ = false;  // a scripted screenshot could not be written
+    ScreenshotWriter shots_;
 };
 
 }  // namespace lf

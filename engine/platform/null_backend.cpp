@@ -8,20 +8,40 @@ void NullRenderer::render(const DrawList& list, const ContentScale& view, Color 
     ++rendered_;
     clear_ = clear;
     draws_.clear();
-    const Transform2D v = view.transform();
-    for (const DrawCmd& c : list.commands) {
-        Draw d{c.kind,      c.source ? c.source->name() : std::string(),
-               v * c.xform, c.color,
-               c.rect,      c.kind == DrawKind::Text ? std::string(list.text_of(c)) : std::string(),
-               c.texture};
+    record(list, 0, list.commands.size(), view.transform(), Color{});
+    tess_.run(list, view, glyphs_, mesh_);
+}
+
+// Flattened groups are recorded as what they hold, placed and tinted as they will show.
+void NullRenderer::record(const DrawList& list, std::size_t first, std::size_t end,
+                          const Transform2D& base, Color tint) {
+    for (std::size_t i = first; i < end; ++i) {
+        const DrawCmd& c = list.commands[i];
+        if (c.kind == DrawKind::Group) {
+            const std::size_t n = std::min<std::size_t>(c.count, end - i - 1);
+            record(list, i + 1, i + 1 + n, base * c.xform, tint * c.color);
+            i += n;
+            continue;
+        }
+        Draw d{
+            c.kind,         c.source ? c.source->name() : std::string(),
+            base * c.xform, c.color * tint,
+            c.rect,         c.kind == DrawKind::Text ? std::string(list.text_of(c)) : std::string(),
+            c.texture};
         draws_.push_back(std::move(d));
     }
-    tess_.run(list, view, glyphs_, mesh_);
 }
 
 bool NullRenderer::save_png(const std::filesystem::path&, std::string& error) {
     error = "the null renderer keeps no pixels";
     return false;
+}
+
+bool NullRenderer::read_frame(Image& out, std::string&) {
+    out = Image(static_cast<int>(size_.x), static_cast<int>(size_.y));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.set(x, y, clear_);
+    return true;
 }
 
 std::vector<NullRenderer::Draw> NullRenderer::draws_of(const std::string& item) const {

@@ -1,6 +1,7 @@
 #include "engine/platform/sdl_glyphs.hpp"
 
 #include <algorithm>
+#include <fstream>
 
 #include "engine/log/log.hpp"
 
@@ -12,6 +13,13 @@ SdlGlyphs::SdlGlyphs(SDL_Renderer* renderer, FontFile font)
         log_error("cannot start SDL_ttf: %s", TTF_GetError());
         return;
     }
+    // Read once: every size opens from memory instead of seeking through the file again.
+    std::ifstream in(file_.path, std::ios::binary | std::ios::ate);
+    if (in) {
+        data_.resize(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        if (!in.read(data_.data(), static_cast<std::streamsize>(data_.size()))) data_.clear();
+    }
     ok_ = this->font(16) != nullptr;
 }
 
@@ -22,7 +30,9 @@ SdlGlyphs::~SdlGlyphs() {
 
 TTF_Font* SdlGlyphs::font(int px) {
     if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(file_.path.c_str(), px, file_.index);
+    SDL_RWops* rw =
+        data_.empty() ? nullptr : SDL_RWFromConstMem(data_.data(), static_cast<int>(data_.size()));
+    TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, px, file_.index) : nullptr;
     if (!f) {
         log_error("cannot open font %s: %s", file_.path.c_str(), TTF_GetError());
         return nullptr;
@@ -147,6 +157,7 @@ void SdlGlyphs::trim() {
     for (Page& p : pages_) SDL_DestroyTexture(p.texture);
     pages_.clear();
     cache_.clear();
+    ++generation_;
 }
 
 }  // namespace lf

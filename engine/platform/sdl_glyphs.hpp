@@ -27,6 +27,7 @@ class SdlGlyphs : public GlyphSource {
     FontMetrics metrics(int px) override;
     const GlyphInfo& glyph(int px, char32_t cp) override;
     float kerning(int px, char32_t left, char32_t right) override;
+    std::uint64_t generation() const override { return generation_; }
 
     // Between frames: starts the cache over once it has outgrown its pages.
     void trim();
@@ -42,6 +43,7 @@ class SdlGlyphs : public GlyphSource {
 
     SDL_Renderer* renderer_;
     FontFile file_;
+    std::vector<char> data_;  // the whole font file, shared by every size
     bool ok_ = false;
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::uint64_t, GlyphInfo> cache_;
@@ -51,6 +53,7 @@ class SdlGlyphs : public GlyphSource {
     };
     std::vector<Page> pages_;
     GlyphInfo empty_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace lf

@@ -1,10 +1,16 @@
 #include "engine/platform/sdl_renderer.hpp"
 
+#include "engine/platform/screenshot_writer.hpp"
+
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstddef>
+#include <future>
+#include <vector>
 
 #include "engine/log/log.hpp"
+#include "engine/platform/pixel_blend.hpp"
 
 namespace lf {
 
@@ -12,12 +18,19 @@ static_assert(sizeof(MeshVertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(MeshVertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(MeshVertex, u) == offsetof(SDL_Vertex, tex_coord));
 
-std::unique_ptr<SdlRenderer> SdlRenderer::for_window(SDL_Window* window, bool vsync,
+std::unique_ptr<SdlRenderer> SdlRenderer::for_window(SDL_Window* window, bool vsync, bool software,
                                                      const FontFile& font, std::string& error) {
     const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
-    if (!r) r = SDL_CreateRenderer(window, -1, flags);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = nullptr;
+    if (!software) {
+        r = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+        if (!r) r = SDL_CreateRenderer(window, -1, flags);
+    }
+    if (!r) {
+        // The window's own pixels (shared memory on X11), not an OpenGL texture presented for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
@@ -26,6 +39,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::for_window(SDL_Window* window, bool vs
     SDL_GetRendererInfo(r, &info);
     auto out = std::unique_ptr<SdlRenderer>(
         new SdlRenderer(r, nullptr, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, font));
+    out->window_ = window;
     if (!out->glyphs_->ok()) {
         error = "cannot open the font " + font.path;
         return nullptr;
@@ -63,13 +77,22 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, cons
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software renderer may claim vsync without waiting for anything: the loop paces it.
+    if (software_) vsync_ = false;
     // SDL's software rasteriser pays for every triangle: no fringes there.
     tess_.set_antialias(!software_);
+    // Flattened pictures are drawn once: they get smooth edges everywhere.
+    flat_tess_.set_antialias(true);
+    tess_.set_group_handler(
+        [this](const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
+               Color tint) { return draw_group(list, group, to_pixels, tint); });
 }
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [id, e] : textures_)
         if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [key, f] : flats_)
+        if (f.texture) SDL_DestroyTexture(f.texture);
     glyphs_.reset();
     SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -87,20 +110,66 @@ Vec2 SdlRenderer::output_size() const {
     return {static_cast<double>(w), static_cast<double>(h)};
 }
 
+bool SdlRenderer::texture_opaque(const Texture* t) const {
+    const auto it = textures_.find(t->id());
+    return it != textures_.end() && it->second.opaque;
+}
+
+void SdlRenderer::decode_new_pictures(const Mesh& mesh) {
+    // A screen's pictures arrive together on its first frame: decode them side by side.
+    std::vector<const Texture*> files;
+    for (const Batch& b : mesh.batches)
+        if (b.texture && !b.texture->image() && !textures_.count(b.texture->id()) &&
+            std::find(files.begin(), files.end(), b.texture) == files.end())
+            files.push_back(b.texture);
+    if (files.size() < 2) return;
+    std::vector<std::future<SDL_Surface*>> decoded;
+    for (const Texture* t : files)
+        decoded.push_back(
+            std::async(std::launch::async, [path = t->path()] { return IMG_Load(path.c_str()); }));
+    for (std::size_t i = 0; i < files.size(); ++i) upload(*files[i], decoded[i].get());
+}
+
 SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
     if (auto it = textures_.find(t.id()); it != textures_.end()) return it->second.texture;
+    if (const Image* img = t.image())
+        return upload(t, SDL_CreateRGBSurfaceWithFormatFrom(
+                             const_cast<std::uint8_t*>(img->rgba.data()), img->width, img->height,
+                             32, img->width * 4, SDL_PIXELFORMAT_RGBA32));
+    return upload(t, IMG_Load(t.path().c_str()));
+}
+
+SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     Entry e;
     e.owner = t.weak_from_this();
-    SDL_Surface* s = nullptr;
-    if (const Image* img = t.image()) {
-        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img->rgba.data()),
-                                               img->width, img->height, 32, img->width * 4,
-                                               SDL_PIXELFORMAT_RGBA32);
-    } else {
-        s = IMG_Load(t.path().c_str());
-        if (!s) log_error("cannot decode image %s: %s", t.path().c_str(), IMG_GetError());
+    if (!s && !t.image()) {
+        log_error("cannot decode image %s: %s; showing a plain picture instead", t.path().c_str(),
+                  IMG_GetError());
+        // A plain placeholder in its place, stretched like the picture would be.
+        s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            const Color c = placeholder_color();
+            SDL_FillRect(
+                s, nullptr,
+                SDL_MapRGBA(s->format, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), 255));
+        }
     }
     if (s) {
+        e.opaque = !s->format->Amask;
+        if (!e.opaque && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+            e.opaque = true;
+            for (int y = 0; y < s->h && e.opaque; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(s->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * s->pitch);
+                for (int x = 0; x < s->w; ++x)
+                    if ((row[x] & s->format->Amask) != s->format->Amask) {
+                        e.opaque = false;
+                        break;
+                    }
+            }
+            SDL_UnlockSurface(s);
+        }
         e.texture = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) {
@@ -126,40 +195,241 @@ void SdlRenderer::drop_unused_textures() {
 }
 
 void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color clear) {
-    if (++frame_ % 120 == 0) drop_unused_textures();
+    if (++frame_ % 120 == 0) {
+        drop_unused_textures();
+        std::erase_if(flats_, [this](auto& kv) {
+            if (frame_ - kv.second.used <= 120) return false;
+            if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+            return true;
+        });
+    }
     glyphs_->trim();
+    view_ = view;
+    // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
+    tess_.run(list, view, *glyphs_, mesh_);
+    decode_new_pictures(mesh_);
     auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
     SDL_RenderClear(renderer_);
-
-    tess_.run(list, view, *glyphs_, mesh_);
     draw_calls_ = 0;
-    if (mesh_.vertices.empty()) return;
-    for (const Batch& b : mesh_.batches) {
+    draw_mesh(mesh_);
+}
+
+void SdlRenderer::draw_mesh(const Mesh& mesh) {
+    if (mesh.vertices.empty()) return;
+    for (const Batch& b : mesh.batches) {
         if (b.count == 0) continue;
         SDL_Texture* tex = nullptr;
         if (b.atlas)
             tex = static_cast<SDL_Texture*>(const_cast<void*>(b.atlas));
         else if (b.texture && !(tex = texture_for(*b.texture)))
             continue;
-        const SDL_BlendMode mode =
-            b.blend == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_BlendMode mode = b.blend == BlendMode::Add      ? SDL_BLENDMODE_ADD
+                             : b.blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
+                                                            : SDL_BLENDMODE_BLEND;
+        if (mode == SDL_BLENDMODE_BLEND && b.texture && texture_opaque(b.texture)) {
+            // An opaque picture drawn untinted replaces what lies under it (tinted, SDL's copy
+            // without blending is slower than its blend).
+            bool solid = true;
+            for (std::uint32_t i = b.first; i < b.first + b.count && solid; ++i) {
+                const MeshVertex& v = mesh.vertices[mesh.indices[i]];
+                solid = (v.r & v.g & v.b & v.a) == 255;
+            }
+            if (solid) mode = SDL_BLENDMODE_NONE;
+        }
+        if (!tex && mode == SDL_BLENDMODE_BLEND) {
+            // Opaque shapes need no blending, which SDL's software path pays for per pixel.
+            bool opaque = true;
+            for (std::uint32_t i = b.first; i < b.first + b.count && opaque; ++i)
+                opaque = mesh.vertices[mesh.indices[i]].a == 255;
+            if (opaque) mode = SDL_BLENDMODE_NONE;
+        }
         if (tex)
             SDL_SetTextureBlendMode(tex, mode);
         else
             SDL_SetRenderDrawBlendMode(renderer_, mode);
-        geometry(tex, mesh_.indices.data() + b.first, static_cast<int>(b.count));
+        if (!tex && software_)
+            fill_untextured(mesh, b.first, b.count);
+        else
+            geometry(mesh, tex, mesh.indices.data() + b.first, static_cast<int>(b.count));
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::geometry(SDL_Texture* tex, const int* indices, int count) {
+SDL_Surface* SdlRenderer::frame_surface() const {
+    if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+    SDL_Surface* s = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Rmask != 0x00FF0000u ||
+        s->format->Gmask != 0x0000FF00u || s->format->Bmask != 0x000000FFu)
+        return nullptr;
+    return s;
+}
+
+bool SdlRenderer::blend_rect(const SDL_Rect& r, const MeshVertex& c) {
+    // SDL blends a translucent rectangle pixel by pixel through generic code; this loop is many
+    // times faster and gives the same result.
+    SDL_Surface* s = frame_surface();
+    if (!s) return false;
+    SDL_RenderFlush(renderer_);
+    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+    const int x1 = std::min(s->w, r.x + r.w), y1 = std::min(s->h, r.y + r.h);
+    const std::uint32_t a = c.a, keep = 255 - a;
+    // The source with its alpha applied, all four channels packed; the destination is scaled by
+    // 255 - a two channels at a time.
+    const std::uint32_t src =
+        (a << 24) | (mul255(c.r, a) << 16) | (mul255(c.g, a) << 8) | mul255(c.b, a);
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = y0; y < y1 && x1 > x0; ++y)
+        blend_span(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) * s->pitch) +
+                       x0,
+                   x1 - x0, src, keep);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return true;
+}
+
+// SDL's software path rasterises untextured triangles pixel by pixel even where two of them make
+// a plain rectangle, which its rectangle fill does many times faster: those go there.
+void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count) {
+    const int* idx = mesh.indices.data();
+    const auto& v = mesh.vertices;
+    std::uint32_t run = first;  // start of the triangles not yet drawn
+    auto flush = [&](std::uint32_t to) {
+        if (to > run) geometry(mesh, nullptr, idx + run, static_cast<int>(to - run));
+    };
+    for (std::uint32_t i = first; i + 6 <= first + count; i += 3) {
+        // Two triangles (a b c) (a c d) over an axis-aligned rectangle of one colour.
+        const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (idx[i + 3] != a || idx[i + 4] != c) continue;
+        const int d = idx[i + 5];
+        const MeshVertex &A = v[a], &B = v[b], &C = v[c], &D = v[d];
+        auto same = [&](const MeshVertex& p) {
+            return p.r == A.r && p.g == A.g && p.b == A.b && p.a == A.a;
+        };
+        const bool aligned = (A.y == B.y && B.x == C.x && C.y == D.y && D.x == A.x) ||
+                             (A.x == B.x && B.y == C.y && C.x == D.x && D.y == A.y);
+        if (!aligned || !same(B) || !same(C) || !same(D)) continue;
+        flush(i);
+        // The pixels whose centres lie inside, as the triangles would have filled them.
+        auto px = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+        const int x0 = px(std::min(A.x, C.x)), y0 = px(std::min(A.y, C.y));
+        const SDL_Rect r{x0, y0, px(std::max(A.x, C.x)) - x0, px(std::max(A.y, C.y)) - y0};
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawBlendMode(renderer_, &mode);
+        if (mode != SDL_BLENDMODE_BLEND || A.a == 255 || !blend_rect(r, A)) {
+            SDL_SetRenderDrawColor(renderer_, A.r, A.g, A.b, A.a);
+            if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+        }
+        ++draw_calls_;
+        i += 3;
+        run = i + 3;
+    }
+    flush(first + count);
+}
+
+bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
+                             const Transform2D& to_pixels, Color tint) {
+    const std::size_t first = static_cast<std::size_t>(&group - list.commands.data()) + 1;
+    Transform2D linear = to_pixels;
+    linear.tx = linear.ty = 0;
+    // Steady under the rounding of a moving element's transform.
+    auto q = [](double v) { return std::round(v * 1e5) / 1e5; };
+    linear = {q(linear.a), q(linear.b), q(linear.c), q(linear.d), 0, 0};
+    std::uint64_t key = list.content_hash(first, group.count);
+    for (double v : {linear.a, linear.b, linear.c, linear.d, view_.scale})
+        key = (key ^ std::hash<double>{}(v)) * 0x100000001b3ull;
+    const Vec2 at{std::round(to_pixels.tx), std::round(to_pixels.ty)};
+
+    auto it = flats_.find(key);
+    if (it == flats_.end() || (it->second.cut && !(it->second.at == at))) {
+        Flat f;
+        flat_tess_.run_range(list, first, group.count, linear, view_.scale, *glyphs_, flat_mesh_);
+        if (flat_mesh_.vertices.empty()) return true;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const MeshVertex& v : flat_mesh_.vertices) {
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        }
+        // Only what can show in the window is kept (a backdrop may be far larger).
+        const Vec2 win = view_.window;
+        Rect box{{std::floor(x0), std::floor(y0)},
+                 {std::ceil(x1) - std::floor(x0), std::ceil(y1) - std::floor(y0)}};
+        const Rect shown{{-at.x, -at.y}, win};
+        if (box.left() < shown.left() || box.top() < shown.top() || box.right() > shown.right() ||
+            box.bottom() > shown.bottom()) {
+            const double l = std::max(box.left(), shown.left()),
+                         t = std::max(box.top(), shown.top());
+            const double r = std::min(box.right(), shown.right()),
+                         b = std::min(box.bottom(), shown.bottom());
+            box = {{l, t}, {r - l, b - t}};
+            f.cut = true;
+            f.at = at;
+        }
+        const int w = static_cast<int>(box.size.x), h = static_cast<int>(box.size.y);
+        if (w <= 0 || h <= 0) return true;  // wholly outside the window
+        SDL_Texture* target =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target) return false;
+        for (MeshVertex& v : flat_mesh_.vertices) {
+            v.x -= static_cast<float>(box.left());
+            v.y -= static_cast<float>(box.top());
+        }
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        SDL_SetRenderTarget(renderer_, target);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        const std::size_t calls = draw_calls_;
+        decode_new_pictures(flat_mesh_);
+        draw_mesh(flat_mesh_);
+        draw_calls_ = calls;
+        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                               pixels.data(), w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_DestroyTexture(target);
+        if (!read) return false;
+        // Blending onto clear pixels leaves colour times alpha: back to straight alpha.
+        f.opaque = true;
+        for (std::uint32_t& p : pixels) {
+            const std::uint32_t a = p >> 24;
+            if (a == 255) continue;
+            f.opaque = false;
+            if (a == 0) {
+                p = 0;
+                continue;
+            }
+            auto un = [a](std::uint32_t c) {
+                return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+            };
+            p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+        }
+        f.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!f.texture) return false;
+        SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4);
+        SDL_SetTextureScaleMode(f.texture, SDL_ScaleModeNearest);
+        f.offset = box.pos;
+        f.size = box.size;
+        ++flattenings_;
+        if (it != flats_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = flats_.insert_or_assign(key, f).first;
+    }
+    Flat& f = it->second;
+    f.used = frame_;
+    const Vec2 p = at + f.offset;
+    const Vec2 corners[4] = {p, p + Vec2{f.size.x, 0}, p + f.size, p + Vec2{0, f.size.y}};
+    tess_.add_quad(f.texture, corners, tint,
+                   f.opaque && tint.a >= 1.f ? BlendMode::Opaque : BlendMode::Normal);
+    return true;
+}
+
+void SdlRenderer::geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count) {
     if (count <= 0) return;
     // One stride for all three streams: SDL's software path reads them that way.
-    const MeshVertex* v = mesh_.vertices.data();
+    const MeshVertex* v = mesh.vertices.data();
     SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(MeshVertex),
                           reinterpret_cast<const SDL_Color*>(&v->r), sizeof(MeshVertex), &v->u,
-                          sizeof(MeshVertex), static_cast<int>(mesh_.vertices.size()), indices,
+                          sizeof(MeshVertex), static_cast<int>(mesh.vertices.size()), indices,
                           count, sizeof(int));
     ++draw_calls_;
 }
@@ -175,27 +445,15 @@ bool SdlRenderer::read_pixels(Image& out) const {
                                 out.width * 4) == 0;
 }
 
+bool SdlRenderer::read_frame(Image& out, std::string& error) {
+    if (read_pixels(out)) return true;
+    error = std::string("cannot read the frame: ") + SDL_GetError();
+    return false;
+}
+
 bool SdlRenderer::save_png(const std::filesystem::path& file, std::string& error) {
     Image img;
-    if (!read_pixels(img)) {
-        error = std::string("cannot read the frame: ") + SDL_GetError();
-        return false;
-    }
-    // Screenshots are opaque whatever the back buffer's alpha holds.
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
-    }
-    const int rc = IMG_SavePNG(s, file.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        error = IMG_GetError();
-        return false;
-    }
-    return true;
+    return read_frame(img, error) && write_png(img, file, error);
 }
 
 }  // namespace lf

@@ -17,8 +17,9 @@ namespace lf {
 
 class SdlRenderer : public Renderer {
   public:
-    // Draws into a window; `vsync` makes presenting wait for the display.
-    static std::unique_ptr<SdlRenderer> for_window(SDL_Window* window, bool vsync,
+    // Draws into a window; `vsync` makes presenting wait for the display. `software` draws with
+    // SDL's own rasteriser straight into the window's pixels: no OpenGL context is made.
+    static std::unique_ptr<SdlRenderer> for_window(SDL_Window* window, bool vsync, bool software,
                                                    const FontFile& font, std::string& error);
     // Draws into memory with SDL's software renderer: no display needed (tests, benchmarks).
     static std::unique_ptr<SdlRenderer> offscreen(int width, int height, const FontFile& font,
@@ -30,24 +31,42 @@ class SdlRenderer : public Renderer {
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override;
     bool save_png(const std::filesystem::path& file, std::string& error) override;
+    bool read_frame(Image& out, std::string& error) override;
     GlyphSource& glyphs() override { return *glyphs_; }
     bool vsync() const override { return vsync_; }
 
     SDL_Renderer* sdl() const { return renderer_; }
+    // Smooth edges on what is drawn every frame (off by default on the software renderer).
+    void set_antialias(bool on) { tess_.set_antialias(on); }
     const Mesh& mesh() const { return mesh_; }
     std::size_t draw_calls() const { return draw_calls_; }
     std::size_t cached_textures() const { return textures_.size(); }
+    // Flattened groups drawn into pictures so far, and the pictures kept now.
+    std::size_t flattenings() const { return flattenings_; }
+    std::size_t cached_flats() const { return flats_.size(); }
     // The last frame's pixels as RGBA (offscreen renderers read their surface).
     bool read_pixels(Image& out) const;
 
   private:
     SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font);
     SDL_Texture* texture_for(const Texture& t);
-    void geometry(SDL_Texture* tex, const int* indices, int count);
+    // Takes the decoded surface (null when decoding failed) and remembers the result.
+    SDL_Texture* upload(const Texture& t, SDL_Surface* s);
+    void decode_new_pictures(const Mesh& mesh);
+    bool texture_opaque(const Texture* t) const;
+    void draw_mesh(const Mesh& mesh);
+    void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
+    void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
+    // The pixels the frame is drawn into, when this code may blend into them itself.
+    SDL_Surface* frame_surface() const;
+    bool blend_rect(const SDL_Rect& r, const MeshVertex& color);
     void drop_unused_textures();
+    bool draw_group(const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
+                    Color tint);
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // offscreen only
+    SDL_Window* window_ = nullptr;
     bool vsync_;
     bool software_ = false;
     std::unique_ptr<SdlGlyphs> glyphs_;
@@ -58,8 +77,25 @@ class SdlRenderer : public Renderer {
     struct Entry {
         SDL_Texture* texture = nullptr;  // null when the file could not be decoded
         std::weak_ptr<const Texture> owner;
+        bool opaque = false;  // every pixel fully covers: drawn untinted, it needs no blending
     };
     std::unordered_map<std::uint64_t, Entry> textures_;
+
+    // A flattened group's picture: straight alpha, drawn 1:1 at the group's pixel origin plus
+    // `offset`. A picture cut to the window is only good where it was made (`at`).
+    struct Flat {
+        SDL_Texture* texture = nullptr;
+        Vec2 offset, size;
+        bool opaque = false;
+        bool cut = false;
+        Vec2 at;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<std::uint64_t, Flat> flats_;
+    Tessellator flat_tess_;
+    Mesh flat_mesh_;
+    std::size_t flattenings_ = 0;
+    ContentScale view_;
 };
 
 }  // namespace lf

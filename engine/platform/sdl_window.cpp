@@ -1,8 +1,19 @@
 #include "engine/platform/sdl_window.hpp"
 
+#include <filesystem>
+
 #include "engine/log/log.hpp"
 
 namespace lf {
+
+RendererChoice resolve_renderer(RendererChoice choice) {
+    if (choice != RendererChoice::Auto) return choice;
+    // A DRM render node is what a real GPU offers; without one, OpenGL would be llvmpipe.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().starts_with("renderD")) return RendererChoice::Gpu;
+    return RendererChoice::Software;
+}
 
 bool translate_sdl_event(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out) {
     switch (ev.type) {
@@ -79,7 +90,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config, const F
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window_, 320, 180);
-    w->renderer_ = SdlRenderer::for_window(w->window_, config.vsync, font, error);
+    const bool software = resolve_renderer(config.renderer) == RendererChoice::Software;
+    w->renderer_ = SdlRenderer::for_window(w->window_, config.vsync, software, font, error);
     if (!w->renderer_) return nullptr;
     // The game reads keys, not text: no input method popping up over it.
     SDL_StopTextInput();

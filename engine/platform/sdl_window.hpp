@@ -12,12 +12,20 @@
 
 namespace lf {
 
+// Which of SDL's renderers draws the window. Without a GPU, OpenGL runs on the CPU anyway and
+// costs more than SDL's own software renderer, which then writes straight into the window.
+enum class RendererChoice { Auto, Software, Gpu };
+
+// Auto: the GPU when the machine has a render device, else software.
+RendererChoice resolve_renderer(RendererChoice choice);
+
 struct WindowConfig {
     std::string title = "Lanefall";
     int width = 1280;  // in points; the drawable may hold more pixels on high-DPI screens
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    RendererChoice renderer = RendererChoice::Auto;
 };
 
 // Pixel scale between SDL's window points and drawable pixels, for pointer positions.

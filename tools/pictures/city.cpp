@@ -1,6 +1,7 @@
 // Night-city scenes through rain: skylines, lit windows, neon, bokeh, reflections and rain streaks.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "scenes.hpp"
 
@@ -111,14 +112,35 @@ void reflect(Canvas& c, float water_y, float darken) {
     for (int y = static_cast<int>(water_y); y < H; ++y) {
         int src = static_cast<int>(2 * water_y - y);
         if (src < 0) src = 0;
-        float k = darken * (1.f - 0.6f * (y - water_y) / (H - water_y));
+        const float depth = (y - water_y) / (H - water_y);
+        float k = darken * (1.f - 0.75f * depth);
+        // Ripples: each row shifts sideways a little more the nearer the water, so mirrored
+        // shapes break into streaks instead of showing hard edges.
+        const int shift = static_cast<int>(std::lround((1.f + 4.f * depth) * std::sin(y * 0.11f) +
+                                                       3.f * depth * std::sin(y * 0.031f + 1.f)));
         for (int x = 0; x < W; ++x) {
             float* d = &px[(static_cast<size_t>(y) * W + x) * 4];
-            const float* s = &px[(static_cast<size_t>(src) * W + x) * 4];
+            const int sx = std::clamp(x + shift, 0, W - 1);
+            const float* s = &px[(static_cast<size_t>(src) * W + sx) * 4];
             d[0] = s[0] * k + 0.02f;
             d[1] = s[1] * k + 0.025f;
             d[2] = s[2] * k + 0.05f;
             d[3] = 1.f;
+        }
+        // A short horizontal blur: water never mirrors a sharp edge.
+        std::vector<float> row(px.begin() + static_cast<long>(y) * W * 4,
+                               px.begin() + static_cast<long>(y + 1) * W * 4);
+        const int r = 2 + static_cast<int>(4 * depth);
+        for (int x = 0; x < W; ++x) {
+            float acc[3] = {0, 0, 0};
+            int cnt = 0;
+            for (int dx = -r; dx <= r; ++dx) {
+                const int sx = std::clamp(x + dx, 0, W - 1);
+                for (int ch = 0; ch < 3; ++ch) acc[ch] += row[sx * 4 + ch];
+                ++cnt;
+            }
+            float* d = &px[(static_cast<size_t>(y) * W + x) * 4];
+            for (int ch = 0; ch < 3; ++ch) d[ch] = acc[ch] / cnt;
         }
     }
 }
@@ -182,20 +204,48 @@ Canvas start_background(int index) {
         case 1: {  // street in perspective: facades converge to a vanishing point
             float vx = W * 0.5f, vy = H * 0.55f;
             skyline(c, glow, rng, p, vy + 20, 80, 260, 0.8f, 0.4f, 0.3f);
+            // Facades in perspective, one building per segment: its own height, a shade that
+            // deepens towards the viewer, an edge of light at each corner and rows of windows.
             for (int side = 0; side < 2; ++side)
                 for (int k = 0; k < 14; ++k) {
                     float t0 = k / 14.f, t1 = (k + 1) / 14.f;
                     auto at = [&](float t) { return std::pow(t, 1.8f); };
+                    const float hk = rng.range(0.55f, 1.05f);
                     float xa = side ? vx + (W * 0.75f) * at(t0) : vx - (W * 0.75f) * at(t0);
                     float xb = side ? vx + (W * 0.75f) * at(t1) : vx - (W * 0.75f) * at(t1);
-                    float top_a = vy - 40 - 900 * at(t0), top_b = vy - 40 - 900 * at(t1);
+                    float top_a = vy - 40 - 900 * at(t0) * hk, top_b = vy - 40 - 900 * at(t1) * hk;
                     float bot_a = vy + 40 + 420 * at(t0), bot_b = vy + 40 + 420 * at(t1);
+                    const Rgb body = mix(p.building, p.haze, 0.28f * (1.f - t0) + 0.04f);
+                    const Rgb lit = rng.unit() < 0.6f ? p.window_warm : p.window_cool;
+                    const float lit_p = rng.range(0.15f, 0.5f);
+                    const int floors = 6 + static_cast<int>(rng.range(0, 6));
                     for (float s = 0; s <= 1; s += 0.02f) {
                         float xx = xa + (xb - xa) * s, tt = top_a + (top_b - top_a) * s,
                               bb = bot_a + (bot_b - bot_a) * s;
-                        c.line(xx, tt, xx, bb, std::fabs(xb - xa) * 0.025f + 1.5f, p.building, 1.f);
+                        const Rgb shade = mix(body, hex("#000000"), 0.25f * s);
+                        c.line(xx, tt, xx, bb, std::fabs(xb - xa) * 0.025f + 1.5f, shade, 1.f);
                     }
-                    if (rng.unit() < 0.55f) {
+                    c.line(xa, top_a, xa, bot_a, 1.f + 2.5f * at(t0), mix(body, p.haze, 0.5f),
+                           0.8f);
+                    for (int col = 0; col < 4; ++col)
+                        for (int f = 0; f < floors; ++f) {
+                            if (rng.unit() > lit_p) continue;
+                            const float s0 = 0.12f + col * 0.22f, s1 = s0 + 0.12f;
+                            const float v0 = 0.08f + f * 0.8f / floors, v1 = v0 + 0.45f / floors;
+                            auto px_at = [&](float s, float v) {
+                                float xx = xa + (xb - xa) * s, tt = top_a + (top_b - top_a) * s,
+                                      bb = bot_a + (bot_b - bot_a) * s;
+                                return std::pair<float, float>{xx, tt + (bb - tt) * v * 0.85f};
+                            };
+                            auto [x0, y0] = px_at(s0, v0);
+                            auto [x1, y1] = px_at(s1, v1);
+                            const float k2 = rng.range(0.35f, 0.8f);
+                            c.rect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                   std::max(y0, y1), lit, k2);
+                            glow.rect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                      std::max(y0, y1), lit, k2 * 0.35f);
+                        }
+                    if (rng.unit() < 0.45f) {
                         Rgb n = rng.unit() < 0.5f ? p.neon_a : p.neon_b;
                         float xm = (xa + xb) / 2,
                               ym = (top_a + bot_a) / 2 + rng.range(-80, 60) * at(t0) * 3;
@@ -238,18 +288,34 @@ Canvas start_background(int index) {
         light_trails(c, glow, rng, p, y0 + 4, 3, 12);
     }
     if (index == 6) light_trails(c, glow, rng, p, horizon - 60, 70, 22);
-    if (index == 8) {  // glass tower in the foreground, window grid in perspective
-        for (int col = 0; col < 18; ++col)
-            for (int row = 0; row < 40; ++row) {
-                float x = W * 0.62f + col * 30 + row * 1.5f, y = row * 27 - col * 3;
-                if (rng.unit() < 0.3f) {
-                    Rgb cc = rng.unit() < 0.7f ? p.window_warm : p.neon_a;
-                    c.rect(x, y, x + 22, y + 20, cc, rng.range(0.2f, 0.55f));
-                    glow.rect(x, y, x + 22, y + 20, cc, 0.2f);
+    if (index == 8) {  // glass tower in the foreground: floors of offices, some still at work
+        const float x0 = W * 0.62f;
+        // The glass body first, so mullions read as the gaps between panes.
+        for (int col = 0; col < 18; ++col) {
+            const float x = x0 + col * 30;
+            c.line(x + 10, -60 - col * 3, x + 10 + 40 * 1.5f, 40 * 27 - col * 3, 31,
+                   mix(hex("#0A0E22"), p.haze, 0.12f + 0.012f * col), 1.f);
+        }
+        for (int row = 0; row < 40; ++row) {
+            // A lit floor shows a run of windows in one colour; most floors are dark.
+            const bool lit_floor = rng.unit() < 0.35f;
+            const int run0 = static_cast<int>(rng.range(0, 10)),
+                      run1 = run0 + 3 + static_cast<int>(rng.range(0, 8));
+            const Rgb cc = rng.unit() < 0.75f ? p.window_warm : p.window_cool;
+            const float k = rng.range(0.35f, 0.55f);
+            for (int col = 0; col < 18; ++col) {
+                float x = x0 + col * 30 + row * 1.5f, y = row * 27 - col * 3;
+                if (lit_floor && col >= run0 && col < run1) {
+                    c.rect(x, y, x + 27, y + 24, cc, k);
+                    glow.rect(x, y, x + 27, y + 24, cc, 0.22f);
                 } else {
-                    c.rect(x, y, x + 22, y + 20, hex("#0B0F26"), 1.f);
+                    // Dark panes mirror the sky: a smooth sheen across the face, no noise.
+                    const float sheen = 0.08f + 0.1f * std::sin(col * 0.35f + row * 0.08f);
+                    c.rect(x, y, x + 27, y + 24, mix(hex("#0B0F26"), p.haze, sheen), 1.f);
                 }
             }
+        }
+        c.line(x0 - 2, -60, x0 + 60 - 2, 40 * 27, 3, mix(p.haze, p.neon_a, 0.3f), 0.8f);
     }
     glow.blur(6, 3);
     Canvas big = glow;
@@ -288,8 +354,9 @@ Canvas album_picture(const std::string& which) {
     const Rgb key = warm ? p.neon_b : p.neon_a;
     const Rgb second = warm ? p.accent : hex("#6C7CFF");
     float horizon = H * 0.7f;
-    if (warm) {  // low sun of neon behind the city, banded
+    if (warm) {  // low sun of neon behind the city, banded, with its rings: all behind the roofs
         float cx = W * 0.5f, cy = horizon - 60, r = 170;
+        Canvas sky(W, H);
         for (int y = static_cast<int>(cy - r); y < static_cast<int>(cy); ++y) {
             float t = (y - (cy - r)) / r;
             int band = static_cast<int>(t * 12);
@@ -297,8 +364,15 @@ Canvas album_picture(const std::string& which) {
             float half = std::sqrt(std::max(0.f, r * r - (cy - y) * (cy - y)));
             Rgb col = mix(p.accent, p.neon_b, t);
             c.rect(cx - half, y, cx + half, y + 1, col, 1.f);
-            glow.rect(cx - half, y, cx + half, y + 1, col, 0.12f);
         }
+        sky.glow(cx, cy - r * 0.4f, r * 1.6f, mix(p.accent, p.neon_b, 0.5f), 0.55f);
+        for (int k = 0; k < 3; ++k) {
+            const float rr = r + 40 + k * 28;
+            c.ring(cx, cy, rr, 3 - k * 0.7f, k == 1 ? second : key, 0.9f, true);
+            sky.ring(cx, cy, rr, 10, k == 1 ? second : key, 0.4f, true);
+        }
+        sky.blur(18, 3);
+        c.add_from(sky, 1.f);
     } else {  // beams rising from the city
         for (int i = 0; i < 9; ++i) {
             float x = W * (0.1f + 0.8f * i / 8.f) + rng.range(-30, 30);
@@ -312,13 +386,14 @@ Canvas album_picture(const std::string& which) {
     }
     skyline(c, glow, rng, p, horizon, 40, 150, 0.8f, 0.35f, 0.2f);
     skyline(c, glow, rng, p, horizon, 70, 230, 0.35f, 0.25f, 0.4f);
-    // A large ring emblem, the album's mark, floating above the roofs.
+    // A large ring emblem, the album's mark, floating above the roofs (the warm album's rings
+    // circle its sun instead).
     const float ex = W * 0.5f, ey = H * 0.3f;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < (warm ? 0 : 3); ++k) {
         c.ring(ex, ey, 120 + k * 26, 3 - k * 0.7f, k == 1 ? second : key, 0.9f, true);
         glow.ring(ex, ey, 120 + k * 26, 10, k == 1 ? second : key, 0.5f, true);
     }
-    for (int k = 0; k < 24; ++k) {
+    for (int k = 0; k < (warm ? 0 : 24); ++k) {
         float a = k * 2 * kPi / 24;
         float r0 = 200, r1 = k % 2 ? 212 : 226;
         c.line(ex + r0 * std::cos(a), ey + r0 * std::sin(a), ex + r1 * std::cos(a),

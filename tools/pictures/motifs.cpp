@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "scenes.hpp"
 
@@ -122,17 +123,25 @@ void stars(Canvas& c, Canvas& g, const Art& a) {
     for (int i = 0; i < 500; ++i)
         c.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(0.5f, 1.6f), hex("#F2F4FF"),
                a.rng->range(0.2f, 0.9f));
-    for (int k = 0; k < 4; ++k) {
-        float px = a.rng->range(100, W - 100), py = a.rng->range(100, H - 100);
-        for (int j = 0; j < 6; ++j) {
-            float nx = std::clamp(px + a.rng->range(-180, 180), 40.f, W - 40.f),
-                  ny = std::clamp(py + a.rng->range(-120, 120), 40.f, H - 40.f);
-            c.line(px, py, nx, ny, 1.2f, a.main, 0.6f, true);
-            c.disc(nx, ny, 4, a.accent, 1.f, 1.5f);
-            g.glow(nx, ny, 18, a.accent, 0.7f);
-            px = nx;
-            py = ny;
-        }
+    // One constellation striding across the whole sky, a star in each eighth of the width, so
+    // the figure is balanced and runs from edge to edge; the runner is the bright star at its
+    // head with a trail behind it.
+    float px = W * 0.06f, py = H * 0.7f;
+    for (int j = 1; j <= 8; ++j) {
+        const float nx = W * (0.06f + 0.11f * j) + a.rng->range(-25, 25);
+        const float ny = H * (0.68f - 0.05f * j) + a.rng->range(-70, 70) * (j % 2 ? 1.f : -1.f);
+        c.line(px, py, nx, ny, 1.4f, a.main, 0.65f, true);
+        const bool head = j == 8;
+        c.disc(nx, ny, head ? 7.f : 4.f, head ? hex("#FFFFFF") : a.accent, 1.f, 1.5f);
+        g.glow(nx, ny, head ? 60.f : 18.f, a.accent, head ? 1.f : 0.7f);
+        px = nx;
+        py = ny;
+    }
+    c.disc(W * 0.06f, H * 0.7f, 4, a.accent, 1.f, 1.5f);
+    // The trail: a comet streak leading back from the head.
+    for (int k = 0; k < 60; ++k) {
+        const float t = k / 60.f;
+        g.disc(px - 420 * t, py + 160 * t, 6 * (1 - t) + 1, a.main, 0.25f * (1 - t), 4);
     }
 }
 
@@ -424,20 +433,331 @@ void rain_glass(Canvas& c, Canvas& g, const Art& a) {
     }
 }
 
+// A heart built of pixels that beats in its own light, with a pulse line running through.
+void pixel_heart(Canvas& c, Canvas& g, const Art& a) {
+    pixels(c, g, a);
+    c.rect(0, 0, W, H, a.bg, 0.72f);
+    g.rect(0, 0, W, H, hex("#000000"), 0.7f);  // the backdrop's light steps back for the heart
+    static const char* heart[] = {"..XXX...XXX..", ".XXXXX.XXXXX.", "XXXXXXXXXXXXX",
+                                  "XXXXXXXXXXXXX", "XXXXXXXXXXXXX", ".XXXXXXXXXXX.",
+                                  "..XXXXXXXXX..", "...XXXXXXX...", "....XXXXX....",
+                                  ".....XXX.....", "......X......"};
+    const int S = 32, cols = 13, rows = 11;
+    const float x0 = W * 0.5f - cols * S * 0.5f, y0 = H * 0.47f - rows * S * 0.5f;
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < cols; ++k) {
+            if (heart[r][k] != 'X') continue;
+            const float x = x0 + k * S, y = y0 + r * S;
+            const bool rim = r == 0 || k == 0 || k == cols - 1 || heart[r - 1][k] != 'X' ||
+                             heart[r][k - 1] != 'X' || heart[r][k + 1] != 'X';
+            const Rgb col = rim ? hex("#FF7AC0") : hex("#E8307F");
+            c.rect(x + 2, y + 2, x + S - 2, y + S - 2, col, 1.f);
+            c.rect(x + 4, y + 4, x + 12, y + 8, hex("#FFFFFF"), 0.3f);
+            g.rect(x, y, x + S, y + S, hex("#FF4FA8"), 0.12f);
+        }
+    // Pulse line: flat, a sharp beat through the heart, flat again.
+    const float base = H * 0.82f;
+    float px = 0, py = base;
+    for (int x = 0; x <= W; x += 4) {
+        float d = (x - W * 0.5f) / 40.f, y = base;
+        if (std::fabs(d) < 3) y = base - 120 * std::exp(-d * d * 2) * std::cos(d * 2.2f);
+        c.line(px, py, x, y, 2.5f, a.main, 0.9f, true);
+        g.line(px, py, x, y, 6, a.main, 0.3f, true);
+        px = x;
+        py = y;
+    }
+}
+
+// Coffee and rain: a steaming cup on a sill, warm lamp light behind rain on the glass.
+void coffee_rain(Canvas& c, Canvas& g, const Art& a) {
+    g.glow(W * 0.72f, H * 0.3f, 260, a.main, 0.9f);  // the lamp across the room
+    g.glow(W * 0.2f, H * 0.25f, 160, a.accent, 0.35f);
+    for (int i = 0; i < 30; ++i)
+        g.disc(a.rng->range(0, W), a.rng->range(0, H * 0.6f), a.rng->range(12, 40),
+               i % 3 ? a.main : a.accent, 0.12f, 14);
+    // Rain running down the window.
+    for (int i = 0; i < 60; ++i) {
+        float x = a.rng->range(0, W), y = a.rng->range(-50, H * 0.6f), l = a.rng->range(40, 200);
+        c.line(x, y, x + a.rng->range(-6, 6), y + l, 2, hex("#DDE8FF"), 0.22f, true);
+        c.disc(x, y + l, 3.5f, hex("#F2F4FF"), 0.5f);
+    }
+    // Sill and cup.
+    const float sill = H * 0.74f;
+    c.rect(0, sill, W, H, mix(a.bg, a.mid, 0.6f), 1.f);
+    c.rect(0, sill, W, sill + 4, a.main, 0.5f);
+    const float cx = W * 0.5f, top = sill - 150, cw = 170;
+    c.rounded_rect(cx - cw / 2, top, cx + cw / 2, sill - 6, 40, hex("#C9B4A4"), 1.f);
+    c.rect(cx - cw / 2 + 6, top, cx + cw / 2 - 6, top + 22, hex("#5A3420"), 1.f);  // the coffee
+    c.ring(cx + cw / 2 + 8, top + 62, 34, 12, hex("#C9B4A4"), 1.f);                // handle
+    c.rect(cx - cw / 2, top + 40, cx - cw / 2 + 16, sill - 30, hex("#FFFFFF"), 0.25f);
+    c.rounded_rect(cx - cw * 0.8f, sill - 14, cx + cw * 0.8f, sill, 7, hex("#B8A393"), 1.f);
+    g.glow(cx, top + 40, 140, a.accent, 0.15f);
+    // Steam: three soft rising curls.
+    for (int k = -1; k <= 1; ++k)
+        for (int i = 0; i < 80; ++i) {
+            const float t = i / 80.f, y = top - 10 - t * 230,
+                        x = cx + k * 40 + 22 * std::sin(t * 9 + k * 1.7f) * (0.4f + t);
+            c.disc(x, y, 4 + 6 * t, hex("#F2F4FF"), 0.1f * (1 - t), 6);
+        }
+}
+
+// The last train: a lit carriage chain on a viaduct over the dark city, its windows mirrored in
+// the river below.
+void night_train(Canvas& c, Canvas& g, const Art& a) {
+    g.glow(W * 0.3f, H * 0.25f, 300, a.mid, 0.8f);
+    g.glow(W * 0.85f, H * 0.2f, 90, hex("#E8ECFF"), 0.6f);
+    c.disc(W * 0.85f, H * 0.2f, 32, hex("#E8ECFF"), 0.95f, 2);  // the moon
+    for (int i = 0; i < 200; ++i)
+        c.disc(a.rng->range(0, W), a.rng->range(0, H * 0.5f), a.rng->range(0.5f, 1.3f),
+               hex("#F2F4FF"), a.rng->range(0.2f, 0.7f));
+    // Far city.
+    for (float x = 0; x < W;) {
+        const float bw = a.rng->range(30, 90), bh = a.rng->range(30, 140);
+        c.rect(x, H * 0.58f - bh, x + bw, H * 0.58f, mix(a.bg, a.mid, 0.35f), 1.f);
+        for (int k = 0; k < 5; ++k) {
+            const float wx = x + a.rng->range(4, bw - 8), wy = H * 0.58f - a.rng->range(8, bh - 6);
+            c.rect(wx, wy, wx + 3, wy + 4, a.accent, 0.55f);
+        }
+        x += bw + a.rng->range(0, 12);
+    }
+    // Viaduct with arches.
+    const float deck = H * 0.58f;
+    c.rect(0, deck, W, deck + 16, hex("#0A0814"), 1.f);
+    for (float x = -40; x < W + 80; x += 120) {
+        c.rect(x, deck + 16, x + 26, H * 0.72f, hex("#0A0814"), 1.f);
+        for (int k = 0; k < 40; ++k) {
+            const float t = k / 39.f, ax = x + 26 + t * 94,
+                        ay = deck + 16 + 36 * (1 - std::sin(t * kPi));
+            c.rect(ax, deck + 16, ax + 3, ay, hex("#0A0814"), 1.f);
+        }
+    }
+    // The train: five carriages of warm windows, a headlight beam ahead.
+    const float ty = deck - 46, x0 = W * 0.08f;
+    for (int car = 0; car < 5; ++car) {
+        const float cx0 = x0 + car * 186, cx1 = cx0 + 178;
+        c.rounded_rect(cx0, ty, cx1, deck - 2, 10, hex("#1C1830"), 1.f);
+        for (int w = 0; w < 6; ++w) {
+            const float wx = cx0 + 12 + w * 27;
+            const Rgb col = (car + w) % 5 == 0 ? a.main : a.accent;
+            c.rect(wx, ty + 10, wx + 18, ty + 28, col, 0.95f);
+            g.rect(wx - 2, ty + 8, wx + 20, ty + 30, col, 0.7f);
+        }
+        c.rect(cx0, deck - 10, cx1, deck - 7, a.main, 0.8f);
+        g.rect(cx0, deck - 10, cx1, deck - 7, a.main, 0.5f);
+    }
+    const float hx = x0 + 5 * 186 - 8;
+    c.disc(hx, ty + 26, 6, hex("#FFF8E8"), 1.f);
+    g.glow(hx, ty + 26, 36, hex("#FFF2D0"), 0.6f);
+    for (int k = 0; k < 30; ++k)
+        g.line(hx, ty + 26, hx + 420, ty + 26 + (k - 15) * 2.2f, 2, hex("#FFF2D0"), 0.03f, true);
+    // River: the lit windows mirrored in broken streaks.
+    const float river = H * 0.74f;
+    c.rect(0, river, W, H, mix(a.bg, hex("#000000"), 0.3f), 1.f);
+    for (int car = 0; car < 5; ++car)
+        for (int w = 0; w < 6; ++w) {
+            const float wx = x0 + car * 186 + 12 + w * 27;
+            for (int r = 0; r < 9; ++r) {
+                const float y = river + 10 + r * 16 + a.rng->range(-3, 3), j = a.rng->range(-6, 6);
+                c.line(wx + j, y, wx + j + 18, y, 3, (car + w) % 5 ? a.accent : a.main,
+                       0.5f * (1 - r / 9.f), true);
+            }
+        }
+}
+
+// A summer bus on a coast road: the sun, the sea, a bright bus with its windows full of sky.
+void summer_bus(Canvas& c, Canvas& g, const Art& a) {
+    const float horizon = H * 0.55f;
+    c.vertical_gradient({mix(a.mid, a.main, 0.25f), mix(a.main, a.accent, 0.35f), a.main});
+    c.disc(W * 0.78f, H * 0.28f, 70, hex("#FFF2D0"), 1.f, 2);
+    g.glow(W * 0.78f, H * 0.28f, 220, a.main, 0.9f);
+    for (int i = 0; i < 5; ++i) {  // soft clouds
+        const float x = a.rng->range(80, W * 0.6f), y = a.rng->range(60, H * 0.3f);
+        for (int k = 0; k < 5; ++k)
+            c.disc(x + k * 34, y + (k % 2) * 10, 30 + (k % 3) * 8, hex("#FFF4E8"), 0.35f, 10);
+    }
+    c.rect(0, horizon, W, H, mix(hex("#2A6AA8"), a.mid, 0.3f), 1.f);  // the sea
+    for (int i = 0; i < 70; ++i) {
+        const float y = horizon + 6 + a.rng->range(0, H * 0.18f), x = a.rng->range(0, W);
+        c.line(x, y, x + a.rng->range(20, 90), y, 2, hex("#FFF2D0"), 0.35f, true);
+    }
+    const float road = H * 0.76f;
+    c.rect(0, road, W, H, hex("#2A2230"), 1.f);
+    for (float x = 0; x < W; x += 110)
+        c.rect(x, road + 60, x + 60, road + 66, hex("#FFE2A8"), 0.8f);
+    // The bus.
+    const float bx = W * 0.2f, bw = 640, bt = road - 210, bb = road + 20;
+    c.rounded_rect(bx, bt, bx + bw, bb, 34, a.accent, 1.f);
+    c.rect(bx, bb - 70, bx + bw, bb - 56, hex("#FFFFFF"), 0.85f);
+    for (int w = 0; w < 6; ++w) {
+        const float wx = bx + 30 + w * 96;
+        c.rounded_rect(wx, bt + 28, wx + 80, bt + 110, 10, mix(hex("#9FE8FF"), a.main, 0.25f), 1.f);
+        c.line(wx + 12, bt + 100, wx + 50, bt + 36, 6, hex("#FFFFFF"), 0.35f);
+    }
+    c.rounded_rect(bx + bw - 30, bt + 28, bx + bw - 6, bt + 110, 8, hex("#9FE8FF"), 1.f);
+    for (float wx : {bx + 130, bx + bw - 140}) {
+        c.disc(wx, bb, 44, hex("#141018"), 1.f, 1.5f);
+        c.disc(wx, bb, 18, hex("#B8B0C0"), 1.f, 1.5f);
+    }
+    g.glow(bx + bw - 4, bb - 40, 36, hex("#FFF2D0"), 0.9f);
+}
+
+// Golden hour: a low sun over layered hills, long rays, birds heading home.
+void golden_hour(Canvas& c, Canvas& g, const Art& a) {
+    c.vertical_gradient({mix(a.bg, a.mid, 0.6f), mix(a.main, a.accent, 0.5f), a.main});
+    const float sx = W * 0.42f, sy = H * 0.58f;
+    for (int k = 0; k < 18; ++k) {
+        const float th = -kPi + k * kPi / 17;
+        g.line(sx, sy, sx + 1400 * std::cos(th), sy + 1400 * std::sin(th), 18, a.main, 0.045f,
+               true);
+    }
+    c.disc(sx, sy, 100, hex("#FFF4D6"), 1.f, 3);
+    g.glow(sx, sy, 220, a.main, 0.55f);
+    for (int layer = 0; layer < 4; ++layer) {
+        const float base = H * (0.62f + layer * 0.09f), amp = 30 + layer * 12,
+                    ph = a.rng->range(0, 6);
+        const Rgb col = mix(mix(a.accent, a.bg, 0.3f), a.bg, 0.25f + layer * 0.25f);
+        for (int x = 0; x < W; x += 2) {
+            const float y =
+                base - amp * std::sin(x * 0.004f + ph) - amp * 0.4f * std::sin(x * 0.011f + ph);
+            c.rect(x, y, x + 2, H, col, 1.f);
+        }
+    }
+    for (int i = 0; i < 9; ++i) {  // birds: two strokes each
+        const float x = a.rng->range(W * 0.5f, W * 0.9f), y = a.rng->range(H * 0.15f, H * 0.4f),
+                    s = a.rng->range(6, 14);
+        c.line(x - s, y - s * 0.4f, x, y, 2, a.bg, 0.9f);
+        c.line(x, y, x + s, y - s * 0.4f, 2, a.bg, 0.9f);
+    }
+}
+
+// Hello world: the planet seen from orbit, its night side dotted with cities joined by arcs of
+// light, the dawn line glowing along its rim.
+void globe(Canvas& c, Canvas& g, const Art& a) {
+    for (int i = 0; i < 300; ++i)
+        c.disc(a.rng->range(0, W), a.rng->range(0, H), a.rng->range(0.5f, 1.3f), hex("#F2F4FF"),
+               a.rng->range(0.2f, 0.7f));
+    const float cx = W * 0.5f, cy = H * 0.56f, R = 250;
+    c.disc(cx, cy, R, mix(a.bg, a.mid, 0.5f), 1.f, 2);
+    g.ring(cx, cy, R + 4, 10, a.main, 0.6f, true);  // the atmosphere's rim
+    // Latitude and longitude, foreshortened on the sphere.
+    for (int k = -2; k <= 2; ++k) {
+        const float lat = k * 0.5f, y = cy + R * std::sin(lat), rx = R * std::cos(lat);
+        for (int t = 0; t < 360; t += 2) {
+            const float th = t * kPi / 180;
+            c.add(static_cast<int>(cx + rx * std::cos(th)),
+                  static_cast<int>(y + rx * 0.18f * std::sin(th)), a.main, 0.25f);
+        }
+    }
+    for (int k = 0; k < 6; ++k) {
+        const float lon = k * kPi / 6 + 0.2f;
+        for (int t = -90; t <= 90; ++t) {
+            const float la = t * kPi / 180;
+            c.add(static_cast<int>(cx + R * std::cos(la) * std::sin(lon)),
+                  static_cast<int>(cy + R * std::sin(la)), a.main, 0.25f);
+        }
+    }
+    // Cities and the arcs between them.
+    std::vector<std::pair<float, float>> pts;
+    for (int i = 0; i < 14; ++i) {
+        const float la = a.rng->range(-1.1f, 1.1f), lo = a.rng->range(-1.3f, 1.3f);
+        const float x = cx + R * std::cos(la) * std::sin(lo), y = cy + R * std::sin(la) * 0.95f;
+        pts.push_back({x, y});
+        c.disc(x, y, 3, a.accent, 1.f, 1.2f);
+        g.glow(x, y, 14, a.accent, 0.8f);
+    }
+    for (size_t i = 0; i + 1 < pts.size(); i += 1) {
+        const auto [x0, y0] = pts[i];
+        const auto [x1, y1] = pts[(i * 5 + 3) % pts.size()];
+        const float lift = 40 + 0.25f * std::hypot(x1 - x0, y1 - y0);
+        float px = x0, py = y0;
+        for (int t = 1; t <= 30; ++t) {
+            const float u = t / 30.f, x = x0 + (x1 - x0) * u,
+                        y = y0 + (y1 - y0) * u - lift * 4 * u * (1 - u);
+            c.line(px, py, x, y, 1.5f, a.main, 0.5f, true);
+            px = x;
+            py = y;
+        }
+    }
+    g.glow(cx - R * 0.7f, cy - R * 0.7f, 160, a.accent, 0.5f);  // sunrise over the rim
+}
+
+// The moon ferry: a small lit boat crossing a still bay under a full moon, its wake and the
+// moon's path broken on the water.
+void moon_ferry(Canvas& c, Canvas& g, const Art& a) {
+    for (int i = 0; i < 260; ++i)
+        c.disc(a.rng->range(0, W), a.rng->range(0, H * 0.55f), a.rng->range(0.5f, 1.3f),
+               hex("#F2F4FF"), a.rng->range(0.2f, 0.7f));
+    const float mx = W * 0.66f, my = H * 0.26f, horizon = H * 0.6f;
+    c.disc(mx, my, 70, mix(hex("#FFF6E6"), a.accent, 0.3f), 1.f, 2);
+    g.glow(mx, my, 200, a.accent, 0.45f);
+    // Far hills across the bay.
+    for (int x = 0; x < W; x += 2) {
+        const float y = horizon - 40 - 30 * std::sin(x * 0.006f) - 14 * std::sin(x * 0.017f + 1);
+        c.rect(x, y, x + 2, horizon, mix(a.bg, a.mid, 0.4f), 1.f);
+    }
+    c.rect(0, horizon, W, H, mix(a.bg, hex("#000000"), 0.2f), 1.f);
+    // The moon's path on the water.
+    for (int r = 0; r < 40; ++r) {
+        const float y = horizon + 6 + r * 7, half = 20 + r * 3 + a.rng->range(-10, 10);
+        c.line(mx - half, y, mx + half * a.rng->range(0.3f, 1.f), y, 2, a.accent,
+               0.5f * (1 - r / 40.f), true);
+    }
+    // The ferry: hull, cabin with warm windows, a mast light; its wake trails behind.
+    const float fx = W * 0.3f, fy = horizon + 70;
+    for (int k = 0; k < 28; ++k)  // the wake opens behind the stern
+        for (int side = -1; side <= 1; side += 2)
+            c.line(fx - 150 - k * 14, fy + 4 + side * k * 1.6f, fx - 140 - k * 14,
+                   fy + 4 + side * k * 1.6f, 2, hex("#F2F4FF"), 0.35f * (1 - k / 28.f), true);
+    const Rgb hull = mix(a.mid, a.bg, 0.35f);
+    c.rounded_rect(fx - 150, fy - 22, fx + 150, fy + 8, 12, hull, 1.f);
+    c.line(fx - 146, fy - 21, fx + 146, fy - 21, 2, a.accent, 0.7f);  // moonlight on the rail
+    c.rounded_rect(fx - 90, fy - 62, fx + 70, fy - 20, 8, mix(hull, a.mid, 0.5f), 1.f);
+    for (int w = 0; w < 6; ++w) {
+        const float wx = fx - 80 + w * 25;
+        c.rect(wx, fy - 52, wx + 16, fy - 38, a.main, 0.95f);
+        g.rect(wx, fy - 52, wx + 16, fy - 38, a.main, 0.6f);
+        for (int r = 0; r < 5; ++r)
+            c.line(wx, fy + 16 + r * 9, wx + 16, fy + 16 + r * 9, 2, a.main, 0.35f * (1 - r / 5.f),
+                   true);
+    }
+    c.line(fx + 20, fy - 62, fx + 20, fy - 120, 3, hull, 1.f);
+    c.disc(fx + 20, fy - 122, 4, a.accent, 1.f);
+    g.glow(fx + 20, fy - 122, 26, a.accent, 0.8f);
+}
+
 const std::map<std::string, Motif>& motifs() {
     static const std::map<std::string, Motif> m = {
-        {"waves", waves},           {"grid", grid},
-        {"rings", rings},           {"petals", petals},
-        {"skyline", skyline_motif}, {"stars", stars},
-        {"mountains", mountains},   {"spiral", spiral},
-        {"hexagons", hexagons},     {"aurora", aurora},
-        {"lanterns", lanterns},     {"ripples", ripples},
-        {"circuit", circuit},       {"bubbles", bubbles},
-        {"sunset_sea", sunset_sea}, {"tunnel", tunnel},
-        {"pixels", pixels},         {"prism", prism},
-        {"equalizer", equalizer},   {"moon_clouds", moon_clouds},
-        {"bamboo", bamboo},         {"orbits", orbits},
-        {"fireworks", fireworks},   {"rain_glass", rain_glass},
+        {"waves", waves},
+        {"grid", grid},
+        {"rings", rings},
+        {"petals", petals},
+        {"skyline", skyline_motif},
+        {"stars", stars},
+        {"mountains", mountains},
+        {"spiral", spiral},
+        {"hexagons", hexagons},
+        {"aurora", aurora},
+        {"lanterns", lanterns},
+        {"ripples", ripples},
+        {"circuit", circuit},
+        {"bubbles", bubbles},
+        {"sunset_sea", sunset_sea},
+        {"tunnel", tunnel},
+        {"pixels", pixels},
+        {"prism", prism},
+        {"equalizer", equalizer},
+        {"moon_clouds", moon_clouds},
+        {"bamboo", bamboo},
+        {"orbits", orbits},
+        {"fireworks", fireworks},
+        {"rain_glass", rain_glass},
+        {"pixel_heart", pixel_heart},
+        {"coffee_rain", coffee_rain},
+        {"night_train", night_train},
+        {"summer_bus", summer_bus},
+        {"golden_hour", golden_hour},
+        {"globe", globe},
+        {"moon_ferry", moon_ferry},
     };
     return m;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -20,14 +21,6 @@ namespace lanefall::synth {
 namespace {
 
 using nlohmann::json;
-
-bool lane_free(const std::multiset<double>& same, const std::multiset<double>& other, double t) {
-    auto it = same.lower_bound(t - kLaneGap);
-    if (it != same.end() && *it < t + kLaneGap) return false;
-    auto jt = other.lower_bound(t - kCrossGap);
-    if (jt != other.end() && *jt < t + kCrossGap) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -94,7 +87,9 @@ Chart write_chart(const Score& sc, const Audio& mix) {
         std::vector<float> strength = onset_strengths(mix, times);
         std::vector<Candidate> heard;
         for (size_t i = 0; i < merged.size(); ++i)
-            if (strength[i] >= kMinOnsetStrength) heard.push_back(merged[i]);
+            if (strength[i] >= kMinOnsetStrength && merged[i].t >= sc.chart_from &&
+                merged[i].weight > 0)
+                heard.push_back(merged[i]);
         merged.swap(heard);
         std::vector<double> forced_times;
         for (const Forced& f : sc.forced) forced_times.push_back(f.t);
@@ -104,50 +99,225 @@ Chart write_chart(const Score& sc, const Audio& mix) {
                 throw std::runtime_error(sc.id + ": forced chart entry at " +
                                          format_time(forced_times[i]) + " s is not clearly heard");
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
 
-    std::multiset<double> lanes[2];
+    // First the moments, lane-blind: spaced for two hands, never three notes inside one lane's
+    // gap, never more than max_2s in two seconds.
+    const double lane_gap = std::max(sc.lane_gap, kLaneGap);
+    std::set<double> picked;    // moments of candidates taken
+    std::multiset<double> all;  // picked and forced, for the density cap
+    size_t forced_notes = 0;
     for (const Forced& f : sc.forced) {
-        for (int k = 0; k < f.left; ++k) lanes[0].insert(f.t);
-        for (int k = 0; k < f.right; ++k) lanes[1].insert(f.t);
+        for (int k = 0; k < f.left + f.right; ++k) all.insert(f.t);
+        forced_notes += static_cast<size_t>(f.left + f.right);
     }
+    auto near_forced = [&](double t) {
+        for (const Forced& f : sc.forced)
+            if (std::fabs(f.t - t) < lane_gap) return true;
+        return false;
+    };
+    auto fits = [&](double t) {
+        if (near_forced(t)) return false;
+        auto it = picked.lower_bound(t);
+        if (it != picked.end() && *it - t < kCrossGap) return false;
+        if (it != picked.begin() && t - *std::prev(it) < kCrossGap) return false;
+        // Consecutive triples around t must span a lane's gap, or no lane order is playable.
+        std::vector<double> near = {t};
+        auto back = it;
+        for (int k = 0; k < 2 && back != picked.begin(); ++k) near.push_back(*--back);
+        auto fwd = it;
+        for (int k = 0; k < 2 && fwd != picked.end(); ++k, ++fwd) near.push_back(*fwd);
+        std::sort(near.begin(), near.end());
+        for (size_t k = 2; k < near.size(); ++k)
+            if (near[k] - near[k - 2] < lane_gap) return false;
+        // Density cap over every two-second window holding t.
+        auto w0 = all.lower_bound(t - 2.0);
+        std::vector<double> win(w0, all.lower_bound(t + 2.0));
+        win.push_back(t);
+        std::sort(win.begin(), win.end());
+        for (size_t a = 0, b = 0; b < win.size(); ++b) {
+            while (win[b] - win[a] >= 2.0) ++a;
+            if (static_cast<int>(b - a + 1) > sc.max_2s) return false;
+        }
+        return true;
+    };
+    auto take = [&](double t) {
+        picked.insert(t);
+        all.insert(t);
+    };
     const size_t want[2] = {static_cast<size_t>(sc.chart_left),
                             static_cast<size_t>(sc.chart_right)};
-    // Open each lane early: the strongest onset before first_by goes in first.
-    for (int lane = 0; lane < 2; ++lane) {
-        if (!lanes[lane].empty() && *lanes[lane].begin() <= sc.first_by) continue;
-        const Candidate* best = nullptr;
-        for (const Candidate& m : merged) {
-            if (m.t < sc.chart_from || m.t > sc.first_by ||
-                !lane_free(lanes[lane], lanes[1 - lane], m.t))
-                continue;
-            float w = m.weight * (m.lane == lane ? 1.f : 0.7f);
-            if (!best || w > best->weight * (best->lane == lane ? 1.f : 0.7f)) best = &m;
-        }
-        if (best) lanes[lane].insert(best->t);
+    const size_t budget = want[0] + want[1] - std::min(want[0] + want[1], forced_notes);
+
+    std::vector<const Candidate*> by_weight;
+    for (const auto& m : merged) by_weight.push_back(&m);
+    std::stable_sort(by_weight.begin(), by_weight.end(),
+                     [](const Candidate* a, const Candidate* b) { return a->weight > b->weight; });
+
+    // The chart opens on the first clear onset of the intro (one of the stronger half before
+    // first_by), so the intro is played lightly rather than skipped.
+    if (sc.forced.empty() || sc.forced.front().t > sc.first_by) {
+        std::vector<float> early;
+        for (const Candidate* m : by_weight)
+            if (m->t <= sc.first_by) early.push_back(m->weight);
+        const float bar = early.empty() ? 0.f : early[early.size() / 2];
+        for (const Candidate& m : merged)
+            if (m.t <= sc.first_by && m.weight >= bar && fits(m.t)) {
+                take(m.t);
+                break;
+            }
     }
-    for (const Candidate& m : merged) {
-        if (lanes[0].size() >= want[0] && lanes[1].size() >= want[1]) break;
-        if (m.t < sc.chart_from || m.weight <= 0) continue;
-        const int order[2] = {m.lane, 1 - m.lane};
-        for (int lane : order) {
-            if (lanes[lane].size() >= want[lane]) continue;
-            if (!lane_free(lanes[lane], lanes[1 - lane], m.t)) continue;
-            lanes[lane].insert(m.t);
-            break;
+    // Then no stretch longer than kMaxQuiet once the chart has begun: the strongest onset inside
+    // each long gap fills it, until none is left or no onset can.
+    constexpr double kMaxQuiet = 3.2;
+    for (bool again = true; again && picked.size() < budget;) {
+        again = false;
+        std::vector<double> marks(all.begin(), all.end());
+        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+        if (marks.empty()) break;
+        marks.push_back(merged.empty() ? marks.back() : merged.back().t + 0.01);
+        for (size_t k = 1; k < marks.size() && picked.size() < budget; ++k) {
+            if (marks[k] - marks[k - 1] <= kMaxQuiet) continue;
+            for (const Candidate* m : by_weight) {
+                if (m->t <= marks[k - 1] || m->t >= marks[k] || !fits(m->t)) continue;
+                take(m->t);
+                again = true;
+                break;
+            }
         }
     }
-    if (lanes[0].size() < want[0] || lanes[1].size() < want[1]) {
+    // The rest by importance.
+    for (const Candidate* m : by_weight) {
+        if (picked.size() >= budget) break;
+        if (!picked.count(m->t) && fits(m->t)) take(m->t);
+    }
+    if (picked.size() < budget) {
         std::ostringstream os;
-        os << sc.id << ": only " << lanes[0].size() << "+" << lanes[1].size()
+        os << sc.id << ": only " << picked.size() + forced_notes
            << " playable onsets for a chart of " << want[0] << "+" << want[1];
         throw std::runtime_error(os.str());
     }
+
+    // Then the lanes, in time order: the music's lane where it can, a switch after a long run,
+    // each lane kept near its share so the counts come out exact.
+    std::map<double, int> pref;
+    for (const auto& m : merged) pref[m.t] = m.lane;
+    struct Placed {
+        double t;
+        int lane;
+        bool forced;
+    };
+    std::vector<Placed> seq;
+    for (const Forced& f : sc.forced) {
+        for (int k = 0; k < f.left; ++k) seq.push_back({f.t, 0, true});
+        for (int k = 0; k < f.right; ++k) seq.push_back({f.t, 1, true});
+    }
+    for (double t : picked) seq.push_back({t, -1, false});
+    std::stable_sort(seq.begin(), seq.end(),
+                     [](const Placed& a, const Placed& b) { return a.t < b.t; });
+    // Runs are capped a little under the limit; which cap depends on the bar, so songs differ.
+    constexpr int kRunCap = 8;
+    size_t count[2] = {0, 0}, left_after[2] = {0, 0};
+    for (const Placed& p : seq)
+        if (p.forced) ++left_after[p.lane];
+    double last[2] = {-1e9, -1e9};
+    int run_lane = -1, run = 0;
+    for (size_t i = 0; i < seq.size(); ++i) {
+        Placed& p = seq[i];
+        if (p.forced) {
+            --left_after[p.lane];
+        } else {
+            const size_t remaining = seq.size() - i;  // this one included, forced ones too
+            auto need = [&](int l) {
+                return static_cast<double>(want[l]) - count[l] - left_after[l];
+            };
+            bool ok[2] = {p.t - last[0] >= lane_gap, p.t - last[1] >= lane_gap};
+            int lane = pref.count(p.t) ? pref[p.t] : 0;
+            if (count[0] + count[1] == 1 && count[1 - run_lane] == 0) lane = 1 - run_lane;
+            if (run_lane == lane && run >= kRunCap) lane = 1 - lane;
+            // Keep each lane on course for its count: the one falling behind takes the note.
+            const double share0 =
+                need(0) / std::max<double>(1, remaining - left_after[0] - left_after[1]);
+            const double target0 = static_cast<double>(want[0]) / (want[0] + want[1]);
+            if (share0 > target0 + 0.08 || need(1) <= 0) lane = 0;
+            if (share0 < target0 - 0.08 || need(0) <= 0) lane = 1;
+            if (!ok[lane]) lane = 1 - lane;
+            if (run_lane == lane && run >= 12 && ok[1 - lane]) lane = 1 - lane;
+            p.lane = lane;
+        }
+        ++count[p.lane];
+        last[p.lane] = std::max(last[p.lane], p.t);
+        if (p.lane == run_lane) {
+            ++run;
+        } else {
+            run_lane = p.lane;
+            run = 1;
+        }
+    }
+    // Counts exact: move notes from the lane over its count where the other lane has room and no
+    // run grows too long.
+    auto runs_ok = [&]() {
+        int rl = -1, r = 0;
+        for (const Placed& p : seq) {
+            r = p.lane == rl ? r + 1 : 1;
+            rl = p.lane;
+            if (r > 12) return false;
+        }
+        return true;
+    };
+    for (int guard = 0; guard < 4000; ++guard) {
+        int over = count[0] > want[0] ? 0 : count[1] > want[1] ? 1 : -1;
+        if (over < 0) break;
+        bool moved = false;
+        for (size_t k = 0; k < seq.size() && !moved; ++k) {
+            size_t i = (k * 7919 + static_cast<size_t>(guard) * 31) % seq.size();
+            Placed& p = seq[i];
+            if (p.forced || p.lane != over) continue;
+            bool room = true;
+            for (const Placed& q : seq)
+                if (&q != &p && q.lane != over && std::fabs(q.t - p.t) < lane_gap) room = false;
+            if (!room) continue;
+            p.lane = 1 - over;
+            if (!runs_ok()) {
+                p.lane = over;
+                continue;
+            }
+            --count[over];
+            ++count[1 - over];
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    if (count[0] != want[0] || count[1] != want[1]) {
+        std::ostringstream os;
+        os << sc.id << ": lanes came out " << count[0] << "+" << count[1] << " for a chart of "
+           << want[0] << "+" << want[1];
+        throw std::runtime_error(os.str());
+    }
     Chart ch;
-    ch.left.assign(lanes[0].begin(), lanes[0].end());
-    ch.right.assign(lanes[1].begin(), lanes[1].end());
+    for (const Placed& p : seq) (p.lane ? ch.right : ch.left).push_back(p.t);
     return ch;
+}
+
+ChartStats chart_stats(const Chart& ch) {
+    std::vector<std::pair<double, int>> all;
+    for (double t : ch.left) all.push_back({t, 0});
+    for (double t : ch.right) all.push_back({t, 1});
+    std::sort(all.begin(), all.end());
+    ChartStats st;
+    st.notes = all.size();
+    if (all.empty()) return st;
+    const double span = all.back().first - all.front().first;
+    st.mean = span > 0 ? static_cast<double>(all.size()) / span : 0;
+    int run = 0, lane = -1;
+    for (size_t i = 0, a = 0; i < all.size(); ++i) {
+        if (i) st.longest_gap = std::max(st.longest_gap, all[i].first - all[i - 1].first);
+        run = all[i].second == lane ? run + 1 : 1;
+        lane = all[i].second;
+        st.longest_run = std::max(st.longest_run, run);
+        while (all[i].first - all[a].first >= 2.0) ++a;
+        st.peak_2s = std::max(st.peak_2s, static_cast<double>(i - a + 1) / 2.0);
+    }
+    return st;
 }
 
 std::string format_time(double t) {
@@ -200,12 +370,13 @@ std::string build_catalogue(const std::filesystem::path& assets, bool verbose) {
                     for (size_t k = 1; k < v->size(); ++k)
                         if ((*v)[k] != (*v)[k - 1])
                             min_gap = std::min(min_gap, (*v)[k] - (*v)[k - 1]);
+                const ChartStats st = chart_stats(ch);
                 std::fprintf(stderr,
-                             "%-28s bpm %5.1f  L %3zu R %3zu  sum %3zu  first %6.2f %6.2f  last "
-                             "%7.2f  len %6.1f gap %.4f\n",
-                             id.c_str(), sc.bpm, ch.left.size(), ch.right.size(),
-                             ch.left.size() + ch.right.size(), ch.left.front(), ch.right.front(),
-                             std::max(ch.left.back(), ch.right.back()), sc.length, min_gap);
+                             "%-22s bpm %5.1f  L %3zu R %3zu  first %5.2f %5.2f  last %6.2f  "
+                             "mean %.2f peak %.1f  gap %4.1f run %2d  min %.4f\n",
+                             id.c_str(), sc.bpm, ch.left.size(), ch.right.size(), ch.left.front(),
+                             ch.right.front(), std::max(ch.left.back(), ch.right.back()), st.mean,
+                             st.peak_2s, st.longest_gap, st.longest_run, min_gap);
             }
             auto chart_text = [](const std::vector<double>& v) {
                 std::string s = "[";

@@ -26,6 +26,15 @@ inline constexpr float kMinOnsetStrength = 2.2f;
 // Throws std::runtime_error when the score has too few playable onsets for the counts it asks for.
 Chart write_chart(const Score& score, const Audio& mix);
 
+// What a player meets in a chart: notes a second over the charted stretch and over its busiest two
+// seconds, the longest silence after the first note, the longest run in one lane.
+struct ChartStats {
+    size_t notes = 0;
+    double mean = 0, peak_2s = 0, longest_gap = 0;
+    int longest_run = 0;
+};
+ChartStats chart_stats(const Chart& ch);
+
 // Seconds as written into the catalogue: at most 15 significant digits and 14 decimals.
 std::string format_time(double t);
 

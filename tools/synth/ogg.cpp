@@ -2,14 +2,14 @@
 // reproducible.
 #include "ogg.hpp"
 
-#include "engine/audio/vorbis_encode.hpp"
-
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
-#include <cmath>
-
 #include <vorbis/vorbisfile.h>
+
+#include "engine/audio/vorbis_encode.hpp"
 
 namespace lanefall::synth {
 
@@ -59,6 +59,9 @@ void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, do
     for (int attempt = 0; attempt < 4; ++attempt) {
         const double peak = decoded_peak_db(file);
         if (peak <= max_peak_db) return;
+        if (std::getenv("LANEFALL_SYNTH_TIMING"))
+            std::fprintf(stderr, "  %s: peak %.2f dBFS after encoding, encoding again\n",
+                         file.filename().c_str(), peak);
         gain_db -= peak - max_peak_db + 0.1;
         const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
         Audio scaled = audio;

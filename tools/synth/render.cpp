@@ -847,7 +847,8 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
                 float dec = d == Drum::hat ? kit.hat_decay : kit.ohat_decay;
                 float src = kit.metallic * metal.next() + (1.f - kit.metallic) * noise();
                 (void)dec;
-                x = f1.hp(src) * e_hat.next() * kit.hat_level * 1.6f;
+                x = f1.hp(src) * e_hat.next() * kit.hat_level *
+                    3.f;  // hats carry the top of the mix
                 break;
             }
             case Drum::crash: {
@@ -900,7 +901,7 @@ void render_hit(const Kit& kit, Drum d, double t, float vel, float gain, float p
 void reverb(const std::vector<float>& in, Bus out, float room, float damp, float wet) {
     const int combs[6] = {1214, 1293, 1390, 1476, 1548, 1623};
     const int aps[2] = {605, 480};
-    const int spread = 25;
+    const int spread = 113;  // left and right tails differ clearly: a wide room
     for (int ch = 0; ch < 2; ++ch) {
         std::vector<std::vector<float>> cb(6), ab(2);
         std::array<size_t, 6> ci{};
@@ -949,6 +950,43 @@ void ping_pong(const std::vector<float>& in, Bus out, float seconds, float fb) {
     }
 }
 
+// Stereo chorus: each side hears a copy of the track through its own slowly swept short delay, so
+// pads and arps spread across the image while their attack stays in place.
+void widen(Audio& a, size_t from, size_t to, float width, size_t salt) {
+    constexpr size_t kMax = 1024, kMask = kMax - 1, kBlock = 32;
+    std::array<float, kMax> bl{}, br{};
+    const float base_l = 0.009f * kFs, base_r = 0.013f * kFs, depth = 0.003f * kFs;
+    // The sweeps move slowly, so their delays are set once a block.
+    const float rate_l = kBlock * (0.21f + 0.03f * static_cast<float>(salt % 4)) / kFs,
+                rate_r = kBlock * (0.17f + 0.02f * static_cast<float>(salt % 3)) / kFs;
+    const float dry = 1.f / (1.f + 0.35f * width);
+    size_t w = 0;
+    float pl = 0.f, pr = 0.25f;
+    for (size_t b0 = from; b0 < to; b0 += kBlock) {
+        pl += rate_l;
+        pr += rate_r;
+        if (pl >= 1.f) pl -= 1.f;
+        if (pr >= 1.f) pr -= 1.f;
+        const float dl = base_l + depth * sine(pl), dr = base_r + depth * sine(pr);
+        const size_t il = static_cast<size_t>(dl), ir = static_cast<size_t>(dr);
+        const float fl = dl - static_cast<float>(il), fr = dr - static_cast<float>(ir);
+        const size_t b1 = std::min(to, b0 + kBlock);
+        for (size_t i = b0; i < b1; ++i) {
+            const float l = a.l[i], r = a.r[i];
+            bl[w] = l;
+            br[w] = r;
+            // Cross-fed taps: the left side hears the right's delayed copy and the other way
+            // round.
+            const size_t jl = (w + kMax - il) & kMask, jr = (w + kMax - ir) & kMask;
+            const float tl = br[jl] + (br[(jl + kMask) & kMask] - br[jl]) * fl,
+                        tr = bl[jr] + (bl[(jr + kMask) & kMask] - bl[jr]) * fr;
+            a.l[i] = (l + width * (tl - 0.3f * r)) * dry;
+            a.r[i] = (r + width * (tr - 0.3f * l)) * dry;
+            w = (w + 1) & kMask;
+        }
+    }
+}
+
 void limit(Audio& a, float ceiling) {
     const size_t n = a.frames();
     std::vector<float> g(n);
@@ -993,8 +1031,10 @@ void master(Audio& a, double target_db, double ceiling_db) {
             v = top.lp(y);
         }
     }
-    for (int iter = 0; iter < 2; ++iter) {
-        float g = static_cast<float>(std::pow(10.0, (target_db - rms_db(a)) / 20.0));
+    for (int iter = 0; iter < 5; ++iter) {  // limiting costs level; a few rounds converge on it
+        const double off_db = target_db - rms_db(a);
+        if (iter > 0 && std::fabs(off_db) < 0.1) break;
+        float g = static_cast<float>(std::pow(10.0, off_db / 20.0));
         // Rounded peaks: a soft knee above 70 % of the ceiling leaves the limiter less to flatten,
         // and flat tops are what make lossy coding overshoot.
         const float knee = 0.7f * ceiling, room = 1.2f * ceiling - knee;
@@ -1077,27 +1117,33 @@ Audio render_score(const Score& sc) {
             for (const auto& h : sc.hits) {
                 if (h.track != static_cast<int>(ti)) continue;
                 float pan = 0;
-                switch (h.voice) {
+                switch (h.voice) {  // a drummer's kit seen from the front
                     case Drum::hat:
-                        pan = 0.25f;
+                        pan = 0.45f;
                         break;
                     case Drum::ohat:
-                        pan = 0.3f;
+                        pan = 0.5f;
                         break;
                     case Drum::ride:
-                        pan = -0.3f;
+                        pan = -0.5f;
                         break;
                     case Drum::crash:
-                        pan = -0.2f;
+                        pan = -0.4f;
                         break;
                     case Drum::tom_hi:
-                        pan = 0.3f;
+                        pan = 0.4f;
+                        break;
+                    case Drum::tom_mid:
+                        pan = -0.1f;
                         break;
                     case Drum::tom_lo:
-                        pan = -0.3f;
+                        pan = -0.45f;
                         break;
                     case Drum::shaker:
-                        pan = -0.35f;
+                        pan = -0.6f;
+                        break;
+                    case Drum::rim:
+                        pan = 0.2f;
                         break;
                     default:
                         break;
@@ -1139,6 +1185,7 @@ Audio render_score(const Score& sc) {
                     scratch.r[i] *= gr;
                 }
             }
+            if (tr.width > 0) widen(scratch, first, std::min(n, last), tr.width, ti);
         }
         last = std::min(n, last);
         for (size_t i = first; i < last; ++i) {
@@ -1168,8 +1215,8 @@ Audio render_score(const Score& sc) {
     const float lofi = sc.mix.value("lofi", 0.f);
     if (lofi > 0) {
         Svf fl, fr;
-        fl.set(9000.f - 4000.f * lofi, 0.f);
-        fr.set(9000.f - 4000.f * lofi, 0.f);
+        fl.set(11000.f - 3000.f * lofi, 0.f);
+        fr.set(11000.f - 3000.f * lofi, 0.f);
         Rng cr(sc.seed * 7 + 3);
         float pop = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -1181,6 +1228,57 @@ Audio render_score(const Score& sc) {
             mix.r[i] = r + c;
         }
     }
+    // Tone and image, matched across songs: a lighter low end (the bass stays, the boom goes),
+    // air above 2.5 kHz raised until the top holds its share of the mix, and the side signal
+    // lifted until left and right are clearly apart. A composition may fix either amount.
+    const float low_cut = sc.mix.value("low_cut", 0.6f);
+    std::vector<float> high_l(n), high_r(n);
+    double e_all = 0, e_high = 0;
+    for (int ch = 0; ch < 2; ++ch) {
+        std::vector<float>& v = ch ? mix.r : mix.l;
+        std::vector<float>& hi = ch ? high_r : high_l;
+        Svf hp, lp, m[4];  // m: a steep high-pass at 2 kHz that only measures
+        hp.set(2500.f, 0.1f);
+        lp.set(110.f, 0.f);
+        for (Svf& f : m) f.set(2000.f, 0.3f);
+        for (size_t i = 0; i < n; ++i) {
+            hi[i] = hp.hp(v[i]);
+            v[i] -= low_cut * lp.lp(v[i]);
+            // One second in four is enough to measure the top.
+            if ((i / kRate) % 4 != 0) continue;
+            const float top = m[3].hp(m[2].hp(m[1].hp(m[0].hp(v[i]))));
+            e_all += double(v[i]) * v[i];
+            e_high += double(top) * top;
+        }
+    }
+    constexpr double kHighShare = 0.1, kWidth = 0.8;
+    const float air =
+        sc.mix.contains("air")
+            ? sc.mix.value("air", 0.f)
+            : static_cast<float>(std::clamp(
+                  std::sqrt(kHighShare * e_all / std::max(e_high, 1e-9)) - 1.0, 0.0, 3.0));
+    double e_mid = 0, e_side = 0;
+    for (size_t i = 0; i < n; ++i) {
+        mix.l[i] += air * high_l[i];
+        mix.r[i] += air * high_r[i];
+        const double m = 0.5 * (mix.l[i] + mix.r[i]), sd = 0.5 * (mix.l[i] - mix.r[i]);
+        e_mid += m * m;
+        e_side += sd * sd;
+    }
+    high_l = {};
+    high_r = {};
+    const float spread =
+        sc.mix.contains("spread")
+            ? sc.mix.value("spread", 1.f)
+            : static_cast<float>(std::clamp(
+                  std::sqrt(e_mid * (1 - kWidth) / (std::max(e_side, 1e-9) * (1 + kWidth))), 1.0,
+                  3.5));
+    for (size_t i = 0; i < n; ++i) {
+        const float m = 0.5f * (mix.l[i] + mix.r[i]), sd = 0.5f * (mix.l[i] - mix.r[i]) * spread;
+        mix.l[i] = m + sd;
+        mix.r[i] = m - sd;
+    }
+    if (timing) std::fprintf(stderr, "  air %.2f spread %.2f\n", air, spread);
     master(mix, kSongRmsDb, kCeilingDb);
     lap("master");
     return mix;

@@ -20,7 +20,7 @@ struct Audio {
 // Loudness targets shared by every song so they sit at one level.
 inline constexpr double kSongRmsDb = -17.0;
 inline constexpr double kPreviewRmsDb = -16.0;
-inline constexpr double kCeilingDb = -3.0;
+inline constexpr double kCeilingDb = -3.5;
 // Highest peak allowed in a written file, after decoding.
 inline constexpr double kMaxPeakDb = -1.3;
 

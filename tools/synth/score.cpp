@@ -109,6 +109,18 @@ float default_section_chart(const std::string& name) {
     return 0.6f;
 }
 
+// Loudness of a section: quiet intros and breaks, full choruses, so the song breathes.
+float default_section_level(const std::string& name) {
+    auto starts = [&](const char* p) { return name.rfind(p, 0) == 0; };
+    if (starts("intro")) return 0.62f;
+    if (starts("verse")) return 0.78f;
+    if (starts("pre")) return 0.88f;
+    if (starts("chorus") || starts("drop")) return 1.0f;
+    if (starts("bridge") || starts("break")) return 0.55f;
+    if (starts("outro")) return 0.6f;
+    return 0.9f;
+}
+
 // A pattern token stream for melodies: "[grid:]tok tok ..." where tok is a degree (#/b, 1-7, ' or
 // ,),
 // "-" (tie), "." (rest); "|" is ignored; a trailing "!" accents.
@@ -166,6 +178,53 @@ std::vector<MelTok> parse_melody(const std::string& src, int& grid) {
     }
     if (out.empty()) fail("empty melody pattern");
     return out;
+}
+
+// A melody heard again is varied: on alternate bars of a repeat one small change, chosen by the
+// repeat and the bar, so a chorus never comes back note for note.
+std::vector<MelTok> vary_melody(std::vector<MelTok> toks, int grid, int repeat) {
+    if (repeat <= 0) return toks;
+    const int bars = static_cast<int>((toks.size() + grid - 1) / grid);
+    for (int b = 0; b < bars; ++b) {
+        if ((b + repeat) % 2 == 0) continue;
+        const size_t a = static_cast<size_t>(b) * grid,
+                     e = std::min(toks.size(), a + static_cast<size_t>(grid));
+        switch ((b + repeat) % 3) {
+            case 0: {  // a held note steps to its upper neighbour halfway through
+                for (size_t i = a; i + 2 < e; ++i) {
+                    if (toks[i].rest || toks[i].tie || !toks[i + 1].tie || !toks[i + 2].tie)
+                        continue;
+                    MelTok m = toks[i];
+                    m.degree += 1;
+                    m.accent = false;
+                    toks[i + 2] = m;
+                    break;
+                }
+                break;
+            }
+            case 1: {  // the bar's last note lifts a third
+                for (size_t i = e; i-- > a;) {
+                    if (toks[i].rest || toks[i].tie) continue;
+                    toks[i].degree += 2;
+                    break;
+                }
+                break;
+            }
+            default: {  // a rest after a note becomes a pick-up of the next note
+                for (size_t i = a + 1; i < e; ++i) {
+                    if (!toks[i].rest || toks[i - 1].rest) continue;
+                    size_t j = i + 1;
+                    while (j < toks.size() && (toks[j].rest || toks[j].tie)) ++j;
+                    if (j >= toks.size()) break;
+                    toks[i] = toks[j];
+                    toks[i].accent = false;
+                    break;
+                }
+                break;
+            }
+        }
+    }
+    return toks;
 }
 
 struct ChordSym {
@@ -279,6 +338,11 @@ Score expand(const json& comp, const std::string& id) {
         tr.chart =
             j.value("chart", tr.role == Role::melody ? 0.8f : (tr.role == Role::drums ? 1.f : 0.f));
         tr.duck = j.value("duck", tr.role != Role::drums);
+        tr.width = j.value("width", tr.role == Role::chords   ? 0.7f
+                                    : tr.role == Role::arp    ? 0.5f
+                                    : tr.role == Role::melody ? 0.35f
+                                                              : 0.f);
+        tr.offbeats = j.value("offbeats", false);
         track_index[tr.name] = static_cast<int>(sc.tracks.size());
         sc.tracks.push_back(std::move(tr));
     }
@@ -294,11 +358,13 @@ Score expand(const json& comp, const std::string& id) {
     double last_event = 0;
     int last_mel_pitch[64] = {0};
     int last_mel_lane[64] = {0};
+    std::map<std::string, int> heard;  // how often each melody pattern has played
     for (const json& sec : comp.at("sections")) {
         const int bars = sec.at("bars").get<int>();
         const std::string name = sec.value("name", "section");
         const int transpose = sec.value("transpose", 0);
         const float chart_mul = sec.value("chart", default_section_chart(name));
+        const float level = sec.value("level", default_section_level(name));
         const long s0 = step, s1 = step + bars * 16L;
         sc.sections.push_back(
             {name, time_of(s0), time_of(s1), chart_mul, sec.value("preview", false)});
@@ -364,11 +430,13 @@ Score expand(const json& comp, const std::string& id) {
                                         : ch == 'g' ? 0.35f
                                                     : 0.f;
                             if (vel == 0.f) continue;
+                            const float weight_vel = vel;
+                            vel *= level;
                             long st = s0 + b * 16 + k;
                             double t = time_of(st);
                             sc.hits.push_back({tix, d, t, vel});
                             last_event = std::max(last_event, t);
-                            float w = tr.chart * default_drum_weight(d) * vel * chart_mul;
+                            float w = tr.chart * default_drum_weight(d) * weight_vel * chart_mul;
                             if (w > 0)
                                 sc.candidates.push_back(
                                     {t, w, drum_lane(d, static_cast<int>(st)), bar_index + b, k});
@@ -381,6 +449,7 @@ Score expand(const json& comp, const std::string& id) {
             if (tr.role == Role::melody) {
                 int grid = 8;
                 auto toks = parse_melody(pat.get<std::string>(), grid);
+                toks = vary_melody(std::move(toks), grid, heard[it.key() + "/" + pname]++);
                 const int gsteps = 16 / grid;  // sixteenths per token
                 const long ntok = (s1 - s0) / gsteps;
                 for (long k = 0; k < ntok; ++k) {
@@ -392,7 +461,7 @@ Score expand(const json& comp, const std::string& id) {
                     double t = time_of(st), e = time_of(st + len * gsteps);
                     double midi = base + key.degree_semis(m.degree) + m.acc + 12 * m.oct;
                     float vel = m.accent ? 1.f : 0.8f;
-                    sc.notes.push_back({tix, t, (e - t) * 0.92, midi, vel});
+                    sc.notes.push_back({tix, t, (e - t) * 0.92, midi, vel * level});
                     last_event = std::max(last_event, t);
                     if (tr.chart > 0) {
                         int prev = last_mel_pitch[tix % 64];
@@ -464,11 +533,14 @@ Score expand(const json& comp, const std::string& id) {
                         pitches.push_back(voiced[idx % 4] + 12 * (idx / 4));
                     }
                 }
-                for (double p : pitches) sc.notes.push_back({tix, t, (e - t) * 0.95, p, vel});
+                for (double p : pitches)
+                    sc.notes.push_back({tix, t, (e - t) * 0.95, p, vel * level});
                 last_event = std::max(last_event, t);
                 if (tr.chart > 0) {
                     int inbar = static_cast<int>(k % 16);
-                    sc.candidates.push_back({t, tr.chart * vel * chart_mul,
+                    // Off-beat stabs that carry the groove chart like beats.
+                    const float lead = tr.offbeats && inbar % 4 == 2 ? 1.35f : 1.f;
+                    sc.candidates.push_back({t, tr.chart * vel * chart_mul * lead,
                                              static_cast<int>(pitches[0]) % 2,
                                              bar_index + static_cast<int>(k / 16), inbar});
                 }
@@ -493,6 +565,8 @@ Score expand(const json& comp, const std::string& id) {
     sc.chart_right = chart.value("right", 0);
     sc.chart_from = chart.value("from", 1.3);
     sc.first_by = chart.value("first_by", 10.0);
+    sc.max_2s = chart.value("max_2s", 24);
+    sc.lane_gap = std::max(chart.value("lane_gap", 0.1665), 0.1665);
     for (const json& f : chart.value("forced", json::array())) {
         long st = f.at("bar").get<long>() * 16 + f.value("step", 0);
         sc.forced.push_back({time_of(st), f.value("left", 0), f.value("right", 0)});

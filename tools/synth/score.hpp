@@ -39,8 +39,10 @@ struct Track {
     nlohmann::json overrides;  // per-track tweaks of the preset
     int octave = 4;
     float gain = 0.5f, pan = 0.f, reverb = 0.15f, delay = 0.f;
-    float chart = 0.f;  // weight of its onsets as chart candidates
-    bool duck = true;   // follows the kick's sidechain pump
+    float chart = 0.f;      // weight of its onsets as chart candidates
+    bool duck = true;       // follows the kick's sidechain pump
+    float width = 0.f;      // stereo chorus depth: 0 leaves the track as panned
+    bool offbeats = false;  // its off-beat onsets lead the groove and chart as strongly as beats
 };
 
 struct Note {
@@ -93,7 +95,9 @@ struct Score {
     int chart_left = 0, chart_right = 0;
     double fade_out = 0;  // pieces: fade at the end, mastered like previews
     double chart_from = 1.3;
-    double first_by = 10.0;  // each lane has a note by then, so no chart opens on a long silence
+    double first_by = 10.0;    // each lane has a note by then, so no chart opens on a long silence
+    int max_2s = 24;           // most notes in any two seconds: keeps easy songs easy
+    double lane_gap = 0.1665;  // between distinct notes of one lane (at least the playable limit)
 };
 
 // Reads a composition file and expands it; throws std::runtime_error naming the file on a fault.

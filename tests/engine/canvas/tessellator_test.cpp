@@ -157,3 +157,58 @@ TEST(Tessellator, TextIsAlignedInItsBoxAndLandsOnWholePixels) {
 
 }  // namespace
 }  // namespace lf
+
+namespace lf {
+namespace {
+
+// Counts the glyphs asked for, the work of laying text out.
+struct CountingGlyphs : EstimatedGlyphs {
+    std::size_t asked = 0;
+    const GlyphInfo& glyph(int px, char32_t cp) override {
+        ++asked;
+        return EstimatedGlyphs::glyph(px, cp);
+    }
+};
+
+TEST(Tessellator, TextIsLaidOutOnlyWhenItOrItsSizeChanges) {
+    Node root("root");
+    auto* label = root.add<Text>("t", "连击 42", TextStyle{.size = 30});
+    auto* twin = root.add<Text>("u", "连击 42", TextStyle{.size = 30});
+    twin->set_position({0, 100});
+    Tessellator tess;
+    CountingGlyphs glyphs;
+    DrawList list;
+    Mesh mesh;
+    auto frames = [&](int n, Vec2 window = {1280, 720}) {
+        for (int i = 0; i < n; ++i) {
+            build_draw_list(&root, list);
+            tess.run(list, ContentScale::fit(window), glyphs, mesh);
+        }
+    };
+    frames(30);
+    EXPECT_EQ(tess.text_layouts(), 1u);  // both labels, every frame: one layout
+    const std::size_t asked = glyphs.asked;
+    frames(30);
+    EXPECT_EQ(glyphs.asked, asked);
+
+    label->set_text("连击 43");
+    frames(2);
+    EXPECT_EQ(tess.text_layouts(), 2u);
+    label->style().color = Color(1, 0, 0);  // colour is not layout
+    frames(2);
+    EXPECT_EQ(tess.text_layouts(), 2u);
+    frames(2, {1920, 1080});  // a new raster size
+    EXPECT_EQ(tess.text_layouts(), 4u);
+}
+
+TEST(Tessellator, AVeryLongLineCostsOnlyWhatShows) {
+    Node root("root");
+    root.add<Text>("title", std::string(100000, 'W'), TextStyle{.size = 24});
+    const Mesh m = tessellate(root, {1280, 720});
+    // About 1280 / (0.55 x 24) glyphs fit the window, four corners each.
+    EXPECT_LT(m.vertices.size(), 4u * 110);
+    EXPECT_GT(m.vertices.size(), 4u * 90);
+}
+
+}  // namespace
+}  // namespace lf

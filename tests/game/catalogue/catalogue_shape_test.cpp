@@ -163,6 +163,55 @@ TEST_F(ShippedCatalogue, OpeningsAndScreenIds) {
     EXPECT_TRUE(latin && chinese && punct);
 }
 
+// What a player meets in one chart, both lanes together.
+struct Feel {
+    double mean = 0, peak_2s = 0, longest_gap = 0;
+    int longest_run = 0;
+};
+
+Feel feel_of(const SongEntry& s) {
+    std::vector<std::pair<double, int>> all;
+    for (double t : s.a_value) all.push_back({t, 0});
+    for (double t : s.b_value) all.push_back({t, 1});
+    std::sort(all.begin(), all.end());
+    Feel f;
+    f.mean = all.size() / (all.back().first - all.front().first);
+    int run = 0, lane = -1;
+    for (size_t i = 0, a = 0; i < all.size(); ++i) {
+        if (i) f.longest_gap = std::max(f.longest_gap, all[i].first - all[i - 1].first);
+        run = all[i].second == lane ? run + 1 : 1;
+        lane = all[i].second;
+        f.longest_run = std::max(f.longest_run, run);
+        while (all[i].first - all[a].first >= 2.0) ++a;
+        f.peak_2s = std::max(f.peak_2s, (i - a + 1) / 2.0);
+    }
+    return f;
+}
+
+TEST_F(ShippedCatalogue, ChartsKeepMovingAndSwitchLanes) {
+    for (const auto& s : cat->songs) {
+        const Feel f = feel_of(s);
+        EXPECT_LE(f.longest_gap, 6.0) << s.music_name << ": a silence once the chart has begun";
+        EXPECT_LE(f.longest_run, 12) << s.music_name << ": too many notes in one lane in a row";
+    }
+}
+
+TEST_F(ShippedCatalogue, EachAlbumRisesFromEasiestToHardest) {
+    for (const char* stage : {kUp, kNo}) {
+        const auto songs = cat->songs_of(stage);
+        ASSERT_GE(songs.size(), 2u);
+        Feel prev{};
+        for (const SongEntry* s : songs) {
+            const Feel f = feel_of(*s);
+            EXPECT_GT(f.mean, prev.mean) << s->music_name << " is no harder than the song before";
+            prev = f;
+        }
+        const Feel easy = feel_of(*songs.front()), hard = feel_of(*songs.back());
+        EXPECT_GE(hard.mean, 2 * easy.mean) << stage;
+        EXPECT_GE(hard.peak_2s, 2 * easy.peak_2s) << stage;
+    }
+}
+
 // Loader faults: each bad file gives an error that names the file and says what is wrong.
 std::filesystem::path write_temp(const std::string& name, const std::string& text) {
     auto p = std::filesystem::temp_directory_path() / ("lanefall_cat_" + name + ".json");
@@ -223,6 +272,20 @@ TEST(CatalogueLoader, NamesTheFileAndTheFault) {
          doc(R"({"title": "T", "composer": "C", "album_stage": "s/b", "play_screen": "p", "opening": "fade",
          "a_value": [], "b_value": [], "music": "m.ogg", "preview": "p.ogg", "picture": "p.png"})"),
          "unknown album stage"},
+        // numbers beyond a double anywhere, even in a member nothing reads
+        {"huge_number",
+         doc(song(R"("opening": "fade", "a_value": [], "b_value": [], "unused": 1e999)")),
+         "not valid JSON"},
+        {"huge_time", doc(song(R"("opening": "fade", "a_value": [-1e400], "b_value": [])")),
+         "not valid JSON"},
+        {"empty_screen",
+         doc(R"({"title": "Named", "composer": "C", "album_stage": "s/a", "play_screen": "", "opening": "fade",
+         "a_value": [], "b_value": [], "music": "m.ogg", "preview": "p.ogg", "picture": "p.png"})"),
+         "(Named): empty \"play_screen\""},
+        {"fixed_screen",
+         doc(R"({"title": "Named", "composer": "C", "album_stage": "s/a", "play_screen": "ui_bujian/start", "opening": "fade",
+         "a_value": [], "b_value": [], "music": "m.ogg", "preview": "p.ogg", "picture": "p.png"})"),
+         "(Named): \"play_screen\" ui_bujian/start is one of the game's own screens"},
         {"twice",
          doc(song(R"("opening": "fade", "a_value": [], "b_value": [])") + "," +
              song(R"("opening": "fade", "a_value": [], "b_value": [])")),
@@ -231,7 +294,8 @@ TEST(CatalogueLoader, NamesTheFileAndTheFault) {
     for (const auto& c : cases) {
         auto p = write_temp(c.name, c.text);
         try {
-            load_catalogue(p);
+            const std::string_view fixed[] = {"ui_bujian/start", "scene/options"};
+            load_catalogue(p, fixed);
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const CatalogueError& e) {
             std::string what = e.what();

@@ -28,7 +28,7 @@ const Catalogue& catalogue() {
 
 struct Decoded {
     int rate = 0;
-    std::vector<float> mono;
+    std::vector<float> mono, side;
     float peak = 0;
     double rms_db = -200;
 };
@@ -55,6 +55,7 @@ Decoded decode(const std::filesystem::path& file) {
             d.peak = std::max({d.peak, std::fabs(l), std::fabs(r)});
             sq += 0.5 * (double(l) * l + double(r) * r);
             d.mono.push_back(0.5f * (l + r));
+            d.side.push_back(0.5f * (l - r));
         }
         n_all += static_cast<size_t>(n);
     }
@@ -170,6 +171,47 @@ TEST_P(SongRecording, ChartEntriesFallOnHeardOnsets) {
             if (misses > 10) return;
         }
     }
+}
+
+// The mix a player hears on headphones: a stereo image, presence above 2 kHz, and sections that
+// differ in loudness.
+TEST_P(SongRecording, MixIsWideBrightAndBreathes) {
+    const SongEntry& s = catalogue().songs.at(GetParam());
+    Decoded d = decode(content_dir() / s.music);
+    ASSERT_FALSE(d.mono.empty());
+    // Left/right correlation from mid and side power: (M - S) / (M + S).
+    double mid = 0, side = 0;
+    for (size_t i = 0; i < d.mono.size(); ++i) {
+        mid += double(d.mono[i]) * d.mono[i];
+        side += double(d.side[i]) * d.side[i];
+    }
+    EXPECT_LT((mid - side) / (mid + side), 0.92) << "left and right are nearly the same";
+
+    // Power above 2 kHz, from a second-order high-pass (bilinear, Butterworth).
+    const double w = std::tan(M_PI * 2000.0 / d.rate), k = 1 / (1 + std::sqrt(2.0) * w + w * w);
+    const double b0 = k, b1 = -2 * k, a1 = 2 * (w * w - 1) * k,
+                 a2 = (1 - std::sqrt(2.0) * w + w * w) * k;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, high = 0;
+    for (float x : d.mono) {
+        double y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        high += y * y;
+    }
+    EXPECT_GT(high / mid, 0.025) << "too little presence above 2 kHz";
+
+    // Loudness over three-second windows: the loud tenth against the quiet tenth.
+    std::vector<double> windows;
+    const size_t win = 3 * static_cast<size_t>(d.rate);
+    for (size_t a = 0; a + win <= d.mono.size(); a += win / 2) {
+        double e = 0;
+        for (size_t i = a; i < a + win; ++i) e += double(d.mono[i]) * d.mono[i];
+        windows.push_back(10 * std::log10(std::max(e / win, 1e-12)));
+    }
+    std::erase_if(windows, [](double db) { return db < -50; });  // the silence after the end
+    ASSERT_GE(windows.size(), 10u);
+    std::sort(windows.begin(), windows.end());
+    const double range = windows[windows.size() * 9 / 10] - windows[windows.size() / 10];
+    EXPECT_GT(range, 5.0) << "sections barely differ in loudness";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSongs, SongRecording, ::testing::Range(0, 22));

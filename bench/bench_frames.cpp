@@ -1,0 +1,156 @@
+// Whole frames of the real screens on SDL's software renderer drawing into memory: the game built
+// as the program builds it (its route table, the null audio device), the real frame loop, one
+// iteration a frame of 1/60 s. CPU time is the process's, all threads. Counters per screen:
+// entry_ms (the frame that builds the screen and draws it first), median_ms and max_ms over the
+// frames after it.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/platform/font_lookup.hpp"
+#include "engine/platform/main_loop.hpp"
+#include "engine/platform/offscreen_window.hpp"
+#include "game/app/game.hpp"
+#include "game/gameplay/play_screen.hpp"
+#include "game/transition/screen_ids.hpp"
+
+#include "densest_second.hpp"
+
+namespace {
+
+using namespace lanefall;
+constexpr double kFrame = 1.0 / 60.0;
+
+double cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The game, a window in memory and the frame loop over both.
+struct Run {
+    std::filesystem::path data;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<lf::OffscreenWindow> window;
+    std::unique_ptr<lf::MainLoop> loop;
+
+    Run(int width, int height, std::string& error) {
+        data = std::filesystem::temp_directory_path() /
+               ("lanefall-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(data);
+        Options opt;
+        opt.data_dir = data;
+        opt.assets_root = LANEFALL_BUILD_CONTENT_DIR;
+        opt.mute = true;
+        opt.autoplay = true;
+        opt.step_dt = kFrame;
+        game = std::make_unique<Game>(opt);
+        const auto font = lf::find_cjk_font();
+        if (!font) {
+            error = "no CJK font";
+            return;
+        }
+        window = lf::OffscreenWindow::create(width, height, *font, error);
+        if (!window) return;
+        lf::LoopConfig lc;
+        lc.step_dt = kFrame;
+        loop = std::make_unique<lf::MainLoop>(*window, game->tree(), lc);
+    }
+    ~Run() {
+        loop.reset();
+        window.reset();
+        game.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
+    bool ok() const { return loop != nullptr; }
+
+    // Switches to `id` within one frame, as a route does; the CPU time of that frame.
+    double enter(const std::string& id) {
+        const double t0 = cpu_ms();
+        game->tree().change_screen(id);
+        loop->frame(kFrame);
+        return cpu_ms() - t0;
+    }
+    // Steps without drawing (getting a song to its densest second).
+    void run_up(double seconds) {
+        for (double t = 0; t < seconds; t += kFrame) game->tree().step(kFrame);
+    }
+};
+
+enum Screen : int { kStart, kStage, kPlay, kResults };
+const char* const kScreenNames[] = {"start", "stage", "play_densest", "results"};
+
+void BM_Frame(benchmark::State& state) {
+    const auto which = static_cast<Screen>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    std::string error;
+    Run run(width, height, error);
+    if (!run.ok()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const Catalogue& cat = run.game->catalogue();
+    const DensestSecond densest = find_densest(cat);
+    double entry = 0;
+    switch (which) {
+        case kStart:
+            entry = run.enter(screen_id::start);
+            break;
+        case kStage:
+            entry = run.enter(cat.albums.front().stage);
+            break;
+        case kPlay:
+        case kResults: {
+            entry = run.enter(densest.song.play_screen);
+            auto* play = dynamic_cast<PlayScreen*>(run.game->tree().current_screen());
+            if (!play) {
+                state.SkipWithError("no play screen");
+                return;
+            }
+            while (run.game->tree().frozen()) run.game->tree().step(kFrame);
+            // Notes of the densest second start falling 1.3 s before it.
+            run.run_up(std::max(0.0, densest.start - 1.3 - play->time));
+            if (which == kResults) {
+                const double t0 = cpu_ms();
+                play->end();
+                run.loop->frame(kFrame);
+                entry = cpu_ms() - t0;
+            }
+            break;
+        }
+    }
+    std::vector<double> frames;
+    frames.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const double t0 = cpu_ms();
+        run.loop->frame(kFrame);
+        frames.push_back(cpu_ms() - t0);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["entry_ms"] = entry;
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["max_ms"] = frames.back();
+    state.counters["draw_calls"] = static_cast<double>(run.window->renderer().draw_calls());
+    state.SetLabel(std::string(kScreenNames[which]) + " " + std::to_string(width) + "x" +
+                   std::to_string(height));
+}
+
+void screens(benchmark::internal::Benchmark* b) {
+    for (int s : {kStart, kStage, kPlay, kResults})
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
+}
+// Two seconds of frames: the densest second's notes fall through all of them.
+BENCHMARK(BM_Frame)
+    ->Apply(screens)
+    ->ArgNames({"screen", "w", "h"})
+    ->Iterations(120)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
