@@ -13,7 +13,7 @@ MAKEFLAGS  += --no-print-directory
 say     = @printf '==> %s\n' "$(1)"
 quietly = @scripts/quietly $(BUILD)/logs/$(1).log
 
-.PHONY: all deps configure game build run test test-main test-asan bench fuzz install uninstall sync-check clean
+.PHONY: all deps configure game build run test check-format test-main test-asan bench fuzz install uninstall sync-check clean
 
 all: build
 
@@ -40,7 +40,12 @@ build: game
 run: game
 	$(BUILD)/app/lanefall $(ARGS)
 
-test: test-main test-asan
+test: check-format test-main test-asan
+
+# Every tracked C++ file as .clang-format has it; names the files that differ.
+check-format: deps
+	$(call say,Checking the formatting)
+	@scripts/check-format
 
 test-main: build
 	$(call say,Running the tests)

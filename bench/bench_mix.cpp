@@ -7,7 +7,6 @@
 #include <random>
 
 #include "engine/audio/audio_engine.hpp"
-#include "engine/audio/effects.hpp"
 #include "engine/audio/null_audio_device.hpp"
 #include "engine/audio/spectrum_analyzer.hpp"
 #include "engine/audio/vorbis_encode.hpp"
@@ -47,16 +46,13 @@ struct Scene {
     lf::SpectrumAnalyzer* analyzer = nullptr;
 };
 
-// The game's layout with two effects besides the analyzer: a low-pass on the music after it and
-// a compressor on the master bus. A song (48 kHz) and a card preview (44.1 kHz, so resampled)
-// play on the music bus, both looping so the measurement never runs out of song.
+// The game's own layout, the analyzer on the music bus. A song (48 kHz) and a card preview
+// (44.1 kHz, so resampled) play on the music bus, both looping so the measurement never runs out
+// of song.
 Scene& scene() {
     static Scene s = [] {
         Scene sc;
         lf::BusLayout layout = lf::BusLayout::standard();
-        layout.add_effect(
-            kMusic, std::make_unique<lf::BiquadFilter>(lf::BiquadFilter::Mode::LowPass, 6000.0f));
-        layout.add_effect(0, std::make_unique<lf::Compressor>(-10.0f, 3.0f));
         auto dev = std::make_unique<lf::NullAudioDevice>();
         sc.device = dev.get();
         sc.engine = std::make_unique<lf::AudioEngine>(std::move(dev), std::move(layout));

@@ -113,7 +113,7 @@ class AnimationPlayer : public Node {
     double length() const;
     void set_speed(double s) { speed_ = s; }
 
-    Signal<const std::string&> finished{this};
+    Signal<AnimationPlayer, const std::string&> finished{this};
 
     void update(double dt) override;
 

@@ -50,7 +50,7 @@ class StreamPlayer : public Node {
     std::int64_t output_frame_at(double seconds) const;
 
     // The sound ran to its end by itself (not on `stop()`).
-    Signal<> finished{this};
+    Signal<StreamPlayer> finished{this};
 
     void on_enter() override;
 

@@ -21,7 +21,7 @@ class Canvas : public TreeService {
     Vec2 visible_size() const { return view_.visible; }
     double scale() const { return view_.scale; }
     void set_window_size(Vec2 pixels);
-    Signal<> view_changed;
+    Signal<Canvas> view_changed;
 
     // The renderer's glyphs, so that measured text matches drawn text; estimates until one is set.
     GlyphSource& glyphs() { return glyphs_ ? *glyphs_ : estimated_; }

@@ -45,7 +45,7 @@ class ParticleEmitter : public CanvasItem {
     std::size_t alive_count() const { return particles_.size(); }
 
     // A one-shot cycle has emitted everything and its last particle has died.
-    Signal<> finished{this};
+    Signal<ParticleEmitter> finished{this};
 
     void update(double dt) override;
     void draw(DrawContext& ctx) const override;

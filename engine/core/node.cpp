@@ -28,12 +28,10 @@ void Node::mark_dead() {
     for (auto& c : children_) c->mark_dead();
 }
 
-int Node::index_in_parent() const {
-    if (!parent_) return -1;
-    const auto& sib = parent_->children_;
-    for (std::size_t i = 0; i < sib.size(); ++i)
-        if (sib[i].get() == this) return static_cast<int>(i);
-    return -1;
+void NodeDeleter::operator()(Node* node) const {
+    if (!node) return;
+    node->mark_dead();
+    delete node;
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child) {
@@ -48,29 +46,33 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     return raw;
 }
 
-std::unique_ptr<Node> Node::remove_child(Node* child) {
+int Node::index_in_parent() const {
+    if (!parent_) return -1;
+    const auto& sib = parent_->children_;
+    for (std::size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+Node* Node::add_child(DetachedNode child) {
+    return add_child(std::unique_ptr<Node>(child.release()));
+}
+
+DetachedNode Node::remove_child(Node* child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [child](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
-    std::unique_ptr<Node> out = std::move(*it);
+    DetachedNode out(it->release());
     children_.erase(it);
     out->parent_ = nullptr;
     out->leave_tree();
     return out;
 }
 
-void Node::move_child(Node* child, std::size_t to_index) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const auto& c) { return c.get() == child; });
-    if (it == children_.end()) return;
-    std::unique_ptr<Node> owned = std::move(*it);
-    children_.erase(it);
-    to_index = std::min(to_index, children_.size());
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(to_index), std::move(owned));
-}
-
 void Node::enter_tree(SceneTree* tree) {
     tree_ = tree;
+    // Asked to go before it was in a tree (or while out of one): it goes at this frame's end.
+    if (queued_free_) tree->queue_free(this);
     for (auto& c : children_) c->enter_tree(tree);
 }
 

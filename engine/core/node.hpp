@@ -13,6 +13,14 @@
 namespace lf {
 
 class SceneTree;
+class Node;
+
+// Owns a subtree taken out of the tree. Dropping it destroys the subtree as SceneTree::destroy
+// does: every handle into it reads gone and its signals are quiet before any destructor runs.
+struct NodeDeleter {
+    void operator()(Node* node) const;
+};
+using DetachedNode = std::unique_ptr<Node, NodeDeleter>;
 
 enum class FreezeMode {
     Inherit,    // as the parent (the root counts as freezable)
@@ -35,6 +43,7 @@ class Node {
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
     std::size_t child_count() const { return children_.size(); }
     Node* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    // Position among the siblings (drawing order among equals), -1 without a parent.
     int index_in_parent() const;
 
     // Takes ownership; when this node is inside the tree the subtree enters it at once.
@@ -43,9 +52,9 @@ class Node {
     T* add(A&&... args) {
         return static_cast<T*>(add_child(std::make_unique<T>(std::forward<A>(args)...)));
     }
-    // Hands the child back to the caller; it leaves the tree but stays alive.
-    std::unique_ptr<Node> remove_child(Node* child);
-    void move_child(Node* child, std::size_t to_index);
+    Node* add_child(DetachedNode child);
+    // Hands the child back to the caller; it leaves the tree but stays alive until dropped.
+    DetachedNode remove_child(Node* child);
 
     // A slash-separated path of names below this node ("hud/score"); ".." climbs.
     Node* find(std::string_view path) const;
@@ -72,7 +81,8 @@ class Node {
     bool is_frozen() const;
 
     // --- lifetime ---------------------------------------------------------------------------
-    // Destroys this node and its subtree at the end of the current frame.
+    // Destroys this node and its subtree at the end of the current frame, or, when it is not in
+    // the tree yet, at the end of the frame in which it joins it.
     void queue_free();
     bool is_queued_for_deletion() const { return queued_free_; }
     template <class Self = Node>
@@ -99,6 +109,7 @@ class Node {
 
   private:
     friend class SceneTree;
+    friend struct NodeDeleter;
     void enter_tree(SceneTree* tree);
     void run_enter();
     void leave_tree();

@@ -183,8 +183,7 @@ void SceneTree::apply_screen_switch() {
     std::unique_ptr<Node> built = registry_->build(id);
     if (!built) return;
     screen_id_ = id;
-    Node* parent = screen_parent_ ? screen_parent_.get() : root_.get();
-    screen_ = parent->add_child(std::move(built))->handle();
+    screen_ = root_->add_child(std::move(built))->handle();
     screen_changed.emit(screen_id_);
 }
 

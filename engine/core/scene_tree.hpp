@@ -86,21 +86,19 @@ class SceneTree {
     void queue_free(Node* node);
     // Destroys a detached subtree; every handle into it reads as gone before any destructor runs.
     static void destroy(std::unique_ptr<Node> node);
+    static void destroy(DetachedNode node) { node.reset(); }
 
     // --- screens ----------------------------------------------------------------------------
     void set_screen_registry(const ScreenRegistry* registry) { registry_ = registry; }
     const ScreenRegistry* screen_registry() const { return registry_; }
-    // Where screens are attached (the root unless set).
-    void set_screen_parent(Node* parent) {
-        screen_parent_ = parent ? parent->handle() : Handle<Node>();
-    }
     // Queues a switch for the end of the frame; false when no screen has that id.
     bool change_screen(const std::string& id);
     // Switches now (used for the first screen, before any frame).
     bool change_screen_now(const std::string& id);
     Node* current_screen() const { return screen_.get(); }
     const std::string& current_screen_id() const { return screen_id_; }
-    Signal<const std::string&> screen_changed;
+    // After every switch, with the new screen's id.
+    Signal<SceneTree, const std::string&> screen_changed;
 
     // --- services ---------------------------------------------------------------------------
     template <class T>
@@ -159,7 +157,6 @@ class SceneTree {
     std::vector<std::shared_ptr<LifeToken>> free_queue_;
 
     const ScreenRegistry* registry_ = nullptr;
-    Handle<Node> screen_parent_;
     Handle<Node> screen_;
     std::string screen_id_;
     std::optional<std::string> pending_screen_;

@@ -1,4 +1,5 @@
-// The one signal type: connections end when the receiver or the emitter is destroyed.
+// The one signal type: anyone connects, only the owner emits; connections end when the receiver
+// or the emitter is destroyed.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +25,15 @@ class Connection {
     std::shared_ptr<bool> active_;
 };
 
-template <class... Args>
+// `Owner` is the class that declares the signal: only its own code may emit, so no one else can
+// make a button report a press it never had. Classes that must report for it (the interface
+// manager for focus, the overlap pass) go through a private function of the owner.
+template <class Owner, class... Args>
 class Signal {
   public:
-    // An unowned signal emits for as long as it exists.
+    // A signal of an owner that is no node emits for as long as it exists.
     Signal() = default;
-    // An owned signal goes quiet as soon as its owner's teardown begins.
+    // A node's signal goes quiet as soon as the node's teardown begins.
     explicit Signal(const Node* owner) : owner_(life_token_of(owner)) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
@@ -51,6 +55,15 @@ class Signal {
                    [receiver, method](Args... a) { (receiver->*method)(a...); });
     }
 
+    std::size_t connection_count() const {
+        std::size_t n = 0;
+        for (const auto& s : slots_) n += s->usable() ? 1 : 0;
+        return n;
+    }
+
+  private:
+    friend Owner;
+
     void emit(Args... args) {
         if (owner_ && !owner_->node) return;
         auto alive = alive_;
@@ -66,18 +79,6 @@ class Signal {
         if (--emitting_ == 0) compact();
     }
 
-    std::size_t connection_count() const {
-        std::size_t n = 0;
-        for (const auto& s : slots_) n += s->usable() ? 1 : 0;
-        return n;
-    }
-
-    void disconnect_all() {
-        for (auto& s : slots_) *s->active = false;
-        if (emitting_ == 0) slots_.clear();
-    }
-
-  private:
     struct Slot {
         std::function<void(Args...)> fn;
         std::shared_ptr<LifeToken> receiver;  // null when bound to no node

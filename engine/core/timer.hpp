@@ -22,7 +22,7 @@ class Timer : public Node {
     bool is_stopped() const { return !running_; }
     double time_left() const { return running_ ? left_ : 0.0; }
 
-    Signal<> timeout{this};
+    Signal<Timer> timeout{this};
 
     void on_enter() override;
     void update(double dt) override;

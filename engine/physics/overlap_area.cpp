@@ -70,10 +70,7 @@ void OverlapWorld::after_fixed_step() {
         OverlapArea* mon = r.monitor.get();
         OverlapArea* other = r.other.get();
         if (!mon || !other) continue;
-        if (r.entered)
-            mon->area_entered.emit(other);
-        else
-            mon->area_exited.emit(other);
+        mon->report(other, r.entered);
     }
 }
 

@@ -27,12 +27,17 @@ class OverlapArea : public CanvasItem {
     bool monitorable() const { return monitorable_; }
     void set_monitorable(bool m) { monitorable_ = m; }
 
-    Signal<OverlapArea*> area_entered{this};
-    Signal<OverlapArea*> area_exited{this};
+    Signal<OverlapArea, OverlapArea*> area_entered{this};
+    Signal<OverlapArea, OverlapArea*> area_exited{this};
 
     void on_enter() override;
 
   private:
+    friend class OverlapWorld;
+    void report(OverlapArea* other, bool entered) {
+        (entered ? area_entered : area_exited).emit(other);
+    }
+
     Rect rect_;
     bool monitoring_ = true;
     bool monitorable_ = true;

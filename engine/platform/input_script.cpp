@@ -129,12 +129,9 @@ std::optional<InputScript> InputScript::parse(std::istream& in, const std::strin
         if (w.size() < 2) return fail("expected an action after the frame number");
         // The screenshot path is the rest of the line, spaces included.
         std::string rest;
-        if (w.size() > 2) {
-            const auto at =
-                line.find(w[2], line.find(w[1], line.find(w[0]) + w[0].size()) + w[1].size());
-            rest = line.substr(at);
-            rest.erase(rest.find_last_not_of(" \t\r") + 1);
-        }
+        std::istringstream after(line);
+        after >> w[0] >> w[1];
+        if (std::getline(after >> std::ws, rest)) rest.erase(rest.find_last_not_of(" \t\r") + 1);
         if (const std::string e = read_action(w, rest, step, script.steps_); !e.empty())
             return fail(e);
     }

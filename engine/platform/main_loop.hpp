@@ -56,7 +56,7 @@ class MainLoop {
     WindowEvents events_;
     DrawList list_;
     std::uint64_t frames_ = 0;
-    double time_ = 0.0;  // loop seconds, the sum of every frame's dt
+    double time_ = 0.0;         // loop seconds, the sum of every frame's dt
     bool shot_failed_ = false;  // a scripted screenshot could not be written
     ScreenshotWriter shots_;
 };

@@ -44,6 +44,14 @@ bool BaseButton::key_input(const InputEvent& e) {
     return true;
 }
 
+void BaseButton::activate() {
+    if (held_ || disabled()) return;
+    auto self = handle();
+    button_down.emit();
+    if (self) button_up.emit();
+    if (self) pressed.emit();
+}
+
 void BaseButton::cancel_press() {
     held_ = false;
     by_key_ = false;

@@ -14,14 +14,17 @@ class BaseButton : public Control {
     explicit BaseButton(std::string name = "Button");
 
     // The pointer went down on the button, or Enter/Space while it has the focus.
-    Signal<> button_down{this};
+    Signal<BaseButton> button_down{this};
     // The press ended, wherever it ended.
-    Signal<> button_up{this};
+    Signal<BaseButton> button_up{this};
     // Activation: released over the button, or the key that pressed it released.
-    Signal<> pressed{this};
+    Signal<BaseButton> pressed{this};
 
     // Held down right now.
     bool is_pressed() const { return held_; }
+    // Pressed and released at once, as Enter on the focused button would: button_down, button_up,
+    // pressed. For code that plays for the player (the demo bot); nothing while disabled or held.
+    void activate();
 
   protected:
     void pointer_down(Vec2 local) override;

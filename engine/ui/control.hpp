@@ -57,11 +57,11 @@ class Control : public CanvasItem {
     // Shown, enabled, not frozen and inside the tree: may take input.
     bool is_interactive() const;
 
-    Signal<> pointer_entered{this};
-    Signal<> pointer_exited{this};
-    Signal<> focus_entered{this};
-    Signal<> focus_exited{this};
-    Signal<> resized{this};
+    Signal<Control> pointer_entered{this};
+    Signal<Control> pointer_exited{this};
+    Signal<Control> focus_entered{this};
+    Signal<Control> focus_exited{this};
+    Signal<Control> resized{this};
 
   protected:
     // Hooks the interface manager calls; positions are local.
@@ -80,6 +80,9 @@ class Control : public CanvasItem {
   private:
     friend class UiManager;
     UiManager* manager() const;
+    // The manager reports focus and hover through these; no one else can.
+    void report_focus(bool entered) { (entered ? focus_entered : focus_exited).emit(); }
+    void report_pointer(bool entered) { (entered ? pointer_entered : pointer_exited).emit(); }
 
     Vec2 size_;
     FocusMode focus_mode_ = FocusMode::None;

@@ -32,7 +32,7 @@ class Slider : public Control {
     // Where the value sits, 0 at min and 1 at max.
     double ratio() const;
 
-    Signal<double> value_changed{this};
+    Signal<Slider, double> value_changed{this};
 
     void draw(DrawContext& ctx) const override;
 

@@ -30,9 +30,9 @@ void UiManager::set_focus(Control* c) {
     focused_ = c ? c->handle<Control>() : Handle<Control>();
     if (old) {
         old->cancel_press();
-        old->focus_exited.emit();
+        old->report_focus(false);
     }
-    if (c && focused_.alive()) c->focus_entered.emit();
+    if (c && focused_.alive()) c->report_focus(true);
 }
 
 Control* UiManager::control_at(Vec2 p) const {
@@ -110,8 +110,8 @@ void UiManager::set_hovered(Control* c) {
     Control* old = hovered_.get();
     if (c == old) return;
     hovered_ = c ? c->handle<Control>() : Handle<Control>();
-    if (old) old->pointer_exited.emit();
-    if (c && hovered_.alive()) c->pointer_entered.emit();
+    if (old) old->report_pointer(false);
+    if (c && hovered_.alive()) c->report_pointer(true);
 }
 
 void UiManager::pointer_moved(Vec2 p) {

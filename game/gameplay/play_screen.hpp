@@ -47,7 +47,7 @@ class PlayScreen : public basic_scene {
     std::string score_his = "0";
     std::string hited = "0";
 
-    lf::Signal<> end_signal{this};
+    lf::Signal<PlayScreen> end_signal{this};
     lf::Handle<CountdownOverlay> countdown;
     lf::Handle<PauseOverlay> pause_overlay;
 

@@ -29,8 +29,8 @@ class ResultsPanel : public lf::CanvasLayer {
     lf::Handle<lf::Button> again_button;
     lf::Handle<lf::Button> sure_button;
 
-    lf::Signal<> again{this};
-    lf::Signal<> sure{this};
+    lf::Signal<ResultsPanel> again{this};
+    lf::Signal<ResultsPanel> sure{this};
 
     // Fills the four labels and brings the panel into view, marking a new record when this run
     // beat either stored best.

@@ -116,20 +116,20 @@ TEST(PlayScreen, KeysPauseAndContinue) {
         "\n"
         "680 close\n";
     const Result r =
-        run_game("--mute --step-dt 0.0166667 --frames 700 --window 1280x720 --screen " +
+        run_game("--mute --verbose --step-dt 0.0166667 --frames 700 --window 640x360 --screen " +
                      quoted(song.play_screen) + " --data-dir " + quoted((dir / "data").string()) +
                      " " + input_script(dir, script),
                  true);
     EXPECT_EQ(r.status, 0) << r.output;
     Shot paused, still, resumed;
-    paused.scale = still.scale = resumed.scale = 1.0;
+    paused.scale = still.scale = resumed.scale = 0.5;  // a small window keeps the run short
     ASSERT_TRUE(load_png(paused_png, paused.img)) << r.output;
     ASSERT_TRUE(load_png(still_png, still.img)) << r.output;
     ASSERT_TRUE(load_png(resumed_png, resumed.img)) << r.output;
 
     // The pause panel's title "暂停" over the middle of the screen.
     const Rect title{{560, 245}, {160, 60}};
-    EXPECT_GT(paused.brighter(title, 200), 200) << "panel title";
+    EXPECT_GT(paused.brighter(title, 200), 50) << "panel title";
     // Paused: the progress bar did not move between the first two shots.
     const Rect bar{{0, 0}, {1280, 4}};
     const int bar_paused = paused.matching(bar, lf::palette::gold, 60);
@@ -142,7 +142,7 @@ TEST(PlayScreen, KeysPauseAndContinue) {
         << p.r << " " << p.g << " " << p.b << " vs " << q.r << " " << q.g << " " << q.b;
     const int bar_resumed = resumed.matching(bar, lf::palette::gold, 60);
     EXPECT_GT(bar_resumed, bar_paused);
-    EXPECT_LT(bar_resumed, bar_paused + 4 * 1280 * 4 / 60);  // well under four seconds more
+    EXPECT_LT(bar_resumed, bar_paused + 4 * 640 * 2 / 60);  // well under four seconds more
 }
 
 // Leaving the window while the opening countdown runs pauses the run on its panel, however long

@@ -76,6 +76,8 @@ inline Result run_game(const std::string& args, bool display, const std::string&
     // Under the sanitizers, the X11, D-Bus and GL libraries of a real window keep allocations to
     // the end that the leak checker reports; memory errors are still caught. The unit tests run
     // the same drawing code with leak checking on.
+    // The timeout only stops a hung game: a whole song under the sanitizers on a busy machine
+    // takes minutes.
     const std::string env =
         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
         "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";

@@ -105,7 +105,7 @@ TEST(RealWindow, ScriptedInputDrivesTheGameAndVerboseNamesEachScreen) {
     for (const bool display : {true, false}) {
         const auto dir = scratch_dir(display ? "script_x11" : "script_dummy");
         const Result r = run_game(
-            "--mute --verbose --step-dt 0.0166667 --frames 200 --screen "
+            "--mute --verbose --step-dt 0.0166667 --frames 200 --window 640x360 --screen "
             "scene/options --data-dir '" +
                 dir.string() + "' " + input_script(dir, "20 key Escape\n120 close\n"),
             display);

@@ -50,7 +50,8 @@ Layer icon_sample(float x, float y, float px) {
     for (const Lane& lane : {Lane{0.36f, cyan, 0.69f}, Lane{0.64f, magenta, 0.36f}}) {
         const float body = round_rect_distance(x, y, lane.cx, 0.5f, 0.11f, 0.36f, 0.05f);
         const float glow = std::clamp(1 - std::fabs(y - line_y) / 0.35f, 0.f, 1.f);
-        out = over(out, {mix(deep, lane.c, 0.10f + 0.22f * glow * glow), coverage(body, px) * 0.9f});
+        out =
+            over(out, {mix(deep, lane.c, 0.10f + 0.22f * glow * glow), coverage(body, px) * 0.9f});
         // Note: a glowing pill with a bright core.
         const float note = round_rect_distance(x, y, lane.cx, lane.note_y, 0.085f, 0.035f, 0.035f);
         const float halo = std::exp(-std::max(note, 0.f) * std::max(note, 0.f) / 0.0012f);

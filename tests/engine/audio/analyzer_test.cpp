@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/audio/spectrum_analyzer.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lf {
 namespace {

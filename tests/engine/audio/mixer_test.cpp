@@ -5,7 +5,7 @@
 
 #include "engine/audio/decibel.hpp"
 #include "engine/audio/spectrum_analyzer.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lf {
 namespace {

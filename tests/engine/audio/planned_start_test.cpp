@@ -1,7 +1,7 @@
 // Sounds planned at an output frame: they start on that very sample, and positions map back.
 #include <gtest/gtest.h>
 
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lf {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lf {
 namespace {

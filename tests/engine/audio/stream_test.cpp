@@ -7,7 +7,7 @@
 
 #include "engine/audio/resampler.hpp"
 #include "engine/audio/vorbis_decoder.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lf {
 namespace {

@@ -136,6 +136,8 @@ TEST(Frame, ScreenSwitchIsQueuedAndReplacesTheScreenWithAllItOwns) {
     reg.add(stage, [&] { return std::make_unique<Screen>("stage", &entered); });
     reg.add(album, [&] { return std::make_unique<Screen>("album", &entered); });
     h.tree().set_screen_registry(&reg);
+    std::vector<std::string> announced;
+    h.tree().screen_changed.connect([&](const std::string& id) { announced.push_back(id); });
 
     ASSERT_TRUE(h.tree().change_screen_now(album));
     Handle<Node> first = h.tree().current_screen()->handle();
@@ -151,6 +153,8 @@ TEST(Frame, ScreenSwitchIsQueuedAndReplacesTheScreenWithAllItOwns) {
     EXPECT_EQ(h.tree().current_screen_id(), stage);
     EXPECT_TRUE(h.tree().frozen());  // the flag outlives the switch
     EXPECT_EQ(entered, (std::vector<std::string>{"album", "stage"}));
+    // Announced once each, after the new screen has entered; a refused id announces nothing.
+    EXPECT_EQ(announced, (std::vector<std::string>{album, stage}));
 }
 
 TEST(Frame, DeferredCallIsDroppedWhenItsNodeIsGone) {

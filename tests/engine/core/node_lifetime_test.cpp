@@ -14,13 +14,26 @@ namespace {
 struct Probe : Node {
     explicit Probe(std::string n, std::vector<std::string>* log = nullptr)
         : Node(std::move(n)), log(log) {}
-    ~Probe() override { dying.emit(); }
+    ~Probe() override {
+        alive_in_destructor = handle().alive();
+        if (seen) *seen = alive_in_destructor;
+        dying.emit();
+    }
     void on_enter() override {
         if (log) log->push_back(name());
     }
+    void poke(int v) { poked.emit(v); }
     std::vector<std::string>* log;
-    Signal<> dying{this};
-    Signal<int> poked{this};
+    bool* seen = nullptr;  // what the destructor saw of its own handle
+    bool alive_in_destructor = false;
+    Signal<Probe> dying{this};
+    Signal<Probe, int> poked{this};
+};
+
+// Whether code outside the owner can emit `S`.
+template <class S>
+concept EmittableFromOutside = requires(S& s) {
+    s.emit();
 };
 
 TEST(NodeLifetime, DestroyingANodeDestroysItsSubtreeAndHandlesReadGone) {
@@ -58,15 +71,62 @@ TEST(NodeLifetime, QueueFreeWaitsForTheEndOfTheFrame) {
     EXPECT_EQ(h.root()->find("victim"), nullptr);
 }
 
+TEST(NodeLifetime, QueueFreeBeforeEntryFreesOnceTheNodeIsInTheTree) {
+    Harness h;
+    // Asked to go before it joins: it goes at the end of the frame it joined in.
+    auto early = std::make_unique<Node>("early");
+    early->queue_free();
+    Handle<Node> he = h.root()->add_child(std::move(early))->handle();
+    EXPECT_TRUE(he);  // not before the frame ends
+    h.step();
+    EXPECT_FALSE(he);
+    EXPECT_EQ(h.root()->child_count(), 0u);
+
+    // A subtree whose child was queued while detached frees that child only.
+    auto parent = std::make_unique<Node>("parent");
+    parent->add<Node>("child")->queue_free();
+    Node* p = h.root()->add_child(std::move(parent));
+    h.step();
+    EXPECT_EQ(p->child_count(), 0u);
+
+    // Queued, taken out before the frame ended, put back: it still goes.
+    auto* moved = h.root()->add<Node>("moved");
+    Handle<Node> hm = moved->handle();
+    moved->queue_free();
+    DetachedNode out = h.root()->remove_child(moved);
+    h.step();
+    EXPECT_TRUE(hm);
+    p->add_child(std::move(out));
+    h.step();
+    EXPECT_FALSE(hm);
+}
+
+TEST(NodeLifetime, DroppingARemovedChildTearsItDownLikeDestroy) {
+    Harness h;
+    auto* parent = h.root()->add<Probe>("parent");
+    auto* child = parent->add<Probe>("child");
+    bool parent_saw_itself = true, child_saw_itself = true;
+    parent->seen = &parent_saw_itself;
+    child->seen = &child_saw_itself;
+    int heard = 0;
+    parent->dying.connect([&] { ++heard; });
+    Handle<Probe> hc = child->handle<Probe>();
+    h.root()->remove_child(parent);  // dropped at once
+    EXPECT_FALSE(parent_saw_itself);
+    EXPECT_FALSE(child_saw_itself);
+    EXPECT_FALSE(hc);
+    EXPECT_EQ(heard, 0);
+}
+
 TEST(NodeLifetime, ConnectionEndsWithTheReceiver) {
     Harness h;
     auto* emitter = h.root()->add<Probe>("emitter");
     auto* receiver = h.root()->add<Node>("receiver");
     int calls = 0;
     emitter->poked.connect(receiver, [&](int) { ++calls; });
-    emitter->poked.emit(1);
+    emitter->poke(1);
     SceneTree::destroy(h.root()->remove_child(receiver));
-    emitter->poked.emit(2);
+    emitter->poke(2);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(emitter->poked.connection_count(), 0u);
 }
@@ -85,8 +145,25 @@ TEST(NodeLifetime, NothingIsEmittedWhileASubtreeIsTornDown) {
     EXPECT_EQ(heard, 0);
 }
 
+// A signal outside any node, with its owner's way to emit it.
+struct Source {
+    Signal<Source> s;
+    void emit() { s.emit(); }
+};
+
+TEST(NodeLifetime, OnlyTheOwnerEmitsAndOthersConnect) {
+    static_assert(!EmittableFromOutside<Signal<Source>>);
+    static_assert(!EmittableFromOutside<Signal<Probe>>);
+    Source src;
+    int heard = 0;
+    src.s.connect([&] { ++heard; });
+    src.emit();
+    EXPECT_EQ(heard, 1);
+}
+
 TEST(NodeLifetime, DisconnectAndConnectDuringEmission) {
-    Signal<> s;
+    Source src;
+    Signal<Source>& s = src.s;
     int first = 0, second = 0, late = 0;
     Connection c2;
     s.connect([&] {
@@ -95,11 +172,11 @@ TEST(NodeLifetime, DisconnectAndConnectDuringEmission) {
         s.connect([&] { ++late; });
     });
     c2 = s.connect([&] { ++second; });
-    s.emit();
+    src.emit();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(late, 0);  // added during the emission: heard from the next one on
-    s.emit();
+    src.emit();
     EXPECT_EQ(late, 1);
 }
 
@@ -123,6 +200,13 @@ TEST(NodeLifetime, FindByPathWithSpacesAndNonAscii) {
     EXPECT_EQ(h.find("专辑/NO rightcopy_1"), nullptr);
     EXPECT_EQ(b->find("../.."), h.root());
     EXPECT_EQ(h.root()->find_descendant(" NO rightcopy_1"), b);
+    // Sibling order; a removed node has no place.
+    auto* c = a->add<Node>("c");
+    EXPECT_EQ(b->index_in_parent(), 0);
+    EXPECT_EQ(c->index_in_parent(), 1);
+    DetachedNode out = a->remove_child(b);
+    EXPECT_EQ(c->index_in_parent(), 0);
+    EXPECT_EQ(out->index_in_parent(), -1);
 }
 
 TEST(NodeLifetime, Groups) {

@@ -6,7 +6,7 @@
 #include "engine/testing/harness.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/records/world_scr.hpp"
-#include "tests/game/records/records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall {
 namespace {

@@ -19,7 +19,7 @@
 #include "game/gameplay/results_panel.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/zhuanchang_world.hpp"
-#include "tests/game/records/records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall {
 namespace {

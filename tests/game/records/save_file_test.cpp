@@ -13,7 +13,7 @@
 #include "game/records/data_folder_lock.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
-#include "records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall {
 namespace {

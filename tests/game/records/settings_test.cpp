@@ -7,7 +7,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "game/records/world_scr.hpp"
-#include "records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall {
 namespace {

@@ -17,9 +17,9 @@
 #include "game/records/volume_sliders.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/sound/sound_manager.hpp"
-#include "records_fixture.hpp"
-#include "tests/engine/audio/signals.hpp"
-#include "tests/game/sound/ui_sound_probe.hpp"
+#include "tests/support/records_fixture.hpp"
+#include "tests/support/signals.hpp"
+#include "tests/support/ui_sound_probe.hpp"
 
 namespace lanefall {
 namespace {

@@ -5,7 +5,7 @@
 #include "game/records/world_scr.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/tap_offset.hpp"
-#include "tests/game/records/records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ui/button.hpp"
 #include "game/app/game.hpp"
 #include "game/transition/zhuanchang_world.hpp"
-#include "tests/game/records/records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall::testing {
 
@@ -45,7 +45,7 @@ struct GameFixture : ::testing::Test {
     void press(const std::string& name) {
         lf::BaseButton* b = button(name);
         ASSERT_NE(b, nullptr) << name << " on " << screen();
-        b->button_down.emit();
+        b->activate();
     }
     void key(lf::key::Code k) {
         tree().push_input(lf::InputEvent::key_press(k));

@@ -4,10 +4,10 @@
 #include "engine/audio/stream_player.hpp"
 #include "game/records/volume_sliders.hpp"
 #include "game/screens/options_screen.hpp"
-#include "game/transition/screen_ids.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "tests/game/screens/game_fixture.hpp"
-#include "tests/game/sound/ui_sound_probe.hpp"
+#include "tests/support/ui_sound_probe.hpp"
 
 namespace lanefall {
 namespace {

@@ -36,8 +36,7 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     std::size_t direct = 0;
     while (direct < songs.size() && songs[direct]->opening != Opening::direct) ++direct;
     ASSERT_LT(direct, songs.size());
-    button("CarouselContainer/cards/card_" + std::to_string(direct) + "/card_button")
-        ->button_down.emit();
+    button("CarouselContainer/cards/card_" + std::to_string(direct) + "/card_button")->activate();
     tree().step(lf::Harness::kFrame);
     EXPECT_EQ(screen(), songs[direct]->play_screen);
     EXPECT_NE(dynamic_cast<PlayScreen*>(tree().current_screen()), nullptr);
@@ -47,7 +46,7 @@ TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     run(3.0);
     tree().push_input(lf::InputEvent::key_press(lf::key::Escape));
     run(0.1);
-    button("pause/ui_pause/back_button")->button_down.emit();
+    button("pause/ui_pause/back_button")->activate();
     run(0.1);
     EXPECT_EQ(screen(), screen_id::start);
     EXPECT_FALSE(tree().frozen());

@@ -9,8 +9,8 @@
 #include "game/gameplay/play_screen.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
-#include "game/transition/screen_ids.hpp"
 #include "game/screens/start_screen.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "tests/game/screens/game_fixture.hpp"
 
 namespace lanefall {

@@ -5,11 +5,11 @@
 #include "game/effects/anima_button.hpp"
 #include "game/effects/wipe_overlay.hpp"
 #include "game/screens/credits.hpp"
-#include "game/transition/screen_ids.hpp"
 #include "game/screens/thanks_screen.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "tests/game/screens/game_fixture.hpp"
-#include "tests/game/sound/ui_sound_probe.hpp"
+#include "tests/support/ui_sound_probe.hpp"
 
 namespace lanefall {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/selection/spectrum_visualizer.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lanefall {
 namespace {

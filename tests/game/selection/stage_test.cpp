@@ -12,7 +12,7 @@
 #include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
-#include "tests/game/records/records_fixture.hpp"
+#include "tests/support/records_fixture.hpp"
 
 namespace lanefall {
 namespace {
@@ -48,6 +48,14 @@ struct Stage : ::testing::Test {
     }
     int selected() { return stage()->carousel_container->selected_index; }
     bool previewing(int i) { return card(i)->music_card->is_playing(); }
+    // Steps until card i's preview has played to its end, as a player would hear it.
+    void play_to_the_end(int i) {
+        bool ended = false;
+        lf::Connection c = card(i)->music_card->finished.connect([&] { ended = true; });
+        for (int n = 0; n < 60 * 60 && !ended; ++n) tree().step(kFrame);
+        c.disconnect();
+        ASSERT_TRUE(ended) << "the preview never ended";
+    }
     void key(lf::key::Code k) {
         tree().push_input(lf::InputEvent::key_press(k));
         tree().push_input(lf::InputEvent::key_release(k));
@@ -135,9 +143,9 @@ TEST_F(Stage, APreviewThatEndsStartsAgainAfterTheDelayOnlyOnTheCurrentCard) {
     run(0.6);
     ASSERT_TRUE(previewing(0));
     run(1.0);
-    card(0)->music_card->stop();
-    card(0)->music_card->finished.emit();  // as at the end of its sound
-    EXPECT_NEAR(stage()->music_prepare->time_left(), wutai::kPreviewDelay, 1e-9);
+    play_to_the_end(0);
+    // The delay starts as the sound ends, within the frame that heard it end.
+    EXPECT_NEAR(stage()->music_prepare->time_left(), wutai::kPreviewDelay, kFrame + 1e-9);
     run(0.6);
     EXPECT_TRUE(previewing(0));
     EXPECT_LT(card(0)->music_card->playback_position(), 0.2);
@@ -145,9 +153,11 @@ TEST_F(Stage, APreviewThatEndsStartsAgainAfterTheDelayOnlyOnTheCurrentCard) {
     key(lf::key::Right);
     run(0.6);
     ASSERT_TRUE(stage()->music_prepare->is_stopped());
-    card(0)->music_card->finished.emit();
-    EXPECT_TRUE(stage()->music_prepare->is_stopped());
     EXPECT_TRUE(previewing(1));
+    card(0)->music_card->start();
+    play_to_the_end(0);
+    run(wutai::kPreviewDelay + 0.2);
+    EXPECT_FALSE(previewing(0));
 }
 
 TEST_F(Stage, TheLayoutFollowsTheWindow) {
@@ -315,7 +325,7 @@ TEST_F(Stage, BackLeadsUpOneLevel) {
     EXPECT_EQ(stage()->card_box()->child_count(), 2u);
     // An album card fades out to its stage.
     auto* second = dynamic_cast<basic_card*>(stage()->card_box()->child(1));
-    second->card_button->button_down.emit();
+    second->card_button->activate();
     run_until(screen_id::stage_no);
     EXPECT_EQ(tree().current_screen_id(), screen_id::stage_no);
     // The stage's back fades out to the album screen...
@@ -348,7 +358,7 @@ TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
     play->set_score(4321);
     play->high_hited = 87;
     play->end();
-    play->anima_end->sure_button->button_down.emit();
+    play->anima_end->sure_button->activate();
     run_until(screen_id::stage_up);
     ASSERT_NE(songs(), nullptr);
     tree().step(kFrame);

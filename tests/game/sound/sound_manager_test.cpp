@@ -15,7 +15,7 @@
 #include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/records/world_scr.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include "tests/support/signals.hpp"
 
 namespace lanefall {
 namespace {

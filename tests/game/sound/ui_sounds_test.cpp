@@ -7,8 +7,8 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_manager.hpp"
 #include "game/sound/sound_manager.hpp"
-#include "tests/engine/audio/signals.hpp"
-#include "tests/game/sound/ui_sound_probe.hpp"
+#include "tests/support/signals.hpp"
+#include "tests/support/ui_sound_probe.hpp"
 
 namespace lanefall {
 namespace {

@@ -1,4 +1,4 @@
-// Test signals and a pulled-by-hand engine, shared by the audio tests.
+// Test signals and a pulled-by-hand audio engine, for every test that plays sound.
 #pragma once
 
 #include <cmath>
