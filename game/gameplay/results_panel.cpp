@@ -49,12 +49,12 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
 
     const Vec2 button_size{230, 64};
     auto* again_b = panel->add<lf::Button>("again_button", "再来一次");
-    again_b->set_rect({{size.x / 2 - 14 - button_size.x, 320}, button_size});
+    again_b->set_rect({{size.x / 2 - 14 - button_size.x, 336}, button_size});
     again_b->set_focus_mode(lf::FocusMode::All);
     again_b->button_down.connect(this, [this] { again.emit(); });
     again_button = again_b->handle<lf::Button>();
     auto* sure_b = panel->add<lf::Button>("sure_button", "确定");
-    sure_b->set_rect({{size.x / 2 + 14, 320}, button_size});
+    sure_b->set_rect({{size.x / 2 + 14, 336}, button_size});
     sure_b->set_focus_mode(lf::FocusMode::All);
     sure_b->button_down.connect(this, [this] { sure.emit(); });
     sure_button = sure_b->handle<lf::Button>();
@@ -64,7 +64,7 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
     }
     auto* hint = panel->add<lf::Label>(
         "hint", "", lf::TextStyle{.size = 20, .color = dim, .h_align = lf::HAlign::Center});
-    hint->set_rect({{0, 404}, {size.x, 30}});
+    hint->set_rect({{0, 414}, {size.x, 30}});
     hint_ = hint->handle<lf::Label>();
     update_hint();
 

@@ -93,7 +93,8 @@ void TimingMeter::show_on(ResultsPanel& panel) const {
                                                   .color = lf::palette::text_dim,
                                                   .h_align = lf::HAlign::Center,
                                                   .v_align = lf::VAlign::Center});
-        label->set_rect({{0, 286}, {640, 30}});
+        // Between the figures and the buttons, clear of both.
+        label->set_rect({{0, 288}, {640, 28}});
     }
     label->set_text(summary(figures()));
 }
