@@ -1,6 +1,7 @@
 #include "game/selection/card_media.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/log/log.hpp"
@@ -81,6 +82,81 @@ lf::Image soften_for_backdrop(const lf::Image& src, int width) {
                               night[2] + (px[t + 2] - night[2]) * keep, 1.f));
         }
     return out;
+}
+
+lf::Image scale_to_cover(const lf::Image& src, int width, int height) {
+    if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return {};
+    const double k = std::max(double(width) / src.width, double(height) / src.height);
+    const double ox = (src.width - width / k) / 2, oy = (src.height - height / k) / 2;
+    // Each target pixel's centre in source pixels, split into the two neighbours and a weight.
+    struct Tap {
+        int i0, i1;
+        int w1;  // weight of i1, of 256
+    };
+    const auto taps = [k](int n, int limit, double origin) {
+        std::vector<Tap> t(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double at = std::clamp(origin + (i + 0.5) / k - 0.5, 0.0, limit - 1.0);
+            const int i0 = static_cast<int>(at);
+            t[i] = {i0, std::min(i0 + 1, limit - 1),
+                    static_cast<int>(std::lround((at - i0) * 256))};
+        }
+        return t;
+    };
+    const std::vector<Tap> xs = taps(width, src.width, ox), ys = taps(height, src.height, oy);
+    lf::Image out(width, height);
+    const auto px = [&](int x, int y) {
+        return &src.rgba[(static_cast<std::size_t>(y) * src.width + x) * 4];
+    };
+    for (int y = 0; y < height; ++y) {
+        const Tap ty = ys[y];
+        std::uint8_t* o = &out.rgba[static_cast<std::size_t>(y) * width * 4];
+        for (int x = 0; x < width; ++x, o += 4) {
+            const Tap tx = xs[x];
+            const std::uint8_t *a = px(tx.i0, ty.i0), *b = px(tx.i1, ty.i0), *c = px(tx.i0, ty.i1),
+                               *d = px(tx.i1, ty.i1);
+            for (int ch = 0; ch < 4; ++ch) {
+                const int top = a[ch] * (256 - tx.w1) + b[ch] * tx.w1;
+                const int bottom = c[ch] * (256 - tx.w1) + d[ch] * tx.w1;
+                o[ch] = static_cast<std::uint8_t>(
+                    (top * (256 - ty.w1) + bottom * ty.w1 + (1 << 15)) >> 16);
+            }
+        }
+    }
+    return out;
+}
+
+lf::TextureRef CardMedia::backdrop_sized(const lf::TextureRef& soft, lf::Vec2 pixels) {
+    if (!soft || !soft->image()) return nullptr;
+    const int w = static_cast<int>(std::lround(pixels.x)),
+              h = static_cast<int>(std::lround(pixels.y));
+    if (w <= 0 || h <= 0) return nullptr;
+    ++asks_;
+    for (Sized& s : sized_) {
+        if (s.soft_id != soft->id() || s.width != w || s.height != h) continue;
+        s.used = asks_;
+        if (!s.texture && s.pending.valid() &&
+            s.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            s.texture = lf::Texture::from_image(s.pending.get());
+        return s.texture;
+    }
+    // Room for the new one: the least recently asked for that is done goes.
+    if (sized_.size() >= kSizedKept) {
+        auto old = sized_.end();
+        for (auto it = sized_.begin(); it != sized_.end(); ++it)
+            if (!it->pending.valid() && (old == sized_.end() || it->used < old->used)) old = it;
+        if (old == sized_.end()) return nullptr;  // all still being made: ask again next frame
+        sized_.erase(old);
+    }
+    Sized s;
+    s.soft_id = soft->id();
+    s.width = w;
+    s.height = h;
+    s.used = asks_;
+    s.pending = std::async(std::launch::async,
+                           [soft, w, h] { return scale_to_cover(*soft->image(), w, h); });
+    sized_.push_back(std::move(s));
+    return nullptr;
 }
 
 lf::TextureRef CardMedia::picture(const std::filesystem::path& file) {

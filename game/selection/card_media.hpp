@@ -2,10 +2,13 @@
 // to a selection screen: coming back after a song decodes nothing again.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/texture.hpp"
@@ -25,6 +28,11 @@ class CardMedia : public lf::TreeService {
     // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
     // decoded. Decoded on first request only.
     lf::TextureRef backdrop(const lf::TextureRef& picture);
+    // The softened background `soft` (from backdrop()) scaled to cover `pixels` exactly, so the
+    // renderer copies it 1:1 instead of enlarging it every frame. Made on a worker thread: null
+    // until it is ready, and the caller draws `soft` enlarged meanwhile. Only the last few sizes
+    // asked for are kept (each is a window of pixels).
+    lf::TextureRef backdrop_sized(const lf::TextureRef& soft, lf::Vec2 pixels);
     // The preview stream at `file`, kept compressed in memory; null when it cannot be read.
     std::shared_ptr<const lf::AudioStream> preview(const std::filesystem::path& file);
 
@@ -36,10 +44,25 @@ class CardMedia : public lf::TreeService {
     std::map<std::string, lf::TextureRef> backdrops_;
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
     int decodes_ = 0;
+
+    struct Sized {
+        std::uint64_t soft_id = 0;
+        int width = 0, height = 0;
+        std::future<lf::Image> pending;
+        lf::TextureRef texture;
+        std::uint64_t used = 0;
+    };
+    static constexpr std::size_t kSizedKept = 3;
+    std::vector<Sized> sized_;
+    std::uint64_t asks_ = 0;
 };
 
 // The softened background made from a picture's pixels: shrunk to `width` wide by averaging,
 // blurred, darkened toward the night colour, with darker edges. Pure, for tests.
 lf::Image soften_for_backdrop(const lf::Image& picture, int width);
+
+// `src` scaled bilinearly to `width` x `height`, keeping its proportions and cutting what
+// overhangs equally on both sides, as a picture covering that area is drawn. Pure, for tests.
+lf::Image scale_to_cover(const lf::Image& src, int width, int height);
 
 }  // namespace lanefall

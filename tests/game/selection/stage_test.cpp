@@ -363,3 +363,32 @@ TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
 
 }  // namespace
 }  // namespace lanefall
+
+// The backdrop at window size must show the same part of the picture as the enlarged one: the
+// middle, cut equally on the overhanging sides.
+TEST(ScaleToCover, KeepsTheMiddleAndCutsTheOverhangEvenly) {
+    // Four columns (wide) of distinct greys; a square target keeps the middle two.
+    lf::Image wide(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) wide.set(x, y, lf::Color(x / 3.f, x / 3.f, x / 3.f, 1));
+    const lf::Image sq = lanefall::scale_to_cover(wide, 2, 2);
+    ASSERT_EQ(sq.width, 2);
+    ASSERT_EQ(sq.height, 2);
+    EXPECT_EQ(sq.rgba[0], wide.rgba[1 * 4]);
+    EXPECT_EQ(sq.rgba[4], wide.rgba[2 * 4]);
+    EXPECT_EQ(sq.rgba[8], sq.rgba[0]);
+
+    // Enlarged 4x, the edges hold and the steps in between are even.
+    const lf::Image big = lanefall::scale_to_cover(wide, 16, 4);
+    for (int x = 0; x < 16; ++x) {
+        const int v = big.rgba[x * 4];
+        if (x > 0) EXPECT_GE(v, big.rgba[(x - 1) * 4]) << x;
+        EXPECT_EQ(big.rgba[(3 * 16 + x) * 4], v) << x;
+    }
+    EXPECT_EQ(big.rgba[0], 0);
+    EXPECT_EQ(big.rgba[15 * 4], 255);
+
+    for (auto [w, h] : {std::pair{0, 4}, {4, 0}})
+        EXPECT_EQ(lanefall::scale_to_cover(wide, w, h).width, 0);
+    EXPECT_EQ(lanefall::scale_to_cover(lf::Image{}, 4, 4).width, 0);
+}
