@@ -90,18 +90,42 @@ RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diam
     };
     // Texture coordinates stay inside 0..1 (software renderers refuse others); at this many
     // segments the chords cut less than a pixel off the round edge.
-    const double outer = 1.0;
+    // The band in three rings of cells, so more of it can be left out behind the card.
+    constexpr int kRadialSteps = 3;
     for (int i = 0; i < kSegments; ++i) {
         const double a0 = 2 * std::numbers::pi * i / kSegments;
         const double a1 = 2 * std::numbers::pi * (i + 1) / kSegments;
-        const lf::Vertex2D p[4] = {vertex(a0, inner), vertex(a0, outer), vertex(a1, outer),
-                                   vertex(a1, inner)};
-        mesh_.insert(mesh_.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+        for (int j = 0; j < kRadialSteps; ++j) {
+            const double k0 = inner + (1.0 - inner) * j / kRadialSteps;
+            const double k1 = inner + (1.0 - inner) * (j + 1) / kRadialSteps;
+            const lf::Vertex2D p[4] = {vertex(a0, k0), vertex(a0, k1), vertex(a1, k1),
+                                       vertex(a1, k0)};
+            mesh_.insert(mesh_.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+        }
     }
 }
 
 void RingOrnament::draw(lf::DrawContext& ctx) const {
-    if (texture_) ctx.triangles(mesh_, texture_.get());
+    if (!texture_) return;
+    if (hidden_behind_.size.x <= 0 || hidden_behind_.size.y <= 0) {
+        ctx.triangles(mesh_, texture_.get());
+        return;
+    }
+    // A cell lies wholly behind the rectangle when its four corners do (both are convex); the
+    // ring turns, so which cells those are changes every frame.
+    const lf::Transform2D t = local_transform();
+    const lf::Rect& r = hidden_behind_;
+    const auto behind = [&](const lf::Vertex2D& v) {
+        const Vec2 p = t.apply(v.pos);
+        return p.x >= r.left() && p.x <= r.right() && p.y >= r.top() && p.y <= r.bottom();
+    };
+    shown_.clear();
+    for (std::size_t i = 0; i + 6 <= mesh_.size(); i += 6) {
+        const lf::Vertex2D* c = &mesh_[i];
+        if (behind(c[0]) && behind(c[1]) && behind(c[2]) && behind(c[5])) continue;
+        shown_.insert(shown_.end(), c, c + 6);
+    }
+    if (!shown_.empty()) ctx.triangles(shown_, texture_.get());
 }
 
 CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
@@ -238,6 +262,14 @@ void card_music_show::on_enter() {
 void card_music_show::update(double dt) {
     basic_card::update(dt);
     if (!can_xuanzhuan_) return;
+    // While the card shows solid, what of the rings lies behind its picture is not drawn.
+    const lf::ImageRect* pic = texture_rect.get();
+    const bool solid = pic && pic->texture() && pic->visible() &&
+                       pic->global_modulate().a >= 0.999f && card_button->visible();
+    const Rect hidden =
+        solid ? Rect{card_button->position() + pic->position(), pic->size()} : Rect{};
+    for (RingOrnament* r : {waishi.get(), waishi_2.get()})
+        if (r) r->set_hidden_behind(hidden);
     const double step = speed_rad * dt;
     if (auto* r = waishi.get()) r->set_rotation_degrees(r->rotation_degrees() + step);
     if (auto* r = waishi_2.get()) r->set_rotation_degrees(r->rotation_degrees() - step);

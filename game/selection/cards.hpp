@@ -44,11 +44,17 @@ class RingOrnament : public lf::Control {
   public:
     RingOrnament(std::string name, lf::TextureRef texture, double diameter, double inner = 0.66);
     const lf::TextureRef& texture() const { return texture_; }
+    // An opaque rectangle in front of the ring, in its parent's coordinates (the card's picture):
+    // the parts of the band wholly behind it are left out, so they cost nothing to draw. Empty
+    // when nothing in front is opaque.
+    void set_hidden_behind(lf::Rect r) { hidden_behind_ = r; }
     void draw(lf::DrawContext& ctx) const override;
 
   private:
     lf::TextureRef texture_;
-    std::vector<lf::Vertex2D> mesh_;
+    std::vector<lf::Vertex2D> mesh_;  // cells of six vertices each
+    lf::Rect hidden_behind_;
+    mutable std::vector<lf::Vertex2D> shown_;
 };
 
 // The card's face: an image button that draws the card's shadow and frame around its children.

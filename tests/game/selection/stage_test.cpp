@@ -9,6 +9,7 @@
 #include "game/gameplay/results_panel.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/selection/card_media.hpp"
+#include "game/selection/cards.hpp"
 #include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -391,4 +392,45 @@ TEST(ScaleToCover, KeepsTheMiddleAndCutsTheOverhangEvenly) {
     for (auto [w, h] : {std::pair{0, 4}, {4, 0}})
         EXPECT_EQ(lanefall::scale_to_cover(wide, w, h).width, 0);
     EXPECT_EQ(lanefall::scale_to_cover(lf::Image{}, 4, 4).width, 0);
+}
+
+// Cells of a turning ring behind the card's picture are left out, and only those: every cell
+// drawn reaches outside the picture, and the cells left out all lie inside it.
+TEST(RingOrnament, LeavesOutOnlyWhatLiesBehindTheCard) {
+    lf::Image px(4, 4);
+    lanefall::RingOrnament ring("ring", lf::Texture::from_image(px), 400);
+    ring.set_position({24, -74});  // centred on a 448x252 card
+    const lf::Rect card{{0, 0}, {448, 252}};
+    const auto drawn = [&] {
+        lf::DrawList list;
+        lf::DrawContext ctx(list, {}, {}, &ring);
+        ring.draw(ctx);
+        return list.vertices;
+    };
+    ring.set_hidden_behind({});
+    const std::vector<lf::Vertex2D> all = drawn();
+    for (double degrees : {0.0, 17.0, 90.0, 211.5}) {
+        ring.set_rotation_degrees(degrees);
+        ring.set_hidden_behind(card);
+        const std::vector<lf::Vertex2D> some = drawn();
+        EXPECT_LT(some.size(), all.size() * 0.75) << degrees;
+        const lf::Transform2D t = ring.local_transform();
+        const auto inside = [&](const lf::Vertex2D& v) {
+            const lf::Vec2 p = t.apply(v.pos);
+            return p.x >= card.left() && p.x <= card.right() && p.y >= card.top() &&
+                   p.y <= card.bottom();
+        };
+        std::size_t drawn_cells = 0, hidden_cells = 0;
+        for (std::size_t i = 0; i + 6 <= all.size(); i += 6) {
+            const bool hidden =
+                inside(all[i]) && inside(all[i + 1]) && inside(all[i + 2]) && inside(all[i + 5]);
+            (hidden ? hidden_cells : drawn_cells)++;
+        }
+        EXPECT_EQ(some.size(), drawn_cells * 6) << degrees;
+        EXPECT_GT(hidden_cells, 0u) << degrees;
+        for (std::size_t i = 0; i + 6 <= some.size(); i += 6)
+            EXPECT_FALSE(inside(some[i]) && inside(some[i + 1]) && inside(some[i + 2]) &&
+                         inside(some[i + 5]))
+                << degrees << " cell " << i / 6;
+    }
 }
