@@ -6,6 +6,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/platform/image_file.hpp"
+#include "game/selection/cards.hpp"
 
 namespace lanefall {
 
@@ -186,6 +187,18 @@ lf::TextureRef CardMedia::backdrop(const lf::TextureRef& picture) {
         lf::log_error("cannot decode image %s: %s", picture->path().c_str(), error.c_str());
     backdrops_.emplace(key, t);
     return t;
+}
+
+std::shared_ptr<const std::vector<bool>> CardMedia::ring_art(const lf::TextureRef& ring) {
+    if (!ring || ring->path().empty()) return nullptr;
+    const std::string key = key_of(ring->path());
+    if (auto it = ring_art_.find(key); it != ring_art_.end()) return it->second;
+    lf::Image img;
+    std::shared_ptr<const std::vector<bool>> cells;
+    if (lf::read_png(ring->path(), img))
+        cells = std::make_shared<const std::vector<bool>>(ring_cells_with_art(img));
+    ring_art_.emplace(key, cells);
+    return cells;
 }
 
 std::shared_ptr<const lf::AudioStream> CardMedia::preview(const std::filesystem::path& file) {

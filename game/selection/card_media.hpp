@@ -33,6 +33,9 @@ class CardMedia : public lf::TreeService {
     // until it is ready, and the caller draws `soft` enlarged meanwhile. Only the last few sizes
     // asked for are kept (each is a window of pixels).
     lf::TextureRef backdrop_sized(const lf::TextureRef& soft, lf::Vec2 pixels);
+    // Which cells of the ring picture hold anything (ring_cells_with_art), worked out once per
+    // run; null when it cannot be decoded (the whole band is drawn then).
+    std::shared_ptr<const std::vector<bool>> ring_art(const lf::TextureRef& ring);
     // The preview stream at `file`, kept compressed in memory; null when it cannot be read.
     std::shared_ptr<const lf::AudioStream> preview(const std::filesystem::path& file);
 
@@ -43,6 +46,7 @@ class CardMedia : public lf::TreeService {
     std::map<std::string, lf::TextureRef> pictures_;
     std::map<std::string, lf::TextureRef> backdrops_;
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
+    std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
     int decodes_ = 0;
 
     struct Sized {

@@ -76,12 +76,42 @@ void PreviewPlayer::update(double dt) {
     set_volume_db(kFadeFloorDb * (1.0 - fade_));
 }
 
-RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter, double inner)
+std::vector<bool> ring_cells_with_art(const lf::Image& ring) {
+    constexpr int kSegments = RingOrnament::kSegments, kSteps = RingOrnament::kRadialSteps;
+    std::vector<bool> cells(static_cast<std::size_t>(kSegments) * kSteps, false);
+    if (ring.width <= 0 || ring.height <= 0) return cells;
+    const double inner = RingOrnament::kInner;
+    const auto mark = [&](double u, double v) {
+        const double x = u / ring.width * 2 - 1, y = v / ring.height * 2 - 1;
+        const double k = std::hypot(x, y);
+        const double step = (k - inner) / (1 - inner) * kSteps;
+        if (step < -0.5 || step >= kSteps + 0.5) return;
+        double a = std::atan2(y, x);
+        if (a < 0) a += 2 * std::numbers::pi;
+        const int seg =
+            std::min(kSegments - 1, static_cast<int>(a / (2 * std::numbers::pi) * kSegments));
+        // A little past the band still reaches its edge cells (the chords cut inside the circle).
+        const int j = std::clamp(static_cast<int>(std::floor(step)), 0, kSteps - 1);
+        cells[static_cast<std::size_t>(seg) * kSteps + j] = true;
+    };
+    for (int y = 0; y < ring.height; ++y)
+        for (int x = 0; x < ring.width; ++x) {
+            if (ring.rgba[(static_cast<std::size_t>(y) * ring.width + x) * 4 + 3] == 0) continue;
+            // The texel's corners and middle: whatever cell it touches keeps it.
+            for (auto [du, dv] :
+                 {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}, {0.5, 0.5}})
+                mark(x + du, y + dv);
+        }
+    return cells;
+}
+
+RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter,
+                           std::shared_ptr<const std::vector<bool>> art)
     : lf::Control(std::move(name)), texture_(std::move(texture)) {
+    const double inner = kInner;
     set_size({diameter, diameter});
     set_pivot({diameter / 2, diameter / 2});
     set_mouse_filter(lf::MouseFilter::Ignore);
-    constexpr int kSegments = 72;
     const double r = diameter / 2;
     const auto vertex = [&](double a, double k) {
         const double x = std::cos(a) * k, y = std::sin(a) * k;
@@ -91,11 +121,13 @@ RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diam
     // Texture coordinates stay inside 0..1 (software renderers refuse others); at this many
     // segments the chords cut less than a pixel off the round edge.
     // The band in three rings of cells, so more of it can be left out behind the card.
-    constexpr int kRadialSteps = 3;
     for (int i = 0; i < kSegments; ++i) {
         const double a0 = 2 * std::numbers::pi * i / kSegments;
         const double a1 = 2 * std::numbers::pi * (i + 1) / kSegments;
         for (int j = 0; j < kRadialSteps; ++j) {
+            if (art && art->size() == static_cast<std::size_t>(kSegments) * kRadialSteps &&
+                !(*art)[static_cast<std::size_t>(i) * kRadialSteps + j])
+                continue;
             const double k0 = inner + (1.0 - inner) * j / kRadialSteps;
             const double k1 = inner + (1.0 - inner) * (j + 1) / kRadialSteps;
             const lf::Vertex2D p[4] = {vertex(a0, k0), vertex(a0, k1), vertex(a1, k1),
@@ -221,7 +253,8 @@ void basic_card::open() {
 card_music_show::card_music_show(const SongEntry& song, lf::TextureRef picture,
                                  std::shared_ptr<const lf::AudioStream> preview,
                                  lf::TextureRef ring_outer, lf::TextureRef ring_inner,
-                                 CardLook look)
+                                 CardLook look, std::shared_ptr<const std::vector<bool>> outer_art,
+                                 std::shared_ptr<const std::vector<bool>> inner_art)
     : basic_card("card", std::move(picture), std::move(preview),
                  [&] {
                      look.title = song.music_name;
@@ -234,14 +267,15 @@ card_music_show::card_music_show(const SongEntry& song, lf::TextureRef picture,
       opening_(song.opening) {
     // The rings stand behind the picture, larger than it, so they show as arcs around it.
     const Vec2 centre = look.size * 0.5;
-    const auto ring = [&](const char* name, lf::TextureRef tex, double diameter) {
-        auto* r = behind_face()->add<RingOrnament>(name, std::move(tex), diameter);
+    const auto ring = [&](const char* name, lf::TextureRef tex, double diameter,
+                          std::shared_ptr<const std::vector<bool>> art) {
+        auto* r = behind_face()->add<RingOrnament>(name, std::move(tex), diameter, std::move(art));
         r->set_position(centre - Vec2{diameter, diameter} * 0.5);
         return r->handle<RingOrnament>();
     };
     // Named as the card layout names them: `waishi` and `waishi2`.
-    waishi = ring("waishi", std::move(ring_outer), look.size.x * 0.98);
-    waishi_2 = ring("waishi2", std::move(ring_inner), look.size.x * 0.8);
+    waishi = ring("waishi", std::move(ring_outer), look.size.x * 0.98, std::move(outer_art));
+    waishi_2 = ring("waishi2", std::move(ring_inner), look.size.x * 0.8, std::move(inner_art));
 }
 
 void card_music_show::set_can_xuanzhuan(bool on) {

@@ -76,13 +76,15 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
     c.warparound_height = 34;
     const lf::TextureRef outer = media.picture(file_of(assets, content::ui_picture("ring_outer")));
     const lf::TextureRef inner = media.picture(file_of(assets, content::ui_picture("ring_inner")));
+    const auto outer_art = media.ring_art(outer), inner_art = media.ring_art(inner);
     CardLook look;
     look.accent = album_accent(catalogue, stage);
     look.bar_height = kBarHeight;
     for (std::size_t i = 0; i < songs.size(); ++i) {
         auto card = std::make_unique<card_music_show>(
             *songs[i], media.picture(file_of(assets, songs[i]->picture)),
-            media.preview(file_of(assets, songs[i]->preview)), outer, inner, look);
+            media.preview(file_of(assets, songs[i]->preview)), outer, inner, look, outer_art,
+            inner_art);
         card->set_name("card_" + std::to_string(i));
         add_card(std::move(card));
     }

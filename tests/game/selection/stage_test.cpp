@@ -434,3 +434,27 @@ TEST(RingOrnament, LeavesOutOnlyWhatLiesBehindTheCard) {
                 << degrees << " cell " << i / 6;
     }
 }
+
+// Only cells a visible texel touches stay in the band; a clear picture leaves none.
+TEST(RingOrnament, KeepsOnlyTheCellsWithArt) {
+    using lanefall::RingOrnament;
+    lf::Image ring(64, 64);
+    const std::vector<bool> none = lanefall::ring_cells_with_art(ring);
+    EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
+    // One texel on the right, just below the middle, in the outermost step: angle ~0.
+    ring.set(61, 32, lf::Color(1, 1, 1, 0.1f));
+    const auto cells =
+        std::make_shared<const std::vector<bool>>(lanefall::ring_cells_with_art(ring));
+    const auto at = [&](int seg, int step) {
+        return (*cells)[static_cast<std::size_t>(seg) * RingOrnament::kRadialSteps + step];
+    };
+    EXPECT_TRUE(at(0, RingOrnament::kRadialSteps - 1));
+    const auto kept = std::count(cells->begin(), cells->end(), true);
+    EXPECT_GE(kept, 1);
+    EXPECT_LE(kept, 4);
+    RingOrnament drawn("ring", lf::Texture::from_image(ring), 200, cells);
+    lf::DrawList list;
+    lf::DrawContext ctx(list, {}, {}, &drawn);
+    drawn.draw(ctx);
+    EXPECT_EQ(list.vertices.size(), static_cast<std::size_t>(kept) * 6);
+}
