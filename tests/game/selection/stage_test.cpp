@@ -383,7 +383,9 @@ TEST(ScaleToCover, KeepsTheMiddleAndCutsTheOverhangEvenly) {
     const lf::Image big = lanefall::scale_to_cover(wide, 16, 4);
     for (int x = 0; x < 16; ++x) {
         const int v = big.rgba[x * 4];
-        if (x > 0) EXPECT_GE(v, big.rgba[(x - 1) * 4]) << x;
+        if (x > 0) {
+            EXPECT_GE(v, big.rgba[(x - 1) * 4]) << x;
+        }
         EXPECT_EQ(big.rgba[(3 * 16 + x) * 4], v) << x;
     }
     EXPECT_EQ(big.rgba[0], 0);
