@@ -1,6 +1,8 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 PREFIX     ?= /usr/local
@@ -59,6 +61,26 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; \
 		if [ -z "$$DISPLAY" ] && [ "$${b##*/}" = bench_startup ]; then xvfb-run -a "$$b"; else "$$b"; fi; done
 
+# The readers' fuzzers (save, settings, catalogue, Vorbis) under clang's libFuzzer, FUZZ_SECONDS
+# each. New inputs go to $(FUZZ_BUILD)/corpus; tests/corpus holds the seeds the suite replays.
+fuzz: deps
+	@scripts/install-deps fuzz
+	$(call say,Building the fuzzers with clang in $(FUZZ_BUILD)/)
+	$(call quietly,configure-fuzz) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLANEFALL_FUZZ=ON \
+		-DLANEFALL_BENCH=OFF -DLANEFALL_CONTENT_DIR=$(abspath $(BUILD))/content
+	$(call quietly,build-fuzz) cmake --build $(FUZZ_BUILD) -j$(JOBS) \
+		--target fuzz_save fuzz_settings fuzz_catalogue fuzz_vorbis
+	@for t in save settings catalogue vorbis; do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+		printf '==> Fuzzing the %s reader for %s s\n' $$t $(FUZZ_SECONDS); \
+		$(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+			-rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
+			$(FUZZ_BUILD)/corpus/$$t tests/corpus/$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log || \
+			{ tail -n 40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+		grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/fuzz_$$t.log; \
+	done
+
 # PREFIX (default /usr/local) and DESTDIR as usual; `cmake --install build` does the same.
 install: game
 	$(call say,Installing into $(DESTDIR)$(PREFIX))
@@ -69,4 +91,4 @@ uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD)/install_manifest.txt
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

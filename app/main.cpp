@@ -14,6 +14,7 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/sdl_window.hpp"
+#include "game/app/content_check.hpp"
 #include "game/app/game.hpp"
 #include "game/app/routes.hpp"
 
@@ -137,6 +138,10 @@ int run(lanefall::Launch& l) {
         return fail(e.what());
     } catch (const lanefall::CatalogueError& e) {
         return fail(e.what());
+    } catch (const lanefall::ContentFaults& e) {
+        // Every fault at once, so a broken content folder is mended in one go.
+        for (const std::string& f : e.faults()) lf::log_error("%s", f.c_str());
+        return 1;
     }
 }
 

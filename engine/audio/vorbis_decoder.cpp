@@ -58,6 +58,65 @@ const char* describe(int code) {
     }
 }
 
+// The frames the file's audio packets decode to before any end trimming, found from the packets'
+// block sizes without decoding them: each packet after the first adds a quarter of its own block
+// and a quarter of the one before. A true end position can never exceed it.
+long long frames_in_packets(std::span<const std::uint8_t> ogg, vorbis_info* info) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buf = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
+    if (!buf) {
+        ogg_sync_clear(&sync);
+        return 0;
+    }
+    std::memcpy(buf, ogg.data(), ogg.size());
+    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+    ogg_stream_state stream;
+    bool have_stream = false;
+    long long frames = 0;
+    long previous = 0;
+    int packets = 0;
+    ogg_page page;
+    for (int rc; (rc = ogg_sync_pageout(&sync, &page)) != 0;) {
+        if (rc < 0) continue;  // skipped bytes before a page
+        if (!have_stream) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            have_stream = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) != 0) continue;  // another stream's page
+        ogg_packet packet;
+        for (int prc; (prc = ogg_stream_packetout(&stream, &packet)) != 0;) {
+            if (prc < 0 || packets++ < 3) continue;  // a gap, or one of the three headers
+            const long block = vorbis_packet_blocksize(info, &packet);
+            if (block <= 0) continue;
+            if (previous > 0) frames += previous / 4 + block / 4;
+            previous = block;
+        }
+    }
+    if (have_stream) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return frames;
+}
+
+// The frames the file really decodes to at its own rate, by decoding it.
+long long frames_by_decoding(std::span<const std::uint8_t> ogg) {
+    MemoryFile file{ogg.data(), ogg.size(), 0};
+    OggVorbis_File vf{};
+    const ov_callbacks cb{mem_read, mem_seek, nullptr, mem_tell};
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, cb) != 0) return 0;
+    long long frames = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        int link = 0;
+        const long n = ov_read_float(&vf, &pcm, 4096, &link);
+        if (n == OV_HOLE) continue;
+        if (n <= 0) break;
+        frames += n;
+    }
+    ov_clear(&vf);
+    return frames;
+}
+
 }  // namespace
 
 struct VorbisDecoder::Impl {
@@ -91,7 +150,13 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::open(std::span<const std::uint8_t>
     }
     d->channels_ = info->channels;
     d->source_rate_ = static_cast<int>(info->rate);
-    const ogg_int64_t total = ov_pcm_total(&d->impl_->vf, -1);
+    // The length a file claims comes from its last page, which any damage or editing can make
+    // say anything (2^62 frames). A claim the packets cannot hold is no length: the file is then
+    // decoded once to learn the true one, so a sound never reserves what it does not have and a
+    // song ends when its data does.
+    ogg_int64_t total = ov_pcm_total(&d->impl_->vf, -1);
+    if (total <= 0 || total > frames_in_packets(ogg, const_cast<vorbis_info*>(info)))
+        total = frames_by_decoding(ogg);
     d->length_frames_ = total > 0 ? resampled_length(total, d->source_rate_, out_rate) : 0;
     if (d->source_rate_ != out_rate)
         d->resampler_ = std::make_unique<Resampler>(d->source_rate_, out_rate);

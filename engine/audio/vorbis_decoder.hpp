@@ -22,7 +22,8 @@ class VorbisDecoder {
 
     int channels() const { return channels_; }
     int source_rate() const { return source_rate_; }
-    // Frames at the output rate; 0 when the file does not say.
+    // Frames at the output rate: what the file claims when its packets can hold it, else what it
+    // really decodes to; 0 only for a file with no audio.
     long long length_frames() const { return length_frames_; }
 
     // Appends the next stretch (about one packet) of output to `out`; false once the end is reached

@@ -1,6 +1,8 @@
 // Texture bookkeeping and the PNG header check.
 #include "engine/canvas/texture.hpp"
 
+#include "engine/canvas/palette.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <unordered_map>
@@ -68,6 +70,29 @@ TextureRef load_texture(const std::filesystem::path& file) {
     if (cache.size() > 256)
         std::erase_if(cache, [](const auto& kv) { return kv.second.expired(); });
     return t;
+}
+
+Color placeholder_color() {
+    return palette::indigo;
+}
+
+TextureRef placeholder_texture() {
+    static TextureRef plain = [] {
+        Image img(16, 9);  // the pictures' own shape, so covering and fitting look as intended
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) img.set(x, y, placeholder_color());
+        return Texture::from_image(std::move(img));
+    }();
+    return plain;
+}
+
+TextureRef load_texture_or_placeholder(const std::filesystem::path& file, std::string* error) {
+    try {
+        return load_texture(file);
+    } catch (const AssetError& e) {
+        if (error) *error = e.what();
+        return placeholder_texture();
+    }
 }
 
 TextureRef soft_dot_texture() {

@@ -66,6 +66,14 @@ using TextureRef = std::shared_ptr<const Texture>;
 // the null backends costs no decoding. Throws AssetError when the file is missing or not a PNG.
 TextureRef load_texture(const std::filesystem::path& file);
 
+// A plain, quiet picture to show where one could not be read: it never ends the game.
+TextureRef placeholder_texture();
+// load_texture, or the placeholder (with the reason in `error`) when the file cannot be used.
+TextureRef load_texture_or_placeholder(const std::filesystem::path& file,
+                                       std::string* error = nullptr);
+// The placeholder's colour, also drawn by renderers for a picture that fails to decode.
+Color placeholder_color();
+
 // A small round dot with a soft edge: the default particle.
 TextureRef soft_dot_texture();
 

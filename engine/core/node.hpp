@@ -93,6 +93,9 @@ class Node {
     virtual void fixed_update(double /*step*/) {}
     // Input in arrival order; set `e.handled` to keep it from later receivers.
     virtual void input(InputEvent& /*e*/) {}
+    // Runs on the current screen when the program is asked to end (the window's close button),
+    // so the screen can keep what a player would not want lost; the program ends right after.
+    virtual void on_quit_request() {}
 
   private:
     friend class SceneTree;

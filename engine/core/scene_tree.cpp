@@ -33,6 +33,12 @@ void SceneTree::collect(std::vector<std::shared_ptr<LifeToken>>& out) const {
     walk(root_.get(), [&out](Node* n) { out.push_back(n->life_token()); });
 }
 
+void SceneTree::request_quit() {
+    if (quit_requested_) return;
+    if (Node* screen = current_screen()) screen->on_quit_request();
+    quit_requested_ = true;
+}
+
 void SceneTree::step(double dt) {
     if (dt < 0) dt = 0;
     ++frames_;

@@ -102,6 +102,9 @@ class SceneTree {
 
     // --- program end ------------------------------------------------------------------------
     void quit() { quit_requested_ = true; }
+    // The program is asked to end from outside (the window closes): the current screen hears it
+    // first, once, then the tree quits.
+    void request_quit();
     bool quit_requested() const { return quit_requested_; }
 
   private:

@@ -10,7 +10,10 @@
 namespace lf {
 
 MainLoop::MainLoop(Window& window, SceneTree& tree, LoopConfig config)
-    : window_(window), tree_(tree), config_(std::move(config)) {
+    : window_(window),
+      tree_(tree),
+      config_(std::move(config)),
+      shots_({.folder = config_.screenshot_dir}) {
     Canvas& canvas = tree_.service<Canvas>();
     canvas.set_glyphs(&window_.renderer().glyphs());
     canvas.set_window_size(window_.pixel_size());
@@ -22,21 +25,20 @@ MainLoop::~MainLoop() {
 }
 
 bool MainLoop::should_stop() const {
-    return closed_ || tree_.quit_requested() || (config_.frames > 0 && frames_ >= config_.frames);
+    return tree_.quit_requested() || (config_.frames > 0 && frames_ >= config_.frames);
 }
 
 void MainLoop::handle_hotkeys() {
-    // F11 and F12 belong to the window, not the game: they never reach the tree.
-    std::erase_if(events_.input, [this](const InputEvent& e) {
+    // F11 and F12 belong to the window, not the game: they never reach the tree. A flood of
+    // either costs one action a frame: one fullscreen switch, one screenshot request.
+    bool toggle = false, shot = false;
+    std::erase_if(events_.input, [&](const InputEvent& e) {
         if (e.type != InputType::Key || (e.key != key::F11 && e.key != key::F12)) return false;
-        if (e.pressed && !e.echo) {
-            if (e.key == key::F11)
-                window_.set_fullscreen(!window_.fullscreen());
-            else if (const auto p = save_numbered_screenshot(); !p.empty())
-                log_error("screenshot saved: %s", p.c_str());
-        }
+        if (e.pressed && !e.echo) (e.key == key::F11 ? toggle : shot) = true;
         return true;
     });
+    if (toggle) window_.set_fullscreen(!window_.fullscreen());
+    if (shot) save_numbered_screenshot();
 }
 
 void MainLoop::frame(double dt) {
@@ -46,13 +48,14 @@ void MainLoop::frame(double dt) {
     for (const ScriptStep& s : scripted)
         if (s.shot.empty()) window_.inject(s.input);
     window_.poll(events_, canvas.view());
-    if (events_.quit) closed_ = true;
+    if (events_.quit) tree_.request_quit();
     handle_hotkeys();
     // Any change of size (resize, fullscreen) shows up here, whichever event announced it.
     canvas.set_window_size(window_.pixel_size());
     for (InputEvent& e : events_.input) tree_.push_input(std::move(e));
     tree_.step(dt);
     ++frames_;
+    time_ += dt;
     draw();
     for (const ScriptStep& s : scripted) {
         if (s.shot.empty()) continue;
@@ -106,26 +109,15 @@ int MainLoop::run() {
 }
 
 std::filesystem::path MainLoop::save_numbered_screenshot() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::filesystem::path file;
-    std::error_code ec;
-    for (int n = 1; n < 1000; ++n) {
-        const std::string name =
-            program_name() + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
-        file = config_.screenshot_dir / name;
-        if (!std::filesystem::exists(file, ec)) break;
-    }
+    if (!shots_.ready(time_)) return {};
     draw();
+    Image frame;
     std::string error;
-    if (!window_.renderer().save_png(file, error)) {
-        log_error("cannot write screenshot %s: %s", file.c_str(), error.c_str());
+    if (!window_.renderer().read_frame(frame, error)) {
+        log_error("cannot take a screenshot: %s", error.c_str());
         return {};
     }
-    return file;
+    return shots_.submit(std::move(frame), time_);
 }
 
 }  // namespace lf

@@ -9,6 +9,7 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/input_script.hpp"
+#include "engine/platform/screenshot_writer.hpp"
 #include "engine/platform/window.hpp"
 
 namespace lf {
@@ -41,8 +42,10 @@ class MainLoop {
     std::uint64_t frames_run() const { return frames_; }
     bool should_stop() const;
 
-    // F12: a numbered PNG in the screenshot folder; the path written, empty on failure.
+    // F12: a PNG of this frame in the screenshot folder, written on the writer's thread; the
+    // path it goes to, empty when none is taken (too soon after the last, disk nearly full).
     std::filesystem::path save_numbered_screenshot();
+    ScreenshotWriter& screenshots() { return shots_; }
 
   private:
     void handle_hotkeys();
@@ -53,8 +56,9 @@ class MainLoop {
     WindowEvents events_;
     DrawList list_;
     std::uint64_t frames_ = 0;
-    bool closed_ = false;
+    double time_ = 0.0;  // loop seconds, the sum of every frame's dt
     bool shot_failed_ = false;  // a scripted screenshot could not be written
+    ScreenshotWriter shots_;
 };
 
 }  // namespace lf

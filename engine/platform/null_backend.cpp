@@ -37,6 +37,13 @@ bool NullRenderer::save_png(const std::filesystem::path&, std::string& error) {
     return false;
 }
 
+bool NullRenderer::read_frame(Image& out, std::string&) {
+    out = Image(static_cast<int>(size_.x), static_cast<int>(size_.y));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.set(x, y, clear_);
+    return true;
+}
+
 std::vector<NullRenderer::Draw> NullRenderer::draws_of(const std::string& item) const {
     std::vector<Draw> out;
     for (const Draw& d : draws_)

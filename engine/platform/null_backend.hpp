@@ -31,6 +31,8 @@ class NullRenderer : public Renderer {
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override { ++presented_; }
     bool save_png(const std::filesystem::path& file, std::string& error) override;
+    // A plain frame of the last clear colour: enough for the screenshot path to run.
+    bool read_frame(Image& out, std::string& error) override;
     GlyphSource& glyphs() override { return glyphs_; }
 
     // The last frame's draws in order, and how it tessellated.
@@ -61,7 +63,11 @@ class NullWindow : public Window {
 
     Vec2 pixel_size() const override { return size_; }
     bool fullscreen() const override { return fullscreen_; }
-    void set_fullscreen(bool on) override { fullscreen_ = on; }
+    void set_fullscreen(bool on) override {
+        fullscreen_ = on;
+        ++fullscreen_switches_;
+    }
+    int fullscreen_switches() const { return fullscreen_switches_; }
     void poll(WindowEvents& out, const ContentScale& view) override;
     NullRenderer& renderer() override { return renderer_; }
     void inject(const WindowInput& in) override;
@@ -76,6 +82,7 @@ class NullWindow : public Window {
     bool fullscreen_ = false;
     bool resized_ = false;
     bool close_ = false;
+    int fullscreen_switches_ = 0;
     std::deque<InputEvent> pending_;
     Vec2 pointer_;  // where scripted wheel turns happen
     NullRenderer renderer_;

@@ -1,5 +1,7 @@
 #include "engine/platform/paths.hpp"
 
+#include "engine/log/log.hpp"
+
 #include <SDL.h>
 
 #include <system_error>
@@ -61,11 +63,26 @@ fs::path Assets::path(std::string_view relative) const {
         throw AssetError(std::string(relative), "asset name outside the assets folder");
     const fs::path full = root_ / rel;
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec))
+    const auto st = fs::status(full, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st))
+        throw AssetError(full.string(), "not a regular file");
+    if (!fs::is_regular_file(st))
         throw AssetError(full.string(), fs::is_directory(root_, ec)
                                             ? "missing asset"
                                             : "missing asset (no assets folder)");
     return full;
+}
+
+TextureRef Assets::texture(std::string_view relative) const {
+    std::string error;
+    try {
+        if (TextureRef t = load_texture_or_placeholder(path(relative), &error); error.empty())
+            return t;
+    } catch (const AssetError& e) {
+        error = e.what();
+    }
+    log_error("%s; showing a plain picture instead", error.c_str());
+    return placeholder_texture();
 }
 
 bool Assets::exists(std::string_view relative) const {

@@ -43,8 +43,9 @@ class Assets {
     // the root ("../x" and absolute names are refused).
     std::filesystem::path path(std::string_view relative) const;
     bool exists(std::string_view relative) const;
-    // A PNG under the root; AssetError as `path`, or when it is not a PNG.
-    TextureRef texture(std::string_view relative) const { return load_texture(path(relative)); }
+    // A PNG under the root; a plain placeholder, with the fault logged, when it is missing or not
+    // a PNG, so a picture that went bad during the run never ends the game.
+    TextureRef texture(std::string_view relative) const;
 
   private:
     std::filesystem::path root_;

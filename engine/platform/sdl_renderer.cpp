@@ -1,5 +1,7 @@
 #include "engine/platform/sdl_renderer.hpp"
 
+#include "engine/platform/screenshot_writer.hpp"
+
 #include <SDL_image.h>
 
 #include <cmath>
@@ -140,7 +142,18 @@ SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
 SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     Entry e;
     e.owner = t.weak_from_this();
-    if (!s && !t.image()) log_error("cannot decode image %s: %s", t.path().c_str(), IMG_GetError());
+    if (!s && !t.image()) {
+        log_error("cannot decode image %s: %s; showing a plain picture instead", t.path().c_str(),
+                  IMG_GetError());
+        // A plain placeholder in its place, stretched like the picture would be.
+        s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            const Color c = placeholder_color();
+            SDL_FillRect(
+                s, nullptr,
+                SDL_MapRGBA(s->format, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), 255));
+        }
+    }
     if (s) {
         e.opaque = !s->format->Amask;
         if (!e.opaque && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
@@ -432,27 +445,15 @@ bool SdlRenderer::read_pixels(Image& out) const {
                                 out.width * 4) == 0;
 }
 
+bool SdlRenderer::read_frame(Image& out, std::string& error) {
+    if (read_pixels(out)) return true;
+    error = std::string("cannot read the frame: ") + SDL_GetError();
+    return false;
+}
+
 bool SdlRenderer::save_png(const std::filesystem::path& file, std::string& error) {
     Image img;
-    if (!read_pixels(img)) {
-        error = std::string("cannot read the frame: ") + SDL_GetError();
-        return false;
-    }
-    // Screenshots are opaque whatever the back buffer's alpha holds.
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
-    }
-    const int rc = IMG_SavePNG(s, file.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        error = IMG_GetError();
-        return false;
-    }
-    return true;
+    return read_frame(img, error) && write_png(img, file, error);
 }
 
 }  // namespace lf

@@ -31,6 +31,7 @@ class SdlRenderer : public Renderer {
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override;
     bool save_png(const std::filesystem::path& file, std::string& error) override;
+    bool read_frame(Image& out, std::string& error) override;
     GlyphSource& glyphs() override { return *glyphs_; }
     bool vsync() const override { return vsync_; }
 

@@ -8,6 +8,7 @@
 #include "engine/canvas/content_scale.hpp"
 #include "engine/canvas/draw_list.hpp"
 #include "engine/canvas/text_layout.hpp"
+#include "engine/canvas/texture.hpp"
 #include "engine/input/input_event.hpp"
 
 namespace lf {
@@ -23,6 +24,8 @@ class Renderer {
     virtual void present() = 0;
     // Writes the frame last rendered (before it is presented) as a PNG.
     virtual bool save_png(const std::filesystem::path& file, std::string& error) = 0;
+    // The pixels of the frame last rendered, for a screenshot written elsewhere.
+    virtual bool read_frame(Image& out, std::string& error) = 0;
     // Glyphs exactly as this renderer draws them, for measuring text.
     virtual GlyphSource& glyphs() = 0;
     // Presenting waits for the display, so the loop need not pace itself.

@@ -2,38 +2,28 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/log/log.hpp"
 #include "engine/ui/ui_manager.hpp"
+#include "game/app/content_check.hpp"
 #include "game/app/routes.hpp"
 #include "game/gameplay/lane_input.hpp"
+#include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/sound/placeholder_sounds.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
 
-namespace {
-
-// Every file the catalogue names, and the game's own sounds, must be there: a missing one is
-// reported by name at start instead of failing silently in the middle of a song.
-void check_content_files(const Catalogue& cat, const lf::Assets& assets) {
-    std::vector<std::string> files = {content::hit, content::miss, content::tick, content::tick_go};
-    for (const AlbumEntry& a : cat.albums) files.insert(files.end(), {a.picture, a.preview});
-    for (const SongEntry& s : cat.songs) files.insert(files.end(), {s.music, s.preview, s.picture});
-    for (const std::string& f : files)
-        if (!f.empty() && !assets.exists(f))
-            throw lf::AssetError(assets.root() / f, "missing content file");
-}
-
-}  // namespace
-
 Game::Game(Options options)
     : options_(std::move(options)),
+      data_lock_(options_.data_dir),
       assets_(options_.assets_root),
-      catalogue_(load_catalogue(assets_.path(content::catalogue))),
+      catalogue_(load_catalogue(assets_.path(content::catalogue), screen_id::fixed)),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
-    check_content_files(catalogue_, assets_);
+    check_content(catalogue_, assets_);
     tree_.set_screen_registry(&screens_);
     bind_lane_actions(tree_.input_map());
     // Engine services first, so that they see input before anything the game adds.
@@ -49,7 +39,16 @@ Game::Game(Options options)
     auto* sound = root->add<SoundManager>(content_ui_sound_loader(sounds_));
     // Content scaling needs no step of its own: the canvas fits every window size from the
     // first frame on.
-    root->add<WorldScr>(options_.data_dir, *sound);
+    auto* world = root->add<WorldScr>(options_.data_dir, *sound);
+    // A second game on the same folder still plays, but must not write over the first one's
+    // files or take its temporary files for stale ones.
+    if (data_lock_.busy()) {
+        world->set_read_only(true);
+        lf::log_error("another Lanefall is using %s; this one will not save records or settings",
+                      options_.data_dir.c_str());
+    }
+    // A save past the file-size limit fails like a full disk instead of ending the program.
+    ignore_file_size_signal();
     root->add<ZhuanchangWorld>();
 
     register_routes(screens_, {.assets = assets_,

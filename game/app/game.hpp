@@ -8,6 +8,7 @@
 #include "engine/platform/paths.hpp"
 #include "game/app/options.hpp"
 #include "game/catalogue/catalogue.hpp"
+#include "game/records/data_folder_lock.hpp"
 #include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
@@ -19,7 +20,8 @@ class Game {
 
     // Loads the catalogue, starts the audio, creates the three global services (SoundManager,
     // WorldScr, ZhuanchangWorld, in that order) and registers every screen; opens none yet.
-    // Throws lf::AssetError or CatalogueError naming the file when content is missing. Runs on
+    // Throws CatalogueError naming the catalogue's fault, or ContentFaults listing every content
+    // file that is missing or unusable. Runs on
     // the null backends too: nothing here needs a window.
     explicit Game(Options options);
     ~Game();
@@ -41,6 +43,7 @@ class Game {
 
   private:
     Options options_;
+    DataFolderLock data_lock_;
     lf::Assets assets_;
     Catalogue catalogue_;
     std::shared_ptr<const SoundBank> sounds_;

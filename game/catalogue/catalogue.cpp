@@ -68,11 +68,13 @@ std::vector<double> chart_field(const json& obj, const char* key, const std::str
 
 }  // namespace
 
-Catalogue parse_catalogue(std::string_view json_text, const std::string& source) {
+Catalogue parse_catalogue(std::string_view json_text, const std::string& source,
+                          std::span<const std::string_view> reserved_screen_ids) {
     json doc;
     try {
         doc = json::parse(json_text.begin(), json_text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers no double holds (1e999) anywhere in the file.
         fail(source, std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object()) fail(source, "the top level must be an object");
@@ -106,6 +108,13 @@ Catalogue parse_catalogue(std::string_view json_text, const std::string& source)
         e.composer = text_field(s, "composer", source, where);
         e.album_stage = text_field(s, "album_stage", source, where);
         e.play_screen = text_field(s, "play_screen", source, where);
+        // A song's play screen is a screen of its own: it can neither be nothing nor take the
+        // place of one of the game's fixed screens.
+        if (e.play_screen.empty()) fail(source, where + ": empty \"play_screen\"");
+        for (std::string_view id : reserved_screen_ids)
+            if (e.play_screen == id)
+                fail(source, where + ": \"play_screen\" " + e.play_screen +
+                                 " is one of the game's own screens");
         std::string opening = text_field(s, "opening", source, where);
         if (opening == "fade")
             e.opening = Opening::fade;
@@ -130,13 +139,18 @@ Catalogue parse_catalogue(std::string_view json_text, const std::string& source)
     return cat;
 }
 
-Catalogue load_catalogue(const std::filesystem::path& file) {
+Catalogue load_catalogue(const std::filesystem::path& file,
+                         std::span<const std::string_view> reserved_screen_ids) {
+    std::error_code ec;
+    // Opening a FIFO or a device would block or read without end.
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+        throw CatalogueError(file.string() + ": the song catalogue is not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw CatalogueError(file.string() + ": cannot open the song catalogue");
     std::ostringstream buf;
     buf << in.rdbuf();
     if (in.bad()) throw CatalogueError(file.string() + ": cannot read the song catalogue");
-    return parse_catalogue(buf.str(), file.string());
+    return parse_catalogue(buf.str(), file.string(), reserved_screen_ids);
 }
 
 const SongEntry* Catalogue::find_by_play_screen(std::string_view id) const {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -64,9 +65,12 @@ class CatalogueError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Parses catalogue text; `source` names the file in error messages.
-Catalogue parse_catalogue(std::string_view json_text, const std::string& source);
-Catalogue load_catalogue(const std::filesystem::path& file);
+// Parses catalogue text; `source` names the file in error messages. A song whose play screen is
+// empty or one of `reserved_screen_ids` (the game's fixed screens) is refused.
+Catalogue parse_catalogue(std::string_view json_text, const std::string& source,
+                          std::span<const std::string_view> reserved_screen_ids = {});
+Catalogue load_catalogue(const std::filesystem::path& file,
+                         std::span<const std::string_view> reserved_screen_ids = {});
 
 // Well-known content files, relative to the content folder.
 namespace content {

@@ -1,6 +1,5 @@
 #include "game/gameplay/autoplay.hpp"
 
-#include "engine/ui/button.hpp"
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/results_panel.hpp"
@@ -26,7 +25,7 @@ void Autoplay::update(double dt) {
     results_time_ += dt;
     if (results_time_ >= kConfirmDelay) {
         confirmed_ = true;
-        scene->anima_end->sure_button->button_down.emit();
+        scene->anima_end->confirm();
     }
 }
 

@@ -16,8 +16,9 @@ basic_scene::basic_scene() : lf::Node("basic_scene") {
 }
 
 basic_scene::LaneRefs basic_scene::lane(Lane l) {
-    if (l == Lane::left) return {left_hited, left_spawn, hit_left_anima, left_particles};
-    return {right_hited, right_spawn, hit_right_anima, right_particles};
+    if (l == Lane::left)
+        return {left_hited, left_spawn.get(), hit_left_anima.get(), left_particles.get()};
+    return {right_hited, right_spawn.get(), hit_right_anima.get(), right_particles.get()};
 }
 
 void basic_scene::on_enter() {

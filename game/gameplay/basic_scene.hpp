@@ -52,24 +52,24 @@ class basic_scene : public lf::Node {
     // The note prefab; the lane picks its colour.
     std::function<std::unique_ptr<Note>(Lane)> HIT;
 
-    // --- layout elements (built by the play layout) ---------------------------------------
-    lf::CanvasItem* left_spawn = nullptr;
-    lf::CanvasItem* right_spawn = nullptr;
-    lf::OverlapArea* left_zone = nullptr;
-    lf::OverlapArea* right_zone = nullptr;
-    lf::OverlapArea* kill_zone = nullptr;
-    lf::BaseButton* left_button = nullptr;  // a pointer press on it presses the lane
-    lf::BaseButton* right_button = nullptr;
-    lf::ParticleEmitter* left_particles = nullptr;
-    lf::ParticleEmitter* right_particles = nullptr;
-    lf::AnimationPlayer* hit_left_anima = nullptr;  // "GOOD" and "MISS"
-    lf::AnimationPlayer* hit_right_anima = nullptr;
-    lf::Text* ongoing_label = nullptr;
-    lf::AnimationPlayer* ongoing_animation_player = nullptr;  // "label_anima"
-    lf::Text* score_label = nullptr;
-    lf::CanvasLayer* bar_health = nullptr;
-    lf::ProgressBar* jindu_bar = nullptr;
-    ResultsPanel* anima_end = nullptr;
+    // --- layout elements (built by the play layout; held weakly, they belong to the screen) --
+    lf::Handle<lf::CanvasItem> left_spawn;
+    lf::Handle<lf::CanvasItem> right_spawn;
+    lf::Handle<lf::OverlapArea> left_zone;
+    lf::Handle<lf::OverlapArea> right_zone;
+    lf::Handle<lf::OverlapArea> kill_zone;
+    lf::Handle<lf::BaseButton> left_button;  // a pointer press on it presses the lane
+    lf::Handle<lf::BaseButton> right_button;
+    lf::Handle<lf::ParticleEmitter> left_particles;
+    lf::Handle<lf::ParticleEmitter> right_particles;
+    lf::Handle<lf::AnimationPlayer> hit_left_anima;  // "GOOD" and "MISS"
+    lf::Handle<lf::AnimationPlayer> hit_right_anima;
+    lf::Handle<lf::Text> ongoing_label;
+    lf::Handle<lf::AnimationPlayer> ongoing_animation_player;  // "label_anima"
+    lf::Handle<lf::Text> score_label;
+    lf::Handle<lf::CanvasLayer> bar_health;
+    lf::Handle<lf::ProgressBar> jindu_bar;
+    lf::Handle<ResultsPanel> anima_end;
 
     // Entry step: asks the transition layer for the reveal.
     void on_enter() override;
@@ -89,7 +89,7 @@ class basic_scene : public lf::Node {
         lf::CanvasItem* spawn;
         lf::AnimationPlayer* feedback;
         lf::ParticleEmitter* particles;
-    };
+    };  // read fresh for each use, never kept
     LaneRefs lane(Lane l);
     void press(Lane l);
     void spawn(Lane l);

@@ -8,11 +8,13 @@ using namespace geometry;
 
 Note::Note(const Look& look) : lf::CanvasItem("note"), speed(kNoteSpeed) {
     if (look.build) look.build(*this);
-    body = add<lf::OverlapArea>(
+    auto* area = add<lf::OverlapArea>(
         "body", lf::Rect{{-kNoteSize.x / 2, -kBodyHeight / 2}, {kNoteSize.x, kBodyHeight}});
-    body->add_to_group(kBodyGroup);
-    body->set_monitoring(false);
-    animation_player = add<lf::AnimationPlayer>("animation_player");
+    area->add_to_group(kBodyGroup);
+    area->set_monitoring(false);
+    body = area->handle<lf::OverlapArea>();
+    auto* player = add<lf::AnimationPlayer>("animation_player");
+    animation_player = player->handle<lf::AnimationPlayer>();
 
     // Hit: a bright flash that swells and fades; the note falls on, invisible, to the kill zone.
     lf::Animation hit("hited", 0.22);
@@ -22,7 +24,7 @@ Note::Note(const Look& look) : lf::CanvasItem("note"), speed(kNoteSpeed) {
         [this](const lf::Color& c) { set_modulate(c); },
         {{0.0, {2.0f, 2.0f, 2.0f, 1.0f}, lf::Ease::SineInOut}, {0.22, {1.0f, 1.0f, 1.0f, 0.0f}}});
     if (look.hit_sound) hit.call(0.0, look.hit_sound);
-    animation_player->add(std::move(hit));
+    player->add(std::move(hit));
 
     // Miss: dims and shakes a little, with a muted thud.
     lf::Animation miss("easer", 0.3);
@@ -32,7 +34,7 @@ Note::Note(const Look& look) : lf::CanvasItem("note"), speed(kNoteSpeed) {
     miss.track<double>([this](const double& r) { set_rotation_degrees(r); },
                        {{0.0, 0.0}, {0.06, -4.0}, {0.12, 3.0}, {0.18, -2.0}, {0.24, 0.0}});
     if (look.miss_sound) miss.call(0.0, look.miss_sound);
-    animation_player->add(std::move(miss));
+    player->add(std::move(miss));
 }
 
 void Note::hited() {

@@ -7,6 +7,7 @@
 
 #include "engine/anim/animation.hpp"
 #include "engine/canvas/canvas_item.hpp"
+#include "engine/core/handle.hpp"
 #include "engine/physics/overlap_area.hpp"
 
 namespace lanefall {
@@ -27,8 +28,8 @@ class Note : public lf::CanvasItem {
 
     // Units per second, down the screen.
     double speed;
-    lf::OverlapArea* body = nullptr;
-    lf::AnimationPlayer* animation_player = nullptr;
+    lf::Handle<lf::OverlapArea> body;
+    lf::Handle<lf::AnimationPlayer> animation_player;
 
     void hited();
     void easer_audio();

@@ -8,6 +8,8 @@
 
 namespace lf {
 class Button;
+class ColorRect;
+class Label;
 class Panel;
 }  // namespace lf
 
@@ -17,27 +19,42 @@ class PauseOverlay : public lf::CanvasLayer {
   public:
     explicit PauseOverlay(CountdownOverlay* countdown);
 
-    lf::Button* pause_button = nullptr;
-    lf::Panel* ui_pause = nullptr;
-    lf::Button* back_button = nullptr;
-    lf::Button* continue_button = nullptr;
+    lf::Handle<lf::Button> pause_button;
+    lf::Handle<lf::Panel> ui_pause;
+    lf::Handle<lf::Button> back_button;
+    lf::Handle<lf::Button> continue_button;
     lf::Handle<CountdownOverlay> countdown;
 
     void _on_pause_button_down();
     void _on_back_button_down();
     void _on_continue_button_down();
+    // Leaving the window pauses at any moment of a run, a countdown included: the countdown
+    // stops, and continue starts it again.
+    void _on_window_focus_lost();
 
-    // Once the screen has started to leave, no pause may begin: it would outlive the screen.
-    void lock() { locked_ = true; }
+    // Once the song has ended or the screen has started to leave, no pause may begin: it would
+    // freeze the results panel or outlive the screen. The pause button goes away.
+    void lock();
     bool locked() const { return locked_; }
 
+    // The key hint under the panel's buttons, as it reads now.
+    const std::string& hint() const;
+
     void on_enter() override;
+    // The pause button fades back while it cannot pause (a countdown runs).
+    void update(double dt) override;
     // Keeps the overlay centred in a visible area other than the base one.
     void center_in(lf::Vec2 visible);
-    // Escape and the window losing focus press the pause button.
+    // Escape presses the pause button, or continues while the panel shows; the window losing
+    // focus pauses.
     void input(lf::InputEvent& e) override;
 
   private:
+    void show_panel();
+    void update_hint();
+
+    lf::Handle<lf::ColorRect> veil_;
+    lf::Handle<lf::Label> hint_;
     bool locked_ = false;
 };
 

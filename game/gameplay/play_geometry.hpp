@@ -33,3 +33,50 @@ inline constexpr double kRightLaneX = 640.0 + 95.0;
 inline constexpr lf::Vec2 kNoteSize{132.0, 28.0};
 
 }  // namespace lanefall::geometry
+
+// Where the rest of the play screen sits. Field units are those of the lanes above; the field is
+// scaled to the window's height (see fit_play_layout), the corners are not.
+namespace lanefall::layout {
+
+using namespace geometry;
+
+// The field: a 1280x720 area around the lanes, scaled up to fill a taller window's height but
+// never so far that it stops fitting the width.
+inline constexpr lf::Vec2 kFieldSize{1280.0, 720.0};
+inline constexpr double kFieldCentreX = 640.0;
+inline constexpr double kFieldMinWidth = 660.0;  // the well, its soft sides and a margin
+// The shaded well behind the lanes, with its soft sides.
+inline constexpr double kWellMargin = 30.0;
+inline constexpr double kWellSoftSide = 90.0;
+inline constexpr double kWellLeft = kLeftLaneX - kLaneWidth / 2 - kWellMargin;
+inline constexpr double kWellWidth = kRightLaneX - kLeftLaneX + kLaneWidth + 2 * kWellMargin;
+// The lane buttons: their rectangle around the hit line and the key pad inside.
+inline constexpr double kButtonTop = kHitLineY - 40.0;
+inline constexpr double kButtonHeight = 130.0;
+inline constexpr lf::Vec2 kPadOffset{10.0, 58.0};
+inline constexpr lf::Vec2 kPadSize{kLaneWidth - 20.0, 54.0};
+// "GOOD" and "MISS" above the hit line; the combo above both lanes.
+inline constexpr lf::Vec2 kJudgeSize{kLaneWidth + 40.0, 50.0};
+inline constexpr double kJudgeCentreY = kHitLineY - 95.0;
+inline constexpr lf::Vec2 kComboSize{420.0, 70.0};
+inline constexpr double kComboCentreY = 285.0;
+// How far the backdrop reaches past the window's edges.
+inline constexpr double kBackdropBleed = 100.0;
+// The corners, in canvas units from the window's edges.
+inline constexpr double kCornerMargin = 40.0;
+inline constexpr lf::Vec2 kScoreSize{400.0, 44.0};
+inline constexpr double kScoreTop = 34.0;
+inline constexpr lf::Vec2 kTitlePos{kCornerMargin, 40.0};
+inline constexpr lf::Rect kPauseButton{{kCornerMargin, 84.0}, {56.0, 52.0}};
+inline constexpr double kProgressHeight = 4.0;
+// The overlays' panels, centred in the window.
+inline constexpr lf::Vec2 kPausePanelSize{480.0, 320.0};
+inline constexpr lf::Vec2 kResultsPanelSize{640.0, 460.0};
+inline constexpr lf::Vec2 kCountdownSize{400.0, 220.0};
+// The veils that dim the field: lightly under the countdown, so the lanes can be read before the
+// song starts; well under the pause panel; most under the results, which end the run.
+inline constexpr lf::Color kCountdownVeil = lf::Color::hex(0x05060F, 0.45f);
+inline constexpr lf::Color kPauseVeil = lf::Color::hex(0x05060F, 0.82f);
+inline constexpr lf::Color kResultsVeil = lf::Color::hex(0x05060F, 0.9f);
+
+}  // namespace lanefall::layout

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/handle_setter.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
 #include "engine/canvas/material.hpp"
@@ -17,6 +18,7 @@
 namespace lanefall {
 
 using namespace geometry;
+using namespace layout;
 using lf::Color;
 using lf::Vec2;
 
@@ -26,11 +28,25 @@ Color lane_color(Lane l) {
     return l == Lane::left ? lf::palette::cyan : lf::palette::magenta;
 }
 
+// A note's picture. It emerges from the dark over its first units of fall, so where the field
+// does not reach the window's top edge (a very tall window) notes arrive rather than pop in.
+class NoteLook : public lf::CanvasItem {
+  public:
+    static constexpr double kEmergeDistance = 70.0;
+    NoteLook() : lf::CanvasItem("look") { set_opacity(0.0); }
+    void update(double) override {
+        // The note hangs from its spawn point, so its y is the distance fallen.
+        if (auto* note = dynamic_cast<lf::CanvasItem*>(parent()))
+            set_opacity(std::clamp(note->position().y / kEmergeDistance, 0.0, 1.0));
+    }
+};
+
 // A glowing capsule in the lane's colour: a soft additive halo under a bright core.
 Note::Look note_look(Lane l, const PlayLook& look) {
     Note::Look n;
     const Color c = lane_color(l);
-    n.build = [c](lf::CanvasItem& note) {
+    n.build = [c](lf::CanvasItem& owner) {
+        auto& note = *owner.add<NoteLook>();
         note.set_flattened(true);  // every note of a lane shares one picture
         auto* halo = note.add<lf::ColorRect>("halo", kNoteSize + Vec2{24, 22}, c.with_alpha(0.28f));
         halo->set_position({-(kNoteSize.x + 24) / 2, -(kNoteSize.y + 22) / 2});
@@ -50,71 +66,104 @@ Note::Look note_look(Lane l, const PlayLook& look) {
 }
 
 // "GOOD" pops and fades in the lane's colour; "MISS" drops, dims and shakes.
-void add_feedback(lf::AnimationPlayer& player, lf::Text& text, Color lane) {
+void add_feedback(lf::AnimationPlayer& player, lf::Handle<lf::Text> text, Color lane) {
+    using lf::set_via;
     lf::Animation good("GOOD", 0.45);
-    good.track<std::string>([&text](const std::string& s) { text.set_text(s); }, {{0.0, "GOOD"}});
-    good.track<Color>([&text](const Color& c) { text.style().color = c; },
-                      {{0.0, {1, 1, 1, 1}, lf::Ease::SineOut},
-                       {0.12, lane},
-                       {0.3, lane, lf::Ease::SineIn},
-                       {0.45, lane.with_alpha(0)}});
-    good.track<Vec2>([&text](const Vec2& s) { text.set_scale(s); },
+    good.track<std::string>(set_via(text, &lf::Text::set_text), {{0.0, "GOOD"}});
+    good.track<Color>(
+        set_via<Color>(text, [](lf::Text& t, const Color& c) { t.style().color = c; }),
+        {{0.0, {1, 1, 1, 1}, lf::Ease::SineOut},
+         {0.12, lane},
+         {0.3, lane, lf::Ease::SineIn},
+         {0.45, lane.with_alpha(0)}});
+    good.track<Vec2>(set_via(text, &lf::CanvasItem::set_scale),
                      {{0.0, {1.35, 1.35}, lf::Ease::SineOut}, {0.15, {1.0, 1.0}}});
-    good.track<bool>([&text](const bool& v) { text.set_visible(v); }, {{0.0, true}, {0.45, false}});
+    good.track<double>(set_via(text, &lf::CanvasItem::set_rotation_degrees), {{0.0, 0.0}});
+    good.track<bool>(set_via(text, &lf::CanvasItem::set_visible), {{0.0, true}, {0.45, false}});
     player.add(std::move(good));
 
     const Color grey = Color::hex(0x8A90B8);
     lf::Animation miss("MISS", 0.5);
-    miss.track<std::string>([&text](const std::string& s) { text.set_text(s); }, {{0.0, "MISS"}});
-    miss.track<Color>([&text](const Color& c) { text.style().color = c; },
-                      {{0.0, grey}, {0.3, grey, lf::Ease::SineIn}, {0.5, grey.with_alpha(0)}});
-    miss.track<Vec2>([&text](const Vec2& s) { text.set_scale(s); }, {{0.0, {1.0, 1.0}}});
-    miss.track<double>([&text](const double& r) { text.set_rotation_degrees(r); },
+    miss.track<std::string>(set_via(text, &lf::Text::set_text), {{0.0, "MISS"}});
+    miss.track<Color>(
+        set_via<Color>(text, [](lf::Text& t, const Color& c) { t.style().color = c; }),
+        {{0.0, grey}, {0.3, grey, lf::Ease::SineIn}, {0.5, grey.with_alpha(0)}});
+    miss.track<Vec2>(set_via(text, &lf::CanvasItem::set_scale), {{0.0, {1.0, 1.0}}});
+    miss.track<double>(set_via(text, &lf::CanvasItem::set_rotation_degrees),
                        {{0.0, 0.0}, {0.05, -6.0}, {0.1, 5.0}, {0.15, -3.0}, {0.2, 0.0}});
-    miss.track<bool>([&text](const bool& v) { text.set_visible(v); }, {{0.0, true}, {0.5, false}});
+    miss.track<bool>(set_via(text, &lf::CanvasItem::set_visible), {{0.0, true}, {0.5, false}});
     player.add(std::move(miss));
 }
 
+std::string side_of(Lane l) {
+    return l == Lane::left ? "left" : "right";
+}
+double lane_x(Lane l) {
+    return l == Lane::left ? kLeftLaneX : kRightLaneX;
+}
+
+// What never changes during a song: the well and the lanes' glass, edges, zone marks and hit
+// lines. They follow the field's transform (fit_play_layout) inside the flattened group.
+void build_static_field(lf::CanvasItem& still) {
+    auto* statics = still.add<lf::CanvasItem>("lanes");
+    // A shaded well behind the lanes so notes read clearly over any picture, with soft sides.
+    auto* well = statics->add<lf::ColorRect>("well", Vec2{kWellWidth + 2 * kWellSoftSide, 0},
+                                             Color::hex(0x05060F, 0.62f));
+    well->set_material(std::make_shared<lf::ShaderMaterial>(
+        [](const lf::ShaderMaterial&, lf::DrawContext& ctx, const lf::Rect& r, Color c) {
+            const Color clear = c.with_alpha(0);
+            const double a = r.left(), b = a + kWellSoftSide, d = r.right(), e = d - kWellSoftSide;
+            auto v = [](double x, double y, Color col) { return lf::Vertex2D{{x, y}, col, {}}; };
+            const lf::Vertex2D tris[] = {
+                v(a, r.top(), clear), v(b, r.top(), c),        v(b, r.bottom(), c),
+                v(a, r.top(), clear), v(b, r.bottom(), c),     v(a, r.bottom(), clear),
+                v(b, r.top(), c),     v(e, r.top(), c),        v(e, r.bottom(), c),
+                v(b, r.top(), c),     v(e, r.bottom(), c),     v(b, r.bottom(), c),
+                v(e, r.top(), c),     v(d, r.top(), clear),    v(d, r.bottom(), clear),
+                v(e, r.top(), c),     v(d, r.bottom(), clear), v(e, r.bottom(), c),
+            };
+            ctx.triangles(tris);
+        }));
+    for (Lane l : {Lane::left, Lane::right}) {
+        const std::string side = side_of(l);
+        const double x = lane_x(l);
+        const Color c = lane_color(l);
+        // A dark glass strip with neon edges; its height follows the window (fit_play_layout).
+        statics->add<lf::ColorRect>("lane_" + side, Vec2{kLaneWidth, 0},
+                                    Color::hex(0x0B1030, 0.62f));
+        for (const char* edge : {"edge_a_", "edge_b_"})
+            statics->add<lf::ColorRect>(edge + side, Vec2{2, 0}, c.with_alpha(0.35f));
+        // The hit line and the zone's extent, so the window a player has is visible.
+        auto* mark = statics->add<lf::ColorRect>(
+            "zone_mark_" + side, Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop}, c.with_alpha(0.10f));
+        mark->set_position({x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop});
+        mark->set_corner_radius(10);
+        statics->add<lf::Polyline>("hit_line_" + side,
+                                   std::vector<Vec2>{{x - kLaneWidth / 2 + 6, kHitLineY},
+                                                     {x + kLaneWidth / 2 - 6, kHitLineY}},
+                                   4.0, c);
+    }
+}
+
 struct LaneBuild {
-    lf::CanvasItem* spawn;
-    lf::OverlapArea* zone;
-    lf::BaseButton* button;
-    lf::ParticleEmitter* particles;
-    lf::AnimationPlayer* feedback;
+    lf::Handle<lf::CanvasItem> spawn;
+    lf::Handle<lf::OverlapArea> zone;
+    lf::Handle<lf::BaseButton> button;
+    lf::Handle<lf::ParticleEmitter> particles;
+    lf::Handle<lf::AnimationPlayer> feedback;
 };
 
-// `still` takes what never changes, `field` what moves or lights up.
-LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& still, lf::CanvasItem& field, Lane l,
+LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, lf::CanvasItem& over, Lane l,
                      const char* key_hint) {
     const bool is_left = l == Lane::left;
-    const std::string side = is_left ? "left" : "right";
-    const double x = is_left ? kLeftLaneX : kRightLaneX;
+    const std::string side = side_of(l);
+    const double x = lane_x(l);
     const Color c = lane_color(l);
-
-    // The lane itself: a dark glass strip with neon edges that brighten towards the hit line.
-    auto* strip = still.add<lf::ColorRect>("lane_" + side, Vec2{kLaneWidth, 720 + 200},
-                                           Color::hex(0x0B1030, 0.62f));
-    strip->set_position({x - kLaneWidth / 2, -100});
-    for (double edge : {-kLaneWidth / 2, kLaneWidth / 2}) {
-        still.add<lf::Polyline>("edge",
-                                std::vector<Vec2>{{x + edge, 0}, {x + edge, kHitLineY + 60}}, 2.0,
-                                c.with_alpha(0.35f));
-    }
-
-    // The hit line and the zone's extent, so the window a player has is visible.
-    auto* window = still.add<lf::ColorRect>(
-        "zone_mark_" + side, Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop}, c.with_alpha(0.10f));
-    window->set_position({x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop});
-    window->set_corner_radius(10);
-    still.add<lf::Polyline>(
-        "hit_line_" + side,
-        std::vector<Vec2>{{x - kLaneWidth / 2 + 6, kHitLineY}, {x + kLaneWidth / 2 - 6, kHitLineY}},
-        4.0, c);
 
     // The lane button under the hit line: its pad shows the key, and a pointer press on it
     // presses the lane. It never takes the keyboard focus, so the arrows stay with the lanes.
     auto* button = field.add<lf::BaseButton>("lane_button_" + side);
-    button->set_rect({{x - kLaneWidth / 2, kHitLineY - 40}, {kLaneWidth, 130}});
+    button->set_rect({{x - kLaneWidth / 2, kButtonTop}, {kLaneWidth, kButtonHeight}});
     button->set_focus_mode(lf::FocusMode::None);
     button->set_flattened(true);
     button->button_down.connect(&scene, [&scene, l] {
@@ -123,16 +172,24 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& still, lf::CanvasItem& 
         else
             scene.right_hited_press();
     });
-    auto* pad =
-        button->add<lf::ColorRect>("pad", Vec2{kLaneWidth - 20, 54}, Color::hex(0x101428, 0.9f));
-    pad->set_position({10, 58});
+    auto* pad = button->add<lf::ColorRect>("pad", kPadSize, Color::hex(0x101428, 0.9f));
+    pad->set_position(kPadOffset);
     pad->set_corner_radius(14);
     pad->set_edge(c.with_alpha(0.8f), 2.0);
-    auto* hint = pad->add<lf::Text>(
+    // The key on the pad, under the notes; fit_play_layout keeps its type sharp at any scale.
+    pad->add<lf::Text>(
         "key", key_hint,
         lf::TextStyle{
             .size = 24, .color = c, .h_align = lf::HAlign::Center, .v_align = lf::VAlign::Center});
-    hint->set_box_size({kLaneWidth - 20, 54});
+
+    // Spawn point, zone: the zone straight below the spawn point around the 650-unit point.
+    auto* spawn = field.add<lf::CanvasItem>("spawn_" + side);
+    spawn->set_position({x, kSpawnY});
+    auto* zone = field.add<lf::OverlapArea>(
+        "hit_zone_" + side,
+        lf::Rect{{-kLaneWidth / 2, kZoneTop}, {kLaneWidth, kZoneBottom - kZoneTop}});
+    zone->set_position({x, kSpawnY});
+    zone->set_monitorable(false);
 
     auto* particles = field.add<lf::ParticleEmitter>("particles_" + side);
     particles->set_position({x, kHitLineY});
@@ -149,75 +206,53 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& still, lf::CanvasItem& 
     particles->color_end = c.with_alpha(0);
     particles->seed = is_left ? 0x1EF7 : 0x5167;
 
-    // Spawn point, zone: the zone straight below the spawn point around the 650-unit point.
-    auto* spawn = field.add<lf::CanvasItem>("spawn_" + side);
-    spawn->set_position({x, kSpawnY});
-    auto* zone = field.add<lf::OverlapArea>(
-        "hit_zone_" + side,
-        lf::Rect{{-kLaneWidth / 2, kZoneTop}, {kLaneWidth, kZoneBottom - kZoneTop}});
-    zone->set_position({x, kSpawnY});
-    zone->set_monitorable(false);
-
-    auto* text = field.add<lf::Text>("judge_" + side, "",
-                                     lf::TextStyle{.size = 34,
-                                                   .color = c,
-                                                   .h_align = lf::HAlign::Center,
-                                                   .v_align = lf::VAlign::Center,
-                                                   .letter_spacing = 3,
-                                                   .shadow = Color(0, 0, 0, 0.6f)});
-    text->set_box_size({kLaneWidth + 40, 50});
-    text->set_position({x - (kLaneWidth + 40) / 2, kHitLineY - 120});
-    text->set_pivot({(kLaneWidth + 40) / 2, 25});
+    // "GOOD" and "MISS" sit over the notes, never under them.
+    auto* text = over.add<lf::Text>("judge_" + side, "",
+                                    lf::TextStyle{.size = 34,
+                                                  .color = c,
+                                                  .h_align = lf::HAlign::Center,
+                                                  .v_align = lf::VAlign::Center,
+                                                  .letter_spacing = 3,
+                                                  .shadow = Color(0, 0, 0, 0.6f)});
     text->hide();
     auto* feedback = scene.add<lf::AnimationPlayer>(is_left ? "hit_left_anima" : "hit_right_anima");
-    add_feedback(*feedback, *text, c);
+    add_feedback(*feedback, text->handle<lf::Text>(), c);
 
-    return {spawn, zone, button, particles, feedback};
+    return {spawn->handle<lf::CanvasItem>(), zone->handle<lf::OverlapArea>(),
+            button->handle<lf::BaseButton>(), particles->handle<lf::ParticleEmitter>(),
+            feedback->handle<lf::AnimationPlayer>()};
 }
 
 }  // namespace
 
+FieldFit field_fit(Vec2 visible) {
+    const double s =
+        std::clamp(visible.y / kFieldSize.y, 1.0, std::max(1.0, visible.x / kFieldMinWidth));
+    return {s, {visible.x / 2 - kFieldCentreX * s, visible.y - kFieldSize.y * s}};
+}
+
 void build_play_layout(basic_scene& scene, const PlayLook& look) {
     auto* stage = scene.add<lf::CanvasLayer>("stage", play_layers::stage);
 
-    // Everything under the notes that never changes is drawn once into one picture.
+    // Everything under the notes that never changes is drawn once into one picture: the fill
+    // and the song's picture, both covering the window, then the well and the lanes' glass.
     auto* still = stage->add<lf::CanvasItem>("still");
     still->set_flattened(true);
-    // Its edges lie outside the window, so the picture comes out opaque and is copied, not blended.
-    auto* backdrop = still->add<lf::ColorRect>("backdrop", Vec2{4200, 4200}, lf::palette::night);
-    backdrop->set_position({-100, -100});
+    still->add<lf::ColorRect>("backdrop", lf::ContentScale::kBase, lf::palette::night);
     if (look.background) {
         auto* pic = still->add<lf::Sprite>("background", look.background);
         pic->set_size(lf::ContentScale::kBase);
         pic->set_modulate(Color(0.34f, 0.34f, 0.46f, 1.0f));
     }
-
-    auto* lanes = still->add<lf::CanvasItem>("lanes");
+    build_static_field(*still);
     auto* field = stage->add<lf::CanvasItem>("field");
-    // A shaded well behind the lanes so notes read clearly over any picture, with soft sides.
-    const double well_left = kLeftLaneX - kLaneWidth / 2 - 30;
-    const double well_width = kRightLaneX - kLeftLaneX + kLaneWidth + 60;
-    constexpr double kSoftSide = 90.0;
-    auto* well = lanes->add<lf::ColorRect>("well", Vec2{well_width + 2 * kSoftSide, 1000},
-                                           Color::hex(0x05060F, 0.62f));
-    well->set_position({well_left - kSoftSide, -100});
-    well->set_material(std::make_shared<lf::ShaderMaterial>(
-        [](const lf::ShaderMaterial&, lf::DrawContext& ctx, const lf::Rect& r, Color c) {
-            const Color clear = c.with_alpha(0);
-            const double a = r.left(), b = a + kSoftSide, d = r.right(), e = d - kSoftSide;
-            auto v = [](double x, double y, Color col) { return lf::Vertex2D{{x, y}, col, {}}; };
-            const lf::Vertex2D tris[] = {
-                v(a, r.top(), clear), v(b, r.top(), c),        v(b, r.bottom(), c),
-                v(a, r.top(), clear), v(b, r.bottom(), c),     v(a, r.bottom(), clear),
-                v(b, r.top(), c),     v(e, r.top(), c),        v(e, r.bottom(), c),
-                v(b, r.top(), c),     v(e, r.bottom(), c),     v(b, r.bottom(), c),
-                v(e, r.top(), c),     v(d, r.top(), clear),    v(d, r.bottom(), clear),
-                v(e, r.top(), c),     v(d, r.bottom(), clear), v(e, r.bottom(), c),
-            };
-            ctx.triangles(tris);
-        }));
-    const LaneBuild l = build_lane(scene, *lanes, *field, Lane::left, "A");
-    const LaneBuild r = build_lane(scene, *lanes, *field, Lane::right, "D");
+
+    // Drawn over the notes: the keys, "GOOD" and "MISS", the combo.
+    auto* hud = scene.add<lf::CanvasLayer>("hud", play_layers::hud);
+    auto* over = hud->add<lf::CanvasItem>("over_field");
+
+    const LaneBuild l = build_lane(scene, *field, *over, Lane::left, "A");
+    const LaneBuild r = build_lane(scene, *field, *over, Lane::right, "D");
     scene.left_spawn = l.spawn;
     scene.right_spawn = r.spawn;
     scene.left_zone = l.zone;
@@ -234,66 +269,70 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
                               {kRightLaneX - kLeftLaneX + 2 * kLaneWidth, kKillHeight}});
     kill->set_position({0, kSpawnY});
     kill->set_monitorable(false);
-    scene.kill_zone = kill;
+    scene.kill_zone = kill->handle<lf::OverlapArea>();
 
-    // HUD: the combo above the lanes, the score in the corner.
-    auto* hud = scene.add<lf::CanvasLayer>("hud", play_layers::hud);
-    auto* combo = hud->add<lf::Text>("ongoing_label", "连击",
-                                     lf::TextStyle{.size = 46,
-                                                   .color = lf::palette::gold,
-                                                   .h_align = lf::HAlign::Center,
-                                                   .v_align = lf::VAlign::Center,
-                                                   .letter_spacing = 2,
-                                                   .shadow = Color(0, 0, 0, 0.55f)});
-    combo->set_box_size({420, 70});
-    combo->set_position({640 - 210, 250});
-    combo->set_pivot({210, 35});
+    auto* combo = over->add<lf::Text>("ongoing_label", "连击",
+                                      lf::TextStyle{.size = 46,
+                                                    .color = lf::palette::gold,
+                                                    .h_align = lf::HAlign::Center,
+                                                    .v_align = lf::VAlign::Center,
+                                                    .letter_spacing = 2,
+                                                    .shadow = Color(0, 0, 0, 0.55f)});
     combo->hide();
-    scene.ongoing_label = combo;
-    scene.ongoing_animation_player = scene.add<lf::AnimationPlayer>("ongoing_animation_player");
+    scene.ongoing_label = combo->handle<lf::Text>();
+    auto* pulse_player = scene.add<lf::AnimationPlayer>("ongoing_animation_player");
+    scene.ongoing_animation_player = pulse_player->handle<lf::AnimationPlayer>();
     lf::Animation pulse("label_anima", 0.25);
-    pulse.track<bool>([combo](const bool& v) { combo->set_visible(v); }, {{0.0, true}});
-    pulse.track<Vec2>([combo](const Vec2& s) { combo->set_scale(s); },
+    pulse.track<bool>(lf::set_via(scene.ongoing_label, &lf::CanvasItem::set_visible),
+                      {{0.0, true}});
+    pulse.track<Vec2>(lf::set_via(scene.ongoing_label, &lf::CanvasItem::set_scale),
                       {{0.0, {1.25, 1.25}, lf::Ease::SineOut}, {0.25, {1.0, 1.0}}});
-    scene.ongoing_animation_player->add(std::move(pulse));
+    pulse_player->add(std::move(pulse));
 
+    // The corners: the score at the top right, the title at the top left.
     auto* score = hud->add<lf::Text>("score_label", "得分:0",
                                      lf::TextStyle{.size = 32,
                                                    .color = lf::palette::text,
                                                    .h_align = lf::HAlign::Right,
                                                    .shadow = Color(0, 0, 0, 0.5f)});
-    score->set_box_size({400, 44});
-    score->set_position({1280 - 40 - 400, 34});
-    scene.score_label = score;
-
+    score->set_box_size(kScoreSize);
+    scene.score_label = score->handle<lf::Text>();
     if (!look.title.empty()) {
         auto* title = hud->add<lf::Text>(
             "title", look.title,
             lf::TextStyle{
                 .size = 24, .color = lf::palette::text_dim, .shadow = Color(0, 0, 0, 0.5f)});
-        title->set_position({40, 40});
+        title->set_position(kTitlePos);
     }
 
     // The progress bar: a thin line across the top that fills with the song.
-    scene.bar_health = scene.add<lf::CanvasLayer>("bar_health", play_layers::progress);
-    scene.jindu_bar = scene.bar_health->add<lf::ProgressBar>("jindu_bar");
-    scene.jindu_bar->set_rect({{0, 0}, {1280, 4}});
-    scene.jindu_bar->set_fill_color(lf::palette::gold);
-    scene.jindu_bar->set_back_color(Color(1, 1, 1, 0.12f));
-    scene.jindu_bar->set_corner_radius(0);
-    scene.jindu_bar->set_mouse_filter(lf::MouseFilter::Ignore);
+    auto* bar_layer = scene.add<lf::CanvasLayer>("bar_health", play_layers::progress);
+    scene.bar_health = bar_layer->handle<lf::CanvasLayer>();
+    auto* bar = bar_layer->add<lf::ProgressBar>("jindu_bar");
+    bar->set_fill_color(lf::palette::gold);
+    bar->set_back_color(Color(1, 1, 1, 0.12f));
+    bar->set_corner_radius(0);
+    bar->set_mouse_filter(lf::MouseFilter::Ignore);
+    scene.jindu_bar = bar->handle<lf::ProgressBar>();
+
     const Note::Look left_note = note_look(Lane::left, look);
     const Note::Look right_note = note_look(Lane::right, look);
     scene.HIT = [left_note, right_note](Lane lane) {
         return std::make_unique<Note>(lane == Lane::left ? left_note : right_note);
     };
     scene.connect_zones();
+    fit_play_layout(scene, lf::ContentScale::kBase);
 }
 
 void fit_play_layout(basic_scene& scene, Vec2 visible) {
-    const double dx = (visible.x - lf::ContentScale::kBase.x) / 2;
-    for (const char* path : {"stage/field", "stage/still/lanes"})
-        if (auto* item = scene.find_as<lf::CanvasItem>(path)) item->set_position({dx, 0});
+    const FieldFit f = field_fit(visible);
+
+    // The fill's edges lie outside the window, so the flattened picture comes out opaque and is
+    // copied, not blended.
+    if (auto* fill = scene.find_as<lf::ColorRect>("stage/still/backdrop")) {
+        fill->set_position({-kBackdropBleed, -kBackdropBleed});
+        fill->set_size(visible + Vec2{2 * kBackdropBleed, 2 * kBackdropBleed});
+    }
     if (auto* pic = scene.find_as<lf::Sprite>("stage/still/background")) {
         // Cover the whole area, keeping the picture's shape, centred.
         const double s =
@@ -302,10 +341,68 @@ void fit_play_layout(basic_scene& scene, Vec2 visible) {
         pic->set_size(size);
         pic->set_position((visible - size) / 2);
     }
-    if (scene.score_label) scene.score_label->set_position({visible.x - 40 - 400, 34});
-    if (auto* combo = scene.find_as<lf::Text>("hud/ongoing_label"))
-        combo->set_position({640 - 210 + dx, 250});
-    if (scene.jindu_bar) scene.jindu_bar->set_size({visible.x, 4});
+
+    for (const char* path : {"stage/field", "stage/still/lanes"}) {
+        if (auto* item = scene.find_as<lf::CanvasItem>(path)) {
+            item->set_position(f.origin);
+            item->set_scale({f.scale, f.scale});
+        }
+    }
+    // The glass runs the window's full height, whatever part of it the field covers.
+    const double top = -f.origin.y / f.scale - 10, bottom = kFieldSize.y + 10;
+    if (auto* well = scene.find_as<lf::ColorRect>("stage/still/lanes/well")) {
+        well->set_position({kWellLeft - kWellSoftSide, top});
+        well->set_size({kWellWidth + 2 * kWellSoftSide, bottom - top});
+    }
+    for (Lane l : {Lane::left, Lane::right}) {
+        const std::string side = side_of(l);
+        const double x = lane_x(l);
+        if (auto* strip = scene.find_as<lf::ColorRect>("stage/still/lanes/lane_" + side)) {
+            strip->set_position({x - kLaneWidth / 2, top});
+            strip->set_size({kLaneWidth, bottom - top});
+        }
+        // The edges glow down to the pads and stop there.
+        const double edge_bottom = kHitLineY + 60;
+        if (auto* a = scene.find_as<lf::ColorRect>("stage/still/lanes/edge_a_" + side)) {
+            a->set_position({x - kLaneWidth / 2 - 1, top});
+            a->set_size({2, edge_bottom - top});
+        }
+        if (auto* b = scene.find_as<lf::ColorRect>("stage/still/lanes/edge_b_" + side)) {
+            b->set_position({x + kLaneWidth / 2 - 1, top});
+            b->set_size({2, edge_bottom - top});
+        }
+    }
+
+    const double s = f.scale;
+    // Texts over the field follow its transform with their type scaled, not the element, so
+    // they are rasterised sharp.
+    auto place = [&](const std::string& path, lf::Rect rect, double size) {
+        auto* t = scene.find_as<lf::Text>("hud/over_field/" + path);
+        if (!t) return;
+        t->set_position(f.origin + rect.pos * s);
+        t->set_box_size(rect.size * s);
+        t->set_pivot(rect.size * s / 2);
+        t->style().size = size * s;
+    };
+    for (Lane l : {Lane::left, Lane::right}) {
+        const std::string side = side_of(l);
+        const double x = lane_x(l);
+        // The key on its pad stays inside the scaled field, under the notes: its type grows
+        // and the element shrinks back, so it is rasterised at the size it is drawn.
+        if (auto* key = scene.find_as<lf::Text>("stage/field/lane_button_" + side + "/pad/key")) {
+            key->set_scale({1 / s, 1 / s});
+            key->set_box_size(kPadSize * s);
+            key->style().size = 24 * s;
+        }
+        place("judge_" + side,
+              {{x - kJudgeSize.x / 2, kJudgeCentreY - kJudgeSize.y / 2}, kJudgeSize}, 34);
+    }
+    place("ongoing_label",
+          {{kFieldCentreX - kComboSize.x / 2, kComboCentreY - kComboSize.y / 2}, kComboSize}, 46);
+
+    if (auto* score = scene.score_label.get())
+        score->set_position({visible.x - kCornerMargin - kScoreSize.x, kScoreTop});
+    if (auto* bar = scene.jindu_bar.get()) bar->set_rect({{0, 0}, {visible.x, kProgressHeight}});
 }
 
 }  // namespace lanefall

@@ -27,10 +27,20 @@ inline constexpr int pause = 40;
 inline constexpr int results = 50;
 }  // namespace play_layers
 
+// Builds the layout at the base size; fit_play_layout lays it out for any other.
 void build_play_layout(basic_scene& scene, const PlayLook& look);
 
-// Keeps the lanes centred and the picture covering a visible area wider or taller than the
-// 1280x720 base (the window's shape); the score stays in the top-right corner.
+// The field (lanes, zones, notes) drawn at `scale` from `origin`: scaled to fill a taller
+// window's height and centred, never wider than the window.
+struct FieldFit {
+    double scale = 1.0;
+    lf::Vec2 origin;
+};
+FieldFit field_fit(lf::Vec2 visible);
+
+// Lays the screen out for a visible area (the window's shape, at least 1280x720): the picture
+// covers it, the field fills its height and stays centred, the lanes' glass runs from top to
+// bottom, the score stays in the top-right corner.
 void fit_play_layout(basic_scene& scene, lf::Vec2 visible);
 
 }  // namespace lanefall

@@ -23,16 +23,17 @@ std::function<void()> sound_pool(lf::Node& owner, const std::string& name,
                                  std::shared_ptr<const lf::AudioStream> sound, int voices,
                                  double volume_db) {
     if (!sound) return {};
-    std::vector<lf::StreamPlayer*> players;
+    std::vector<lf::Handle<lf::StreamPlayer>> players;
     for (int i = 0; i < voices; ++i) {
         auto* p = owner.add<lf::StreamPlayer>(name + std::to_string(i), sound);
         p->set_bus("SFX");
         p->set_volume_db(volume_db);
-        players.push_back(p);
+        players.push_back(p->handle<lf::StreamPlayer>());
     }
     auto next = std::make_shared<std::size_t>(0);
-    // The players belong to the screen, as do the notes that call this.
-    return [players, next] { players[(*next)++ % players.size()]->play(); };
+    return [players, next] {
+        if (lf::StreamPlayer* p = players[(*next)++ % players.size()].get()) p->play();
+    };
 }
 
 }  // namespace
@@ -49,13 +50,17 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     std::string error;
     auto stream = lf::VorbisStream::load(root / entry.music, &error);
     if (!stream) lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
-    recording = add<lf::StreamPlayer>("recording", stream);
-    recording->set_bus("MUSIC");
+    auto* music = add<lf::StreamPlayer>("recording", stream);
+    music->set_bus("MUSIC");
+    recording = music->handle<lf::StreamPlayer>();
 
     PlayLook look;
     look.title = entry.music_name;
-    if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture))
-        look.background = lf::load_texture(root / entry.picture);
+    if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture)) {
+        std::string bad;
+        look.background = lf::load_texture_or_placeholder(root / entry.picture, &bad);
+        if (!bad.empty()) lf::log_error("%s; showing a plain picture instead", bad.c_str());
+    }
     auto sound = [this](const char* file) {
         return settings_.sounds ? settings_.sounds->get(file) : nullptr;
     };
@@ -63,21 +68,22 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     look.miss_sound = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0);
     build_play_layout(*this, look);
 
-    song_player = add<lf::AnimationPlayer>("song_player");
-    lf::Animation song("song", song_length());
-    song.call(song_length(), [this] { end(); });
-    song_player->add(std::move(song));
+    auto* song = add<lf::AnimationPlayer>("song_player");
+    lf::Animation song_anim("song", song_length());
+    song_anim.call(song_length(), [this] { end(); });
+    song->add(std::move(song_anim));
+    song_player = song->handle<lf::AnimationPlayer>();
 
-    anima_end = add<ResultsPanel>(entry.music_name);
-    anima_end->again.connect(this, &PlayScreen::_on_again);
-    anima_end->sure.connect(this, &PlayScreen::_on_sure);
-    end_signal.connect(this, [this] {
-        anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
-    });
+    auto* results = add<ResultsPanel>(entry.music_name);
+    results->again.connect(this, &PlayScreen::_on_again);
+    results->sure.connect(this, &PlayScreen::_on_sure);
+    anima_end = results->handle<ResultsPanel>();
+    end_signal.connect(this, &PlayScreen::song_end);
 
     // Built with the screen so that its entry freezes the screen before the screen's own entry.
-    countdown = add<CountdownOverlay>(sound(content::tick), sound(content::tick_go));
-    pause_overlay = add<PauseOverlay>(countdown);
+    auto* counter = add<CountdownOverlay>(sound(content::tick), sound(content::tick_go));
+    countdown = counter->handle<CountdownOverlay>();
+    pause_overlay = add<PauseOverlay>(counter)->handle<PauseOverlay>();
 
     if (settings_.autoplay) add<Autoplay>();
 }
@@ -132,7 +138,20 @@ void PlayScreen::record_update() {
     if (count_from_text(score_his) < score) world->max_score[music_name] = count_to_text(score);
     if (count_from_text(hited) < high_hited)
         world->high_hited[music_name] = count_to_text(high_hited);
-    world->save_game();
+    // A demo run is shown like any other but never becomes a best on disk.
+    if (!settings_.autoplay) world->save_game();
+}
+
+void PlayScreen::song_end() {
+    pause_overlay->lock();
+    anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
+    lf::log_info("run finished: \"%s\" score %lld, best combo %lld, %zu notes", music_name.c_str(),
+                 static_cast<long long>(score), static_cast<long long>(high_hited),
+                 entry_.a_value.size() + entry_.b_value.size());
+}
+
+void PlayScreen::on_quit_request() {
+    if (anima_end && anima_end->shown()) record_update();
 }
 
 void PlayScreen::leave_for(const std::string& screen_id) {

@@ -36,15 +36,15 @@ class PlayScreen : public basic_scene {
     ChartFeed b_value;
     // The song clock: frame time since the song started, nothing else.
     double time = 0.0;
-    lf::AnimationPlayer* song_player = nullptr;  // holds "song"
-    lf::StreamPlayer* recording = nullptr;
+    lf::Handle<lf::AnimationPlayer> song_player;  // holds "song"
+    lf::Handle<lf::StreamPlayer> recording;
     std::string music_name;
     std::string score_his = "0";
     std::string hited = "0";
 
     lf::Signal<> end_signal{this};
-    CountdownOverlay* countdown = nullptr;
-    PauseOverlay* pause_overlay = nullptr;
+    lf::Handle<CountdownOverlay> countdown;
+    lf::Handle<PauseOverlay> pause_overlay;
 
     // Called by "song" at its end.
     void end();
@@ -60,6 +60,9 @@ class PlayScreen : public basic_scene {
 
     void on_enter() override;
     void update(double dt) override;
+    // The window is closing: a run whose results show is kept as 确定 would keep it (without the
+    // fade); a run still playing keeps nothing, as the pause panel's back would.
+    void on_quit_request() override;
 
     // The results panel's events: raise the beaten records, save, and fade out to the same
     // song (`again`) or to its album stage (`sure`).
@@ -71,6 +74,8 @@ class PlayScreen : public basic_scene {
     // Lays the screen out for a visible area other than the base one.
     void fit(lf::Vec2 visible);
     void record_bootstrap();
+    // The song has ended: no pause from now on, the results panel, and the run's line in the log.
+    void song_end();
     void record_update();
     void leave_for(const std::string& screen_id);
 

@@ -1,82 +1,97 @@
 #include "game/gameplay/results_panel.hpp"
 
+#include "engine/anim/handle_setter.hpp"
 #include "engine/canvas/color_rect.hpp"
+#include "engine/canvas/content_scale.hpp"
 #include "engine/canvas/palette.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/records/record_text.hpp"
 
 namespace lanefall {
 
+using layout::kResultsPanelSize;
 using lf::Color;
 using lf::Vec2;
 
-namespace {
-
-constexpr Vec2 kPanelSize{640, 440};
-
-}  // namespace
-
 ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", play_layers::results) {
-    auto* veil = add<lf::ColorRect>("veil", Vec2{4000, 4000}, Color::hex(0x05060F, 0.55f));
-    panel_ = add<lf::Panel>("panel", kPanelSize);
-    // Nearly opaque: the combo and score behind it would otherwise show through the figures.
-    panel_->set_color(lf::palette::panel.with_alpha(0.97f));
-    panel_->set_position({640 - kPanelSize.x / 2, 360 - kPanelSize.y / 2});
-    panel_->set_pivot(kPanelSize / 2);
+    // The field dims behind the panel; the panel itself is the game's usual 85 % so the figures
+    // read at a glance.
+    auto* veil = add<lf::ColorRect>("veil", lf::ContentScale::kBase, layout::kResultsVeil);
+    veil_ = veil->handle<lf::ColorRect>();
+    const Vec2 size = kResultsPanelSize;
+    auto* panel = add<lf::Panel>("panel", size);
+    panel->set_pivot(size / 2);
+    panel_ = panel->handle<lf::Panel>();
 
     const Color dim = lf::palette::text_dim, text = lf::palette::text, gold = lf::palette::gold;
-    add_label(*panel_, "title", title, {{0, 26}, {kPanelSize.x, 50}}, 34, text, lf::HAlign::Center);
-    badge_ = add_label(*panel_, "new_record", "新纪录!", {{0, 80}, {kPanelSize.x, 34}}, 26, gold,
-                       lf::HAlign::Center);
+    add_label(*panel, "title", title, {{0, 26}, {size.x, 50}}, 34, text, lf::HAlign::Center);
+    auto* badge = add_label(*panel, "new_record", "新纪录!", {{0, 80}, {size.x, 34}}, 26, gold,
+                            lf::HAlign::Center);
+    badge->set_pivot({size.x / 2, 17});
+    badge_ = badge->handle<lf::Label>();
 
     // Two columns: this run, and the bests as they stood before it.
     const double col1 = 170, col2 = 420, w = 200;
-    add_label(*panel_, "now_caption", "本次", {{col1, 124}, {w, 30}}, 20, dim, lf::HAlign::Left);
-    add_label(*panel_, "his_caption", "最佳", {{col2, 124}, {w, 30}}, 20, dim, lf::HAlign::Left);
-    add_label(*panel_, "score_caption", "得分", {{40, 166}, {120, 50}}, 22, dim, lf::HAlign::Left);
-    add_label(*panel_, "combo_caption", "连击", {{40, 230}, {120, 50}}, 22, dim, lf::HAlign::Left);
-    now_change_score = add_label(*panel_, "now_change_score", "0", {{col1, 166}, {w, 50}}, 40, gold,
-                                 lf::HAlign::Left);
-    change_hit_now = add_label(*panel_, "change_hit_now", "0", {{col1, 230}, {w, 50}}, 40, gold,
-                               lf::HAlign::Left);
-    change_his_score = add_label(*panel_, "change_his_score", "0", {{col2, 166}, {w, 50}}, 34, text,
-                                 lf::HAlign::Left);
-    change_hit =
-        add_label(*panel_, "change_hit", "0", {{col2, 230}, {w, 50}}, 34, text, lf::HAlign::Left);
+    add_label(*panel, "now_caption", "本次", {{col1, 124}, {w, 30}}, 20, dim, lf::HAlign::Left);
+    add_label(*panel, "his_caption", "最佳", {{col2, 124}, {w, 30}}, 20, dim, lf::HAlign::Left);
+    add_label(*panel, "score_caption", "得分", {{60, 166}, {110, 50}}, 22, dim, lf::HAlign::Left);
+    add_label(*panel, "combo_caption", "连击", {{60, 230}, {110, 50}}, 22, dim, lf::HAlign::Left);
+    auto label = [&](const char* name, lf::Rect r, double type, Color c) {
+        return add_label(*panel, name, "0", r, type, c, lf::HAlign::Left)->handle<lf::Label>();
+    };
+    now_change_score = label("now_change_score", {{col1, 166}, {w, 50}}, 40, gold);
+    change_hit_now = label("change_hit_now", {{col1, 230}, {w, 50}}, 40, gold);
+    change_his_score = label("change_his_score", {{col2, 166}, {w, 50}}, 34, text);
+    change_hit = label("change_hit", {{col2, 230}, {w, 50}}, 34, text);
 
-    again_button = panel_->add<lf::Button>("again_button", "再来一次");
-    again_button->set_rect({{kPanelSize.x / 2 - 250, 330}, {230, 64}});
-    again_button->set_focus_mode(lf::FocusMode::All);
-    again_button->button_down.connect(this, [this] { again.emit(); });
-    sure_button = panel_->add<lf::Button>("sure_button", "确定");
-    sure_button->set_rect({{kPanelSize.x / 2 + 20, 330}, {230, 64}});
-    sure_button->set_focus_mode(lf::FocusMode::All);
-    sure_button->button_down.connect(this, [this] { sure.emit(); });
+    const Vec2 button_size{230, 64};
+    auto* again_b = panel->add<lf::Button>("again_button", "再来一次");
+    again_b->set_rect({{size.x / 2 - 14 - button_size.x, 320}, button_size});
+    again_b->set_focus_mode(lf::FocusMode::All);
+    again_b->button_down.connect(this, [this] { again.emit(); });
+    again_button = again_b->handle<lf::Button>();
+    auto* sure_b = panel->add<lf::Button>("sure_button", "确定");
+    sure_b->set_rect({{size.x / 2 + 14, 320}, button_size});
+    sure_b->set_focus_mode(lf::FocusMode::All);
+    sure_b->button_down.connect(this, [this] { sure.emit(); });
+    sure_button = sure_b->handle<lf::Button>();
+    for (lf::Button* b : {again_b, sure_b}) {
+        b->focus_entered.connect(this, &ResultsPanel::update_hint);
+        b->focus_exited.connect(this, &ResultsPanel::update_hint);
+    }
+    auto* hint = panel->add<lf::Label>(
+        "hint", "", lf::TextStyle{.size = 20, .color = dim, .h_align = lf::HAlign::Center});
+    hint->set_rect({{0, 404}, {size.x, 30}});
+    hint_ = hint->handle<lf::Label>();
+    update_hint();
 
-    anima_player = add<lf::AnimationPlayer>("anima_player");
+    using lf::set_via;
+    auto* player = add<lf::AnimationPlayer>("anima_player");
     for (bool record : {false, true}) {
         lf::Animation a(record ? "new_animation_2" : "new_animation", 0.8);
+        // The player is this panel's own child: it cannot outlive it.
         a.track<bool>([this](const bool& v) { set_visible(v); }, {{0.0, true}});
-        a.track<double>([veil](const double& o) { veil->set_opacity(o); },
+        a.track<double>(set_via(veil_, &lf::CanvasItem::set_opacity),
                         {{0.0, 0.0, lf::Ease::SineInOut}, {0.4, 1.0}});
-        a.track<double>([this](const double& o) { panel_->set_opacity(o); },
+        a.track<double>(set_via(panel_, &lf::CanvasItem::set_opacity),
                         {{0.0, 0.0, lf::Ease::SineInOut}, {0.4, 1.0}});
-        a.track<Vec2>([this](const Vec2& s) { panel_->set_scale(s); },
+        a.track<Vec2>(set_via(panel_, &lf::CanvasItem::set_scale),
                       {{0.0, {0.92, 0.92}, lf::Ease::SineOut}, {0.4, {1.0, 1.0}}});
         if (record) {
             // The mark swells in gold after the panel settles.
-            a.track<bool>([this](const bool& v) { badge_->set_visible(v); },
+            a.track<bool>(set_via(badge_, &lf::CanvasItem::set_visible),
                           {{0.0, false}, {0.4, true}});
-            a.track<Vec2>([this](const Vec2& s) { badge_->set_scale(s); },
+            a.track<Vec2>(set_via(badge_, &lf::CanvasItem::set_scale),
                           {{0.4, {1.8, 1.8}, lf::Ease::SineOut}, {0.7, {1.0, 1.0}}});
         } else {
-            a.track<bool>([this](const bool& v) { badge_->set_visible(v); }, {{0.0, false}});
+            a.track<bool>(set_via(badge_, &lf::CanvasItem::set_visible), {{0.0, false}});
         }
-        anima_player->add(std::move(a));
+        player->add(std::move(a));
     }
-    badge_->set_pivot({kPanelSize.x / 2, 17});
+    anima_player = player->handle<lf::AnimationPlayer>();
     set_visible(false);
 }
 
@@ -91,10 +106,30 @@ void ResultsPanel::animation(const std::string& his_score, const std::string& hi
     anima_player->play(record ? "new_animation_2" : "new_animation");
     shown_ = true;
     sure_button->grab_focus();
+    update_hint();
+}
+
+void ResultsPanel::confirm() {
+    if (shown_) sure.emit();
+}
+
+const std::string& ResultsPanel::hint() const {
+    return hint_->text();
+}
+
+void ResultsPanel::update_hint() {
+    std::string text;
+    if (again_button && again_button->has_focus())
+        text = "Enter 再来一次 · ";
+    else if (sure_button && sure_button->has_focus())
+        text = "Enter 确定 · ";
+    text += "Tab 切换";
+    if (hint_) hint_->set_text(text);
 }
 
 void ResultsPanel::center_in(lf::Vec2 visible) {
-    panel_->set_position(visible / 2 - kPanelSize / 2);
+    veil_->set_size(visible);
+    panel_->set_position(visible / 2 - kResultsPanelSize / 2);
 }
 
 }  // namespace lanefall

@@ -5,10 +5,12 @@
 
 #include "engine/anim/animation.hpp"
 #include "engine/canvas/canvas_item.hpp"
+#include "engine/core/handle.hpp"
 #include "engine/core/signal.hpp"
 
 namespace lf {
 class Button;
+class ColorRect;
 class Label;
 class Panel;
 }  // namespace lf
@@ -19,13 +21,13 @@ class ResultsPanel : public lf::CanvasLayer {
   public:
     explicit ResultsPanel(std::string title);
 
-    lf::Label* change_his_score = nullptr;        // stored best score
-    lf::Label* change_hit = nullptr;              // stored best combo
-    lf::Label* now_change_score = nullptr;        // this run's score
-    lf::Label* change_hit_now = nullptr;          // this run's best combo
-    lf::AnimationPlayer* anima_player = nullptr;  // "new_animation", "new_animation_2"
-    lf::Button* again_button = nullptr;
-    lf::Button* sure_button = nullptr;
+    lf::Handle<lf::Label> change_his_score;        // stored best score
+    lf::Handle<lf::Label> change_hit;              // stored best combo
+    lf::Handle<lf::Label> now_change_score;        // this run's score
+    lf::Handle<lf::Label> change_hit_now;          // this run's best combo
+    lf::Handle<lf::AnimationPlayer> anima_player;  // "new_animation", "new_animation_2"
+    lf::Handle<lf::Button> again_button;
+    lf::Handle<lf::Button> sure_button;
 
     lf::Signal<> again{this};
     lf::Signal<> sure{this};
@@ -36,12 +38,21 @@ class ResultsPanel : public lf::CanvasLayer {
                    const std::string& now_score, const std::string& now_hit);
 
     bool shown() const { return shown_; }
+    // Confirms the results as the sure button does (the demo bot uses it); nothing while the
+    // panel is out of view.
+    void confirm();
+    // The key hint under the buttons, as it reads now.
+    const std::string& hint() const;
     // Keeps the panel centred in a visible area other than the base one.
     void center_in(lf::Vec2 visible);
 
   private:
-    lf::Panel* panel_ = nullptr;
-    lf::Label* badge_ = nullptr;
+    void update_hint();
+
+    lf::Handle<lf::ColorRect> veil_;
+    lf::Handle<lf::Panel> panel_;
+    lf::Handle<lf::Label> badge_;
+    lf::Handle<lf::Label> hint_;
     bool shown_ = false;
 };
 

@@ -6,7 +6,7 @@
 namespace lanefall {
 
 bool is_digit_text(std::string_view text) {
-    if (text.empty()) return false;
+    if (text.empty() || text.size() > kMaxRecordDigits) return false;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
     }

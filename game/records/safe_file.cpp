@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace lanefall {
@@ -39,11 +42,20 @@ bool sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-ReadResult read_whole_file(const std::filesystem::path& path) {
+ReadResult read_whole_file(const std::filesystem::path& path, std::size_t max_bytes) {
     ReadResult out;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         out.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+        out.why = std::strerror(errno);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        out.status = ReadStatus::Unreadable;
+        out.why = "not a regular file";
         return out;
     }
     out.status = ReadStatus::Ok;
@@ -52,13 +64,20 @@ ReadResult read_whole_file(const std::filesystem::path& path) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            out.why = std::strerror(errno);
             out.status = ReadStatus::Unreadable;
-            out.bytes.clear();
             break;
         }
         if (n == 0) break;
+        // Checked as it grows too: the file may be growing while it is read.
+        if (out.bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
+            out.why = "larger than " + std::to_string(max_bytes) + " bytes";
+            out.status = ReadStatus::Unreadable;
+            break;
+        }
         out.bytes.append(buf, static_cast<std::size_t>(n));
     }
+    if (out.status != ReadStatus::Ok) out.bytes.clear();
     ::close(fd);
     return out;
 }
@@ -86,6 +105,40 @@ bool replace_file_atomically(const std::filesystem::path& path, std::string_view
     }
     // The rename is in place; syncing the folder makes it survive a power cut.
     return sync_folder(folder);
+}
+
+bool is_temporary_name(std::string_view name) {
+    // ".<target>.tmp-" and mkostemp's six characters.
+    const std::size_t at = name.rfind(".tmp-");
+    return name.size() > 1 && name.front() == '.' && at != std::string_view::npos && at > 1 &&
+           name.size() - at == 5 + 6;
+}
+
+std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    const std::string base = path.string() + ".bad-" + stamp;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return std::filesystem::path(to);
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
+        // A file system without no-replace renames: the data folder's lock keeps other copies of
+        // the game out, so looking first is enough.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) continue;
+        if (::rename(path.c_str(), to.c_str()) == 0) return std::filesystem::path(to);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ignore_file_size_signal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace lanefall

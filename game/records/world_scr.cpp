@@ -3,6 +3,7 @@
 
 #include <ini.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/log/log.hpp"
 #include "game/records/safe_file.hpp"
 
 namespace lanefall {
@@ -43,7 +45,12 @@ std::string value_text(const Json& v) {
 
 RecordMap json_to_map(const Json& obj) {
     RecordMap map;
-    for (const auto& [title, value] : obj.items()) map.emplace(title, value_text(value));
+    for (const auto& [title, value] : obj.items()) {
+        std::string text = value_text(value);
+        // Longer than any count: no score, and far too long to show.
+        if (text.size() > kMaxRecordDigits) text = "0";
+        map.emplace(title, std::move(text));
+    }
     return map;
 }
 
@@ -119,12 +126,6 @@ WorldScr::WorldScr(std::filesystem::path data_dir, BusVolumes& buses,
       buses_(buses),
       apply_content_scaling_(std::move(apply_content_scaling)) {}
 
-std::filesystem::path WorldScr::bad_save_path() const {
-    std::filesystem::path p = SAVE_PATH;
-    p += ".bad";
-    return p;
-}
-
 WorldScr* WorldScr::of(const lf::Node* any) {
     if (!any || !any->tree()) return nullptr;
     return any->tree()->root()->find_as<WorldScr>(kName);
@@ -140,46 +141,84 @@ void WorldScr::on_enter() {
     started_ = true;
     if (apply_content_scaling_) apply_content_scaling_();
     load_config();
+    // Whatever screen comes first, a save never starts from empty maps and wipes the file.
+    load_game();
 }
 
 void WorldScr::save_game() {
+    if (read_only_) return;
     ensure_data_dir();
     const std::string text = records_to_json(high_hited, max_score);
 
-    // A file the loader rejected may still hold records a player can recover by hand: keep it
-    // beside before it is replaced. A later bad file replaces an earlier copy.
+    // A file the loader rejected may still hold records a player can recover by hand: it is
+    // moved aside under a name of its own, never over an earlier kept copy.
     const ReadResult old = read_whole_file(SAVE_PATH);
-    if (old.status == ReadStatus::Ok && !records_from_json(old.bytes)) {
-        if (!replace_file_atomically(bad_save_path(), old.bytes)) return;
-    } else if (old.status == ReadStatus::Unreadable) {
-        std::error_code ec;
-        std::filesystem::rename(SAVE_PATH, bad_save_path(), ec);
-        if (ec) return;
+    const bool rejected = (old.status == ReadStatus::Ok && !records_from_json(old.bytes)) ||
+                          old.status == ReadStatus::Unreadable;
+    if (rejected) {
+        const auto kept = keep_aside(SAVE_PATH);
+        if (!kept) {
+            lf::log_error("cannot move the unreadable %s aside; the records are not saved",
+                          SAVE_PATH.c_str());
+            return;
+        }
+        lf::log_error("%s could not be read; kept as %s", SAVE_PATH.c_str(), kept->c_str());
     }
-    replace_file_atomically(SAVE_PATH, text);
+    if (!replace_file_atomically(SAVE_PATH, text))
+        lf::log_error("cannot write %s; it keeps what it held", SAVE_PATH.c_str());
 }
 
 void WorldScr::load_game() {
     const ReadResult file = read_whole_file(SAVE_PATH);
-    if (file.status != ReadStatus::Ok) return;
-    auto parsed = records_from_json(file.bytes);
+    auto parsed = file.status == ReadStatus::Ok ? records_from_json(file.bytes) : std::nullopt;
+    // A file that cannot be used is named once, not at every entry of the start screen.
+    const bool bad =
+        file.status == ReadStatus::Unreadable || (file.status == ReadStatus::Ok && !parsed);
+    if (bad && !bad_save_reported_) {
+        if (file.status == ReadStatus::Unreadable)
+            lf::log_error("cannot read %s (%s); it is kept aside at the next save",
+                          SAVE_PATH.c_str(), file.why.c_str());
+        else
+            lf::log_error("%s holds no valid records; it is kept aside at the next save",
+                          SAVE_PATH.c_str());
+    }
+    bad_save_reported_ = bad;
     if (!parsed) return;
     high_hited = std::move(parsed->high_hited);
     max_score = std::move(parsed->max_score);
 }
 
-void WorldScr::load_config() {
+ConfigVolumes config_from_ini(std::string_view text) {
     ConfigRead read;
-    const ReadResult file = read_whole_file(CONFIG_PATH);
     // A malformed line only loses itself: inih goes on past errors, and what it read counts.
-    if (file.status == ReadStatus::Ok) ini_parse_string(file.bytes.c_str(), on_ini_entry, &read);
-    buses_.set_volume(kMaster, read.master.value_or(kDefaultMasterVolume));
-    buses_.set_volume(kSfx, read.sfx.value_or(kDefaultSfxVolume));
-    buses_.set_volume(kBgm, read.bgm.value_or(kDefaultBgmVolume));
+    // inih reads up to a NUL byte, so a string of its own ends there too.
+    const std::string copy(text);
+    ini_parse_string(copy.c_str(), on_ini_entry, &read);
+    // The sliders cannot show or set more than their range, so neither can the file.
+    auto in_range = [](std::optional<double> v, double fallback) {
+        return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
+    };
+    return {in_range(read.master, kDefaultMasterVolume), in_range(read.sfx, kDefaultSfxVolume),
+            in_range(read.bgm, kDefaultBgmVolume)};
+}
+
+void WorldScr::load_config() {
+    const ReadResult file = read_whole_file(CONFIG_PATH);
+    config_unusable_ = file.status == ReadStatus::Unreadable;
+    const ConfigVolumes v = config_from_ini(file.status == ReadStatus::Ok ? file.bytes : "");
+    buses_.set_volume(kMaster, v.master);
+    buses_.set_volume(kSfx, v.sfx);
+    buses_.set_volume(kBgm, v.bgm);
 }
 
 void WorldScr::save_config() {
+    if (read_only_) return;
     ensure_data_dir();
+    // A settings "file" that is no file (a FIFO, a device, a huge file) is moved aside, not
+    // replaced, like an unreadable save.
+    if (config_unusable_ && read_whole_file(CONFIG_PATH).status == ReadStatus::Unreadable)
+        keep_aside(CONFIG_PATH);
+    config_unusable_ = false;
     replace_file_atomically(CONFIG_PATH,
                             config_to_ini(buses_.get_volume(kMaster), buses_.get_volume(kSfx),
                                           buses_.get_volume(kBgm)));

@@ -17,6 +17,9 @@ namespace lanefall {
 inline constexpr double kDefaultMasterVolume = 0.5;
 inline constexpr double kDefaultSfxVolume = 1.0;
 inline constexpr double kDefaultBgmVolume = 1.0;
+// The volume sliders' range; a settings value outside it is brought into it.
+inline constexpr double kMinVolume = 0.0;
+inline constexpr double kMaxVolume = 1.0;
 
 class WorldScr : public lf::Node {
   public:
@@ -36,25 +39,30 @@ class WorldScr : public lf::Node {
     const std::filesystem::path CONFIG_PATH;  // <data_dir>/config.ini
 
     // Writes both maps to data.sav, replacing it whole. A failure leaves the old file whole and the
-    // maps untouched. A present file that could not be loaded is first kept as data.sav.bad.
+    // maps untouched. A present file that could not be loaded is first moved aside to a name of
+    // its own, data.sav.bad-<UTC time>, so no kept copy is ever replaced.
     void save_game();
     // Replaces both maps from data.sav when it holds a valid records object; otherwise changes
     // nothing.
     void load_game();
 
-    // Sets the three buses from config.ini, each from its key or its default.
+    // Sets the three buses from config.ini, each from its key or its default, within the sliders'
+    // range.
     void load_config();
     // Writes the three buses' current volumes to config.ini, replacing it whole.
     void save_config();
 
-    // Runs the start step once: content scaling, then load_config().
+    // Runs the start step once: content scaling, load_config(), then load_game(), so the records
+    // are in memory whichever screen comes first.
     void on_enter() override;
+
+    // A read-only service reads both files but writes nothing: the data folder belongs to
+    // another running game.
+    void set_read_only(bool on) { read_only_ = on; }
+    bool read_only() const { return read_only_; }
 
     // The service in the tree `any` belongs to; null when there is none.
     static WorldScr* of(const lf::Node* any);
-
-    // The path an unloadable save file is kept under.
-    std::filesystem::path bad_save_path() const;
 
   private:
     void ensure_data_dir() const;
@@ -63,6 +71,9 @@ class WorldScr : public lf::Node {
     BusVolumes& buses_;
     std::function<void()> apply_content_scaling_;
     bool started_ = false;
+    bool read_only_ = false;
+    bool config_unusable_ = false;
+    bool bad_save_reported_ = false;
 };
 
 // The save file's text for these records: one object with exactly "high_hited" and "max_score".
@@ -79,6 +90,13 @@ std::optional<ParsedRecords> records_from_json(std::string_view text);
 
 // The settings file's text: section "audio" with "master", "sfx" and "bgm", in that order.
 std::string config_to_ini(double master, double sfx, double bgm);
+
+// The three volumes a settings text gives, each from its key in section "audio" or its default,
+// within the sliders' range.
+struct ConfigVolumes {
+    double master, sfx, bgm;
+};
+ConfigVolumes config_from_ini(std::string_view text);
 
 // A settings value as a linear volume: a finite, non-negative real number, or nothing.
 std::optional<double> parse_volume(std::string_view text);

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <iterator>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/palette.hpp"
 #include "game/catalogue/catalogue.hpp"
+#include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
 #include "tests/e2e/run.hpp"
@@ -60,7 +61,7 @@ TEST(PlayScreen, MidSongShowsNotesInBothLanesTheLabelsAndTheBar) {
     EXPECT_GT(s.matching(Rect{{0, 0}, {1280, 4}}, lf::palette::gold, 60), 200) << "progress bar";
 }
 
-TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
+TEST(PlayScreen, TheBotPlaysAWholeSongReportsItAndLeavesTheRecordsOnDiskAlone) {
     const Catalogue cat = catalogue();
     // The shortest song keeps the run short.
     const SongEntry* song = nullptr;
@@ -70,20 +71,26 @@ TEST(PlayScreen, TheBotPlaysAWholeSongAndTheSaveFileHoldsThePerfectRecord) {
         ASSERT_NE(stream, nullptr) << s.music;
         if (stream->length_seconds() < length) length = stream->length_seconds(), song = &s;
     }
-    const double seconds = 0.5 + CountdownOverlay::kLength + length + 2.0 + 1.5;
+    // To the song's end and past the bot's confirmation, which is where a save would happen;
+    // the smallest window, as nothing here is looked at.
+    const double seconds = CountdownOverlay::kLength + length + Autoplay::kConfirmDelay + 0.3;
     const auto dir = scratch_dir("whole_song");
-    const Result r = run_game("--mute --autoplay --step-dt 0.0166667 --window 640x360 --frames " +
-                                  std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
-                                  quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
-                              true);
+    const std::string before = R"({"high_hited":{},"max_score":{"x":"5"}})";
+    std::ofstream(dir / "data.sav") << before;
+    const Result r =
+        run_game("--mute --autoplay --verbose --step-dt 0.0166667 --window 320x180 --frames " +
+                     std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
+                     quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
+                 true);
     ASSERT_EQ(r.status, 0) << r.output;
-    std::ifstream in(dir / "data.sav");
-    ASSERT_TRUE(in) << "no save file\n" << r.output;
-    const nlohmann::json saved = nlohmann::json::parse(in);
     const std::int64_t notes = std::int64_t(song->a_value.size() + song->b_value.size());
-    EXPECT_EQ(saved.at("max_score").at(song->music_name),
-              std::to_string(unbroken_run_score(notes)));
-    EXPECT_EQ(saved.at("high_hited").at(song->music_name), std::to_string(notes));
+    const std::string line = "run finished: \"" + song->music_name + "\" score " +
+                             std::to_string(unbroken_run_score(notes)) + ", best combo " +
+                             std::to_string(notes) + ", " + std::to_string(notes) + " notes";
+    EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+    std::ifstream in(dir / "data.sav");
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before);  // a demo never becomes a best
 }
 
 TEST(PlayScreen, KeysPauseAndContinue) {
@@ -136,6 +143,44 @@ TEST(PlayScreen, KeysPauseAndContinue) {
     const int bar_resumed = resumed.matching(bar, lf::palette::gold, 60);
     EXPECT_GT(bar_resumed, bar_paused);
     EXPECT_LT(bar_resumed, bar_paused + 4 * 1280 * 4 / 60);  // well under four seconds more
+}
+
+// Leaving the window while the opening countdown runs pauses the run on its panel, however long
+// the player stays away; Escape there counts down again and the song starts.
+TEST(PlayScreen, LeavingTheWindowDuringTheCountdownPausesAndEscapeContinues) {
+    const Catalogue cat = catalogue();
+    const SongEntry& song = cat.songs.front();
+    const auto dir = scratch_dir("focus_countdown");
+    const auto away = dir / "away.png", back = dir / "back.png", later = dir / "later.png";
+    const std::string script =
+        "60 focus-lost\n"
+        "400 screenshot " +
+        away.string() +
+        "\n"
+        "401 key Escape\n"
+        "430 screenshot " +
+        back.string() +
+        "\n"
+        "640 screenshot " +
+        later.string() + "\n";
+    const Result r =
+        run_game("--mute --step-dt 0.0166667 --frames 645 --window 1280x720 --screen " +
+                     quoted(song.play_screen) + " --data-dir " + quoted((dir / "data").string()) +
+                     " " + input_script(dir, script),
+                 true);
+    EXPECT_EQ(r.status, 0) << r.output;
+    Shot a, b, c;
+    a.scale = b.scale = c.scale = 1.0;
+    ASSERT_TRUE(load_png(away, a.img)) << r.output;
+    ASSERT_TRUE(load_png(back, b.img)) << r.output;
+    ASSERT_TRUE(load_png(later, c.img)) << r.output;
+    // The continue button's caption, clear of where the countdown's numbers are drawn.
+    const Rect caption{{450, 370}, {120, 40}};
+    const Rect bar{{0, 0}, {1280, 4}};
+    EXPECT_GT(a.brighter(caption, 200), 40) << "paused on the panel";
+    EXPECT_EQ(a.matching(bar, lf::palette::gold, 60), 0) << "the song never started";
+    EXPECT_LT(b.brighter(caption, 200), 5) << "the panel went with Escape";
+    EXPECT_GT(c.matching(bar, lf::palette::gold, 60), 0) << "the song runs after the countdown";
 }
 
 }  // namespace

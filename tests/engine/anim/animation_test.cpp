@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/animation.hpp"
+#include "engine/anim/handle_setter.hpp"
 #include "engine/anim/tween.hpp"
 #include "engine/testing/harness.hpp"
 
@@ -189,6 +190,37 @@ TEST(Tween, FreezesWithItsNode) {
     h.tree().set_frozen(false);
     h.step(0.5);
     EXPECT_NEAR(n->s, 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace lf
+
+namespace lf {
+namespace {
+
+// A track that reaches its element through a handle drives it while it lives and touches
+// nothing once it has gone, whatever order the two are torn down in.
+TEST(SetVia, DrivesTheElementWhileItLivesAndNothingAfter) {
+    struct Target : Node {
+        double x = -1, y = -1;
+        void set_x(double v) { x = v; }
+    };
+    Harness h;
+    auto* target = h.root()->add<Target>();
+    auto* player = h.root()->add<AnimationPlayer>("player");
+    Animation a("move", 1.0);
+    a.track<double>(set_via(target->handle<Target>(), &Target::set_x), {{0.0, 0.0}, {1.0, 10.0}});
+    a.track<double>(
+        set_via<double>(target->handle<Target>(), [](Target& t, const double& v) { t.y = 2 * v; }),
+        {{0.0, 0.0}, {1.0, 1.0}});
+    player->add(std::move(a));
+    player->play("move");
+    h.run_for(0.5);
+    EXPECT_NEAR(target->x, 5.0, 1e-9);
+    EXPECT_NEAR(target->y, 1.0, 1e-9);
+    target->queue_free();
+    h.run_for(0.6);  // the sanitizers see any touch of the freed element
+    EXPECT_FALSE(player->is_playing());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Vorbis decoding: full decode for sounds, streaming for music, and their agreement.
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
+
+#include <cstring>
+
 #include "engine/audio/resampler.hpp"
 #include "engine/audio/vorbis_decoder.hpp"
 #include "tests/engine/audio/signals.hpp"
@@ -117,6 +121,44 @@ TEST(StreamTest, DataThatIsNotVorbisIsRefusedWithAReason) {
     EXPECT_LT(cut->length_frames(), 96000);
     // Cut off inside the headers: refused.
     EXPECT_FALSE(Sound::decode_vorbis(std::span(ogg).first(400), &error));
+}
+
+// The same file with its last page claiming `granule` as its end, checksum mended so that the
+// page is read.
+std::vector<std::uint8_t> with_last_granule(std::vector<std::uint8_t> ogg, std::int64_t granule) {
+    std::size_t at = ogg.size() - 4;
+    while (at > 0 && std::memcmp(&ogg[at], "OggS", 4) != 0) --at;
+    for (int i = 0; i < 8; ++i) ogg[at + 6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
+    const int segments = ogg[at + 26];
+    long body = 0;
+    for (int i = 0; i < segments; ++i) body += ogg[at + 27 + i];
+    ogg_page page{&ogg[at], 27 + segments, &ogg[at + 27 + segments], body};
+    ogg_page_checksum_set(&page);
+    return ogg;
+}
+
+// A length claimed by the last page is trusted only as far as the data goes: a sound never
+// reserves what it does not hold, and a song whose end cannot be known takes the length of what
+// it decodes to, so it still ends.
+TEST(StreamTest, ALastPageThatLiesAboutTheLengthIsNotBelieved) {
+    const auto honest = sine_ogg(440.0, 0.5, 0.5);
+    const long long real = Sound::decode_vorbis(honest)->length_frames();
+    ASSERT_EQ(real, 24000);
+    for (const std::int64_t claim :
+         {std::int64_t{1} << 62, std::int64_t{10'000'000}, std::int64_t{-5}, std::int64_t{0}}) {
+        SCOPED_TRACE(claim);
+        const auto ogg = with_last_granule(honest, claim);
+        auto sound = Sound::decode_vorbis(ogg);
+        ASSERT_TRUE(sound);
+        EXPECT_GE(sound->length_frames(), real - 1024);
+        EXPECT_LE(sound->length_frames(), real + 1024);
+        auto stream = VorbisStream::from_memory(ogg);
+        ASSERT_TRUE(stream);
+        EXPECT_GT(stream->length_frames(), 0);
+        EXPECT_LE(stream->length_frames(), real + 1024);
+    }
+    // A true claim shorter than the packets (the usual end trimming) is kept to the frame.
+    EXPECT_EQ(VorbisStream::from_memory(with_last_granule(honest, 20000))->length_frames(), 20000);
 }
 
 TEST(StreamTest, MissingFileIsRefusedWithItsName) {

@@ -1,8 +1,14 @@
 // The loop on the null backends: scaling to the window, pointer conversion, hotkeys, stopping.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <filesystem>
+
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
+#include "engine/core/screen_registry.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/null_backend.hpp"
 #include "engine/platform/sdl_window.hpp"
@@ -82,6 +88,51 @@ TEST(NullBackend, PointerPixelsBecomeCanvasCoordinates) {
     EXPECT_EQ(downs, 2);
 }
 
+// A flood of F11 or F12 costs the game one action a frame, and F12 writes a few files a second
+// off the loop's thread, each whole, never hundreds.
+TEST(NullBackend, FloodedHotkeysCostOneActionAFrameAndFewScreenshots) {
+    const auto dir = std::filesystem::temp_directory_path() / "lf_platform_shot_flood";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Harness h;
+    NullWindow window({320, 180});
+    LoopConfig config;
+    config.step_dt = 1.0 / 60;
+    config.screenshot_dir = dir;
+    MainLoop loop(window, h.tree(), config);
+    for (int i = 0; i < 10; ++i) {
+        window.push(InputEvent::key_press(key::F11));
+        window.push(InputEvent::key_release(key::F11));
+    }
+    loop.frame(config.step_dt);
+    EXPECT_EQ(window.fullscreen_switches(), 1);
+
+    for (int f = 0; f < 120; ++f) {  // two seconds of loop time, eight presses a frame
+        for (int i = 0; i < 8; ++i) window.push(InputEvent::key_press(key::F12));
+        loop.frame(config.step_dt);
+    }
+    loop.screenshots().wait_idle();
+    int pngs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(e.path().extension(), ".png") << "left behind: " << name;
+        EXPECT_NE(name.front(), '.') << "left behind: " << name;
+        SDL_Surface* s = IMG_Load(e.path().c_str());
+        EXPECT_NE(s, nullptr) << name;
+        if (s) EXPECT_EQ(s->w, 320);
+        SDL_FreeSurface(s);
+        ++pngs;
+    }
+    EXPECT_GE(pngs, 1);
+    EXPECT_LE(pngs, 2 / 0.25 + 1);
+    EXPECT_EQ(loop.screenshots().written(), pngs);
+
+    // With the disk nearly full nothing is taken.
+    ScreenshotWriter full({.folder = dir, .min_free_bytes = UINTMAX_MAX});
+    EXPECT_FALSE(full.ready(0.0));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(NullBackend, HotkeysBelongToTheWindowAndTheLoopStopsWhenAsked) {
     struct Keys : Node {
         int seen = 0;
@@ -110,13 +161,45 @@ TEST(NullBackend, HotkeysBelongToTheWindowAndTheLoopStopsWhenAsked) {
     EXPECT_EQ(until_closed.run(), 0);
     EXPECT_EQ(until_closed.frames_run(), 1u);
 
-    // The null renderer has no pixels: a requested screenshot is a failure, not silence.
+    // The null renderer has no pixels to save: a requested screenshot is a failure, not silence.
     LoopConfig shot;
     shot.step_dt = 0.01;
     shot.frames = 1;
     shot.screenshot = "/tmp/never.png";
     NullWindow w3;
     EXPECT_EQ(MainLoop(w3, h.tree(), shot).run(), 1);
+}
+
+TEST(NullBackend, ClosingTheWindowTellsTheCurrentScreenOnceBeforeTheLoopStops) {
+    struct Screen : Node {
+        int* heard;
+        std::uint64_t* at_frame;
+        explicit Screen(int* h, std::uint64_t* f) : heard(h), at_frame(f) {}
+        void on_quit_request() override {
+            ++*heard;
+            *at_frame = tree()->frame_count();
+        }
+    };
+    int heard = 0, other_heard = 0;
+    std::uint64_t at = 0, other_at = 0;
+    Harness h;
+    ScreenRegistry reg;
+    reg.add("s", [&] { return std::make_unique<Screen>(&heard, &at); });
+    h.tree().set_screen_registry(&reg);
+    // Only the current screen is told, not every node.
+    h.root()->add<Screen>(&other_heard, &other_at);
+    ASSERT_TRUE(h.tree().change_screen_now("s"));
+    NullWindow window;
+    MainLoop loop(window, h.tree(), LoopConfig{0.01});
+    loop.frame(0.01);
+    EXPECT_EQ(heard, 0);
+    window.close();
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(at, 1u);  // before the closing frame's step
+    EXPECT_EQ(other_heard, 0);
+    h.tree().request_quit();  // asked again: already ending, nobody is told twice
+    EXPECT_EQ(heard, 1);
 }
 
 TEST(SdlEvents, BecomeInputEvents) {

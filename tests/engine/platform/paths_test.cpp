@@ -71,6 +71,19 @@ TEST_F(Paths, MissingAssetsNameTheFile) {
     }
 }
 
+// A picture that went missing or bad after the start-up check shows a plain placeholder instead
+// of ending the game.
+TEST_F(Paths, ABadPictureIsAPlainPlaceholder) {
+    const Assets assets(dir / "content");
+    std::ofstream(dir / "content" / "empty.png");
+    std::ofstream(dir / "content" / "text.png") << "not a picture";
+    for (const char* bad : {"empty.png", "text.png", "gone.png", "../outside.png"}) {
+        TextureRef t;
+        EXPECT_NO_THROW(t = assets.texture(bad)) << bad;
+        EXPECT_EQ(t, placeholder_texture()) << bad;
+    }
+}
+
 TEST_F(Paths, DataFolderIsCreatedOrRefusedClearly) {
     const fs::path data = dir / "a" / "b" / "data";
     EXPECT_EQ(user_data_dir(data.string()), data);

@@ -165,7 +165,7 @@ TEST_F(SdlOffscreen, ScreenshotsAreReadableImages) {
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(SdlOffscreen, AnUndecodableImageDrawsNothingAndIsNotRetried) {
+TEST_F(SdlOffscreen, AnUndecodableImageDrawsAPlainPlaceholderAndIsNotRetried) {
     const auto dir = std::filesystem::temp_directory_path() / "lf_platform_bad_png";
     std::filesystem::create_directories(dir);
     {
@@ -178,7 +178,7 @@ TEST_F(SdlOffscreen, AnUndecodableImageDrawsNothingAndIsNotRetried) {
     root.add<Sprite>("s", load_texture(dir / "broken.png"))->set_size({1280, 720});
     auto r = make(64, 36);
     const Image img = render(*r, root);
-    EXPECT_TRUE(near(at(img, 32, 18), Color(0, 0, 0)));
+    EXPECT_TRUE(near(at(img, 32, 18), placeholder_color()));
     render(*r, root);
     EXPECT_EQ(r->cached_textures(), 1u);
     std::filesystem::remove_all(dir);

@@ -272,6 +272,20 @@ TEST(CatalogueLoader, NamesTheFileAndTheFault) {
          doc(R"({"title": "T", "composer": "C", "album_stage": "s/b", "play_screen": "p", "opening": "fade",
          "a_value": [], "b_value": [], "music": "m.ogg", "preview": "p.ogg", "picture": "p.png"})"),
          "unknown album stage"},
+        // numbers beyond a double anywhere, even in a member nothing reads
+        {"huge_number",
+         doc(song(R"("opening": "fade", "a_value": [], "b_value": [], "unused": 1e999)")),
+         "not valid JSON"},
+        {"huge_time", doc(song(R"("opening": "fade", "a_value": [-1e400], "b_value": [])")),
+         "not valid JSON"},
+        {"empty_screen",
+         doc(R"({"title": "Named", "composer": "C", "album_stage": "s/a", "play_screen": "", "opening": "fade",
+         "a_value": [], "b_value": [], "music": "m.ogg", "preview": "p.ogg", "picture": "p.png"})"),
+         "(Named): empty \"play_screen\""},
+        {"fixed_screen",
+         doc(R"({"title": "Named", "composer": "C", "album_stage": "s/a", "play_screen": "ui_bujian/start", "opening": "fade",
+         "a_value": [], "b_value": [], "music": "m.ogg", "preview": "p.ogg", "picture": "p.png"})"),
+         "(Named): \"play_screen\" ui_bujian/start is one of the game's own screens"},
         {"twice",
          doc(song(R"("opening": "fade", "a_value": [], "b_value": [])") + "," +
              song(R"("opening": "fade", "a_value": [], "b_value": [])")),
@@ -280,7 +294,8 @@ TEST(CatalogueLoader, NamesTheFileAndTheFault) {
     for (const auto& c : cases) {
         auto p = write_temp(c.name, c.text);
         try {
-            load_catalogue(p);
+            const std::string_view fixed[] = {"ui_bujian/start", "scene/options"};
+            load_catalogue(p, fixed);
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const CatalogueError& e) {
             std::string what = e.what();

@@ -36,6 +36,9 @@ struct SceneFixture : ::testing::Test {
     bool playing(lf::AnimationPlayer* p, const char* name) {
         return p->is_playing() && p->current() == name;
     }
+    bool playing(const lf::Handle<lf::AnimationPlayer>& p, const char* name) {
+        return playing(p.get(), name);
+    }
     // Spawns `n` left notes one frame apart and hits each as it arrives.
     void hit_left_run(int n) {
         int spawned = 0, hits = 0;

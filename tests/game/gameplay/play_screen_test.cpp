@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "engine/canvas/canvas.hpp"
+#include "engine/canvas/color_rect.hpp"
+#include "engine/canvas/text.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/gameplay/results_panel.hpp"
 
 namespace lanefall {
 namespace {
@@ -146,20 +150,90 @@ TEST_F(PlayFixture, AutoplayHitsEveryNoteOfADenseChart) {
     EXPECT_EQ(screen->left_spawn->child_count() + screen->right_spawn->child_count(), 0u);
 }
 
-TEST_F(PlayFixture, AWiderWindowCentresTheLanesAndKeepsTheTiming) {
+// Every window shape, in one live-resized run: the backdrop covers the window, the glass runs its
+// full height, lanes and panels stay centred and inside it, and the timing does not change.
+TEST_F(PlayFixture, TheScreenFitsEveryWindowShapeAsItIsResized) {
     open(make_entry({3.0}, {3.0}));
+    screen->end();  // the results panel in view too
+    h.step();
     auto& canvas = h.tree().service<lf::Canvas>();
-    canvas.set_window_size({2560, 1080});  // visible area 1706.67 x 720
-    const double dx = (canvas.visible_size().x - 1280) / 2;
-    EXPECT_NEAR(screen->find_as<lf::CanvasItem>("stage/field")->position().x, dx, 1e-9);
-    EXPECT_NEAR(screen->left_zone->global_rect().left() - screen->left_spawn->global_position().x,
-                -geometry::kLaneWidth / 2, 1e-9);
-    EXPECT_NEAR(screen->pause_overlay->ui_pause->position().x, canvas.visible_size().x / 2 - 230,
-                1e-9);
-    EXPECT_NEAR(screen->jindu_bar->size().x, canvas.visible_size().x, 1e-9);
-    // The zone still lies 600 to 700 units of fall below the spawn point.
-    EXPECT_NEAR(screen->left_zone->global_rect().top() - screen->left_spawn->global_position().y,
-                geometry::kZoneTop, 1e-9);
+    const lf::Vec2 sizes[] = {{1280, 720}, {640, 480},   {800, 600},   {1000, 1000},
+                              {700, 900},  {2560, 1080}, {1920, 1080}, {3840, 2160},
+                              {640, 2160}, {3840, 480},  {1280, 720}};
+    auto rect_of = [](const lf::CanvasItem* item, lf::Vec2 size) {
+        const lf::Transform2D t = item->global_transform();
+        const lf::Vec2 a = t.apply({0, 0}), b = t.apply(size);
+        return lf::Rect{a, b - a};
+    };
+    for (const lf::Vec2 window : sizes) {
+        SCOPED_TRACE(std::to_string(int(window.x)) + "x" + std::to_string(int(window.y)));
+        canvas.set_window_size(window);
+        h.step();
+        const lf::Vec2 v = canvas.visible_size();
+        auto inside = [&](const lf::Rect& r, const char* what) {
+            EXPECT_GE(r.left(), -1e-6) << what;
+            EXPECT_GE(r.top(), -1e-6) << what;
+            EXPECT_LE(r.right(), v.x + 1e-6) << what;
+            EXPECT_LE(r.bottom(), v.y + 1e-6) << what;
+        };
+        auto centred_x = [&](const lf::Rect& r, const char* what) {
+            EXPECT_NEAR(r.left() + r.size.x / 2, v.x / 2, 1e-6) << what;
+        };
+        auto* fill = screen->find_as<lf::ColorRect>("stage/still/backdrop");
+        const lf::Rect f = rect_of(fill, fill->size());
+        EXPECT_LE(f.left(), 0);
+        EXPECT_LE(f.top(), 0);
+        EXPECT_GE(f.right(), v.x);
+        EXPECT_GE(f.bottom(), v.y);
+        for (const char* side : {"left", "right"}) {
+            auto* strip =
+                screen->find_as<lf::ColorRect>(std::string("stage/still/lanes/lane_") + side);
+            const lf::Rect r = rect_of(strip, strip->size());
+            EXPECT_LE(r.top(), 0) << side;
+            EXPECT_GE(r.bottom(), v.y) << side;
+            EXPECT_GE(r.left(), 0) << side;
+            EXPECT_LE(r.right(), v.x) << side;
+        }
+        for (const auto& b : {screen->left_button, screen->right_button})
+            inside(rect_of(b.get(), b->size()), "lane button");
+        const lf::Rect lanes{
+            screen->left_button->global_position(),
+            screen->right_button->global_transform().apply(screen->right_button->size()) -
+                screen->left_button->global_position()};
+        centred_x(lanes, "lanes");
+        // The notes' timing is the field's: 600 to 700 units of fall, whatever its scale.
+        const double scale = screen->find_as<lf::CanvasItem>("stage/field")->scale().x;
+        EXPECT_NEAR(
+            (screen->left_zone->global_rect().top() - screen->left_spawn->global_position().y) /
+                scale,
+            geometry::kZoneTop, 1e-9);
+        EXPECT_GE(scale, 1.0);
+
+        auto* combo = screen->ongoing_label.get();
+        const lf::Rect c = rect_of(combo, combo->box_size());
+        inside(c, "combo");
+        centred_x(c, "combo");
+        const lf::Rect score = rect_of(screen->score_label.get(), screen->score_label->box_size());
+        inside(score, "score");
+        EXPECT_NEAR(score.right(), v.x - layout::kCornerMargin, 1e-6);
+        EXPECT_NEAR(screen->jindu_bar->size().x, v.x, 1e-9);
+        const auto& pause = screen->pause_overlay;
+        inside(rect_of(pause->pause_button.get(), pause->pause_button->size()), "pause button");
+        for (const lf::Control* panel :
+             {static_cast<const lf::Control*>(pause->ui_pause.get()),
+              static_cast<const lf::Control*>(screen->anima_end->find_as<lf::Control>("panel"))}) {
+            const lf::Rect r{panel->position(), panel->size()};
+            inside(r, panel->name().c_str());
+            EXPECT_NEAR(r.left() + r.size.x / 2, v.x / 2, 1e-6) << panel->name();
+            EXPECT_NEAR(r.top() + r.size.y / 2, v.y / 2, 1e-6) << panel->name();
+        }
+        for (const char* veil : {"pause/veil", "anima_end/veil", "countdown/veil"}) {
+            auto* r = screen->find_as<lf::ColorRect>(veil);
+            ASSERT_NE(r, nullptr) << veil;
+            EXPECT_GE(r->size().x, v.x) << veil;
+            EXPECT_GE(r->size().y, v.y) << veil;
+        }
+    }
 }
 
 }  // namespace

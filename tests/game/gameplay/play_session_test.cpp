@@ -1,12 +1,15 @@
 // A play screen among its services: countdown, pause, results, records and the ways out.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/screen_registry.hpp"
+#include "engine/log/log.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/ui_manager.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
@@ -59,6 +62,7 @@ struct SessionFixture : ::testing::Test {
         for (const std::string& id : {kStage, kStart})
             reg.add(id, [id] { return std::make_unique<Stub>(id); });
         h.tree().set_screen_registry(&reg);
+        h.tree().service<lf::UiManager>();
         world = h.root()->add<WorldScr>(dir.path(), buses);
         layer = h.root()->add<ZhuanchangWorld>();
     }
@@ -71,7 +75,25 @@ struct SessionFixture : ::testing::Test {
         int guard = 0;
         while (h.tree().frozen() && guard++ < 1000) h.step();
     }
-    void press(lf::BaseButton* b) { b->button_down.emit(); }
+    // A click in the middle of a control, through the interface as a player's would go; the
+    // press lands with the next frame.
+    template <class C>
+    void click(const lf::Handle<C>& c) {
+        ASSERT_TRUE(c);
+        const lf::Vec2 at = c->global_transform().apply(c->size() / 2);
+        h.push(lf::InputEvent::pointer_button(at, true));
+        h.push(lf::InputEvent::pointer_button(at, false));
+        h.step();
+    }
+    void key(lf::key::Code k) {
+        h.tap_key(k);
+        h.step();
+    }
+    void focus_lost() {
+        h.push(lf::InputEvent::focus_lost());
+        h.step();
+    }
+    bool paused_panel() { return screen()->pause_overlay->ui_pause->visible(); }
     std::string saved() { return testing::read_text(world->SAVE_PATH); }
 };
 
@@ -81,9 +103,9 @@ TEST_F(SessionFixture, OpensFrozenBehindTheCountdownWhileTheRevealRuns) {
     EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Uncovering);
     EXPECT_TRUE(s->countdown->anima->is_playing());
     EXPECT_FALSE(s->pause_overlay->ui_pause->visible());
-    press(s->pause_overlay->pause_button);  // ignored while counting down
+    click(s->pause_overlay->pause_button);  // ignored while counting down
     EXPECT_FALSE(s->pause_overlay->ui_pause->visible());
-    h.run_for(CountdownOverlay::kLength - 0.1);
+    h.run_for(CountdownOverlay::kLength - 0.1 - kFrame);
     EXPECT_TRUE(h.tree().frozen());
     EXPECT_EQ(s->time, 0.0);
     EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);
@@ -98,22 +120,22 @@ TEST_F(SessionFixture, PauseContinueAndTheCountdownThatFollows) {
     h.run_for(1.5);
     const double t = s->time;
     const double pos = s->song_player->position();
-    PauseOverlay* p = s->pause_overlay;
+    lf::Handle<PauseOverlay> p = s->pause_overlay;
 
-    press(p->pause_button);
+    click(p->pause_button);
     EXPECT_TRUE(h.tree().frozen());
     EXPECT_TRUE(p->ui_pause->visible());
-    press(p->pause_button);  // ignored while paused
+    click(p->pause_button);  // ignored while paused
     h.run_for(3.0);
     EXPECT_EQ(s->time, t);
 
-    press(p->continue_button);
+    click(p->continue_button);
     EXPECT_FALSE(p->ui_pause->visible());
     EXPECT_TRUE(h.tree().frozen());
-    EXPECT_DOUBLE_EQ(s->countdown->anima->position(), 0.0);
-    press(p->pause_button);  // ignored: a running countdown counts as paused
+    EXPECT_NEAR(s->countdown->anima->position(), kFrame, 1e-9);  // from its beginning
+    click(p->pause_button);  // ignored: a running countdown counts as paused
     EXPECT_FALSE(p->ui_pause->visible());
-    h.run_for(CountdownOverlay::kLength - 0.05);
+    h.run_for(CountdownOverlay::kLength - 0.1);
     EXPECT_TRUE(h.tree().frozen());
     through_countdown();
     EXPECT_EQ(s->time, t);
@@ -125,30 +147,161 @@ TEST_F(SessionFixture, PauseContinueAndTheCountdownThatFollows) {
 TEST_F(SessionFixture, EscapeAndFocusLossPauseAndBackLeavesUnfrozenWithoutRecords) {
     PlayScreen* s = open();
     through_countdown();
-    h.tap_key(lf::key::Escape);
-    h.step();
-    EXPECT_TRUE(s->pause_overlay->ui_pause->visible());
-    press(s->pause_overlay->continue_button);
+    key(lf::key::Escape);
+    EXPECT_TRUE(paused_panel());
+    key(lf::key::Escape);  // continues, as the continue button does
+    EXPECT_FALSE(paused_panel());
+    EXPECT_TRUE(s->countdown->anima->is_playing());
     through_countdown();
-    h.push(lf::InputEvent::focus_lost());
-    h.step();
-    EXPECT_TRUE(s->pause_overlay->ui_pause->visible());
+    focus_lost();
+    EXPECT_TRUE(paused_panel());
 
-    press(s->pause_overlay->back_button);
+    click(s->pause_overlay->back_button);
     h.step();
     EXPECT_EQ(h.tree().current_screen_id(), kStart);
     EXPECT_FALSE(h.tree().frozen());
     EXPECT_FALSE(std::filesystem::exists(world->SAVE_PATH));
 }
 
-TEST_F(SessionFixture, FirstPlayWithTheBotStoresThePerfectRunAndLeadsToTheStage) {
+// Leaving the window pauses whatever the run is doing, a countdown included, and the run waits
+// on the pause panel until continue counts down again.
+TEST_F(SessionFixture, FocusLossAtAnyMomentLeavesTheRunPausedOnThePanel) {
+    struct Case {
+        const char* name;
+        std::function<void(SessionFixture&)> reach;
+    };
+    const Case cases[] = {
+        {"opening countdown", [](SessionFixture& f) { f.h.run_for(1.0); }},
+        {"playing",
+         [](SessionFixture& f) {
+             f.through_countdown();
+             f.h.run_for(1.0);
+         }},
+        {"countdown after continue",
+         [](SessionFixture& f) {
+             f.through_countdown();
+             f.key(lf::key::Escape);
+             f.click(f.screen()->pause_overlay->continue_button);
+             f.h.run_for(1.0);
+             ASSERT_TRUE(f.screen()->countdown->anima->is_playing());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayScreen* s = open();
+        c.reach(*this);
+        const double t = s->time;
+        focus_lost();
+        EXPECT_TRUE(h.tree().frozen());
+        EXPECT_TRUE(paused_panel());
+        EXPECT_FALSE(s->countdown->anima->is_playing());
+        EXPECT_FALSE(s->countdown->visible());
+        h.run_for(CountdownOverlay::kLength + 1.0);  // nothing starts unattended
+        EXPECT_TRUE(h.tree().frozen());
+        EXPECT_TRUE(paused_panel());
+        EXPECT_EQ(s->time, t);
+        focus_lost();  // a second loss changes nothing
+        EXPECT_TRUE(paused_panel());
+
+        click(s->pause_overlay->continue_button);
+        EXPECT_FALSE(paused_panel());
+        EXPECT_TRUE(s->countdown->anima->is_playing());
+        h.run_for(CountdownOverlay::kLength - 0.1);
+        EXPECT_TRUE(h.tree().frozen());
+        EXPECT_EQ(s->time, t);
+        through_countdown();
+        h.step();
+        EXPECT_GT(s->time, t);
+    }
+}
+
+// The hint under the pause panel's buttons says what Enter does, wherever the focus is, and
+// Escape does what the hint says of it.
+TEST_F(SessionFixture, PausePanelHintFollowsTheFocusAndTheKeysDoWhatItSays) {
+    PlayScreen* s = open();
+    through_countdown();
+    key(lf::key::Escape);
+    lf::Handle<PauseOverlay> p = s->pause_overlay;
+    EXPECT_TRUE(p->continue_button->has_focus());
+    EXPECT_EQ(p->hint(), "Enter / Esc 继续 · Tab 切换");
+    key(lf::key::Tab);
+    ASSERT_TRUE(p->back_button->has_focus());
+    EXPECT_EQ(p->hint(), "Enter 返回 · Esc 继续 · Tab 切换");
+    key(lf::key::Tab);
+    EXPECT_EQ(p->hint(), "Enter / Esc 继续 · Tab 切换");
+    key(lf::key::Tab);
+    key(lf::key::Return);  // on 返回: back to the start screen, unfrozen
+    h.step();
+    EXPECT_EQ(h.tree().current_screen_id(), kStart);
+    EXPECT_FALSE(h.tree().frozen());
+}
+
+// Once the results show, nothing pauses: the panel's buttons stay live and the run is kept.
+TEST_F(SessionFixture, NoPauseOnceTheResultsShow) {
+    PlayScreen* s = open();
+    through_countdown();
+    s->set_score(120);
+    s->end();
+    h.step();
+    ASSERT_TRUE(s->anima_end->shown());
+    EXPECT_FALSE(s->pause_overlay->pause_button->visible());
+    click(s->pause_overlay->pause_button);
+    key(lf::key::Escape);
+    focus_lost();
+    EXPECT_FALSE(h.tree().frozen());
+    EXPECT_FALSE(paused_panel());
+    EXPECT_FALSE(s->countdown->anima->is_playing());
+    h.run_for(0.5);
+    click(s->anima_end->sure_button);
+    EXPECT_EQ(world->max_score[kTitle], "120");
+    EXPECT_TRUE(std::filesystem::exists(world->SAVE_PATH));
+    h.run_for(ZhuanchangWorld::kFadeSeconds + 0.05);
+    EXPECT_EQ(h.tree().current_screen_id(), kStage);
+}
+
+// Closing the window keeps a finished run as 确定 would, at once and without the fade; a run
+// still playing keeps nothing.
+TEST_F(SessionFixture, ClosingTheWindowDuringPlayKeepsNothing) {
+    PlayScreen* s = open();
+    through_countdown();
+    s->set_score(40);
+    s->high_hited = 4;
+    h.tree().request_quit();
+    EXPECT_TRUE(h.tree().quit_requested());
+    EXPECT_EQ(world->max_score[kTitle], "0");
+    EXPECT_FALSE(std::filesystem::exists(world->SAVE_PATH));
+}
+
+TEST_F(SessionFixture, ClosingTheWindowOnTheResultsKeepsTheRunAsSureWould) {
+    world->high_hited[kTitle] = "9";
+    PlayScreen* s = open();
+    through_countdown();
+    s->set_score(40);
+    s->high_hited = 4;
+    s->end();
+    h.step();
+    h.tree().request_quit();
+    EXPECT_EQ(world->max_score[kTitle], "40");
+    EXPECT_EQ(world->high_hited[kTitle], "9");  // not beaten
+    EXPECT_NE(saved().find("\"40\""), std::string::npos);
+    EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);  // no fade
+    h.step();
+    EXPECT_EQ(h.tree().current_screen_id(), kPlayId);
+}
+
+TEST_F(SessionFixture, FirstPlayWithTheBotShowsThePerfectRunButNeverSavesIt) {
     autoplay = true;
     PlayScreen* s = open();
     EXPECT_EQ(world->max_score.at(kTitle), "0");  // bootstrapped at entry
     EXPECT_EQ(world->high_hited.at(kTitle), "0");
     lf::Handle<PlayScreen> hs = s->handle<PlayScreen>();
     through_countdown();
+    const bool was_verbose = lf::verbose();
+    lf::set_verbose(true);
+    ::testing::internal::CaptureStderr();
     h.run_for(s->song_length() + 0.1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    lf::set_verbose(was_verbose);
     ASSERT_TRUE(s->anima_end->shown());
     EXPECT_EQ(s->anima_end->anima_player->current(), "new_animation_2");
     EXPECT_EQ(s->anima_end->change_his_score->text(), "0");
@@ -156,11 +309,17 @@ TEST_F(SessionFixture, FirstPlayWithTheBotStoresThePerfectRunAndLeadsToTheStage)
     const std::int64_t notes = entry.a_value.size() + entry.b_value.size();
     EXPECT_EQ(s->anima_end->change_hit_now->text(), std::to_string(notes));
     EXPECT_EQ(s->anima_end->now_change_score->text(), std::to_string(notes * 10));
+    // One line for the finished run: title, score, best combo, notes.
+    const std::string line = "run finished: \"" + kTitle + "\" score " +
+                             std::to_string(notes * 10) + ", best combo " + std::to_string(notes) +
+                             ", " + std::to_string(notes) + " notes\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("run finished"), log.rfind("run finished")) << log;
 
-    h.run_for(Autoplay::kConfirmDelay + 0.05);  // the bot confirms
-    EXPECT_EQ(world->max_score.at(kTitle), std::to_string(notes * 10));
+    h.run_for(Autoplay::kConfirmDelay + 0.05);                           // the bot confirms
+    EXPECT_EQ(world->max_score.at(kTitle), std::to_string(notes * 10));  // in memory, as usual
     EXPECT_EQ(world->high_hited.at(kTitle), std::to_string(notes));
-    EXPECT_NE(saved().find("\"" + std::to_string(notes * 10) + "\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(world->SAVE_PATH));  // never on disk
     h.run_for(ZhuanchangWorld::kFadeSeconds + 0.05);
     EXPECT_FALSE(hs);
     EXPECT_EQ(h.tree().current_screen_id(), kStage);
@@ -191,8 +350,9 @@ TEST_F(SessionFixture, RecordDecisionsAgainstTheStoredBests) {
         s->set_score(c.score);
         s->high_hited = c.combo;
         s->end();
+        h.step();
         EXPECT_EQ(s->anima_end->anima_player->current(), c.animation);
-        press(s->anima_end->sure_button);
+        click(s->anima_end->sure_button);
         EXPECT_EQ(world->max_score[kTitle], c.want_score);
         EXPECT_EQ(world->high_hited[kTitle], c.want_hit);
         EXPECT_TRUE(std::filesystem::exists(world->SAVE_PATH));  // saved even without a record
@@ -207,15 +367,15 @@ TEST_F(SessionFixture, TwoPressesOfAgainSaveTwiceAndOpenTheSongOnce) {
     s->set_score(300);
     s->high_hited = 7;
     s->end();
-    press(s->anima_end->again_button);
+    h.step();
+    click(s->anima_end->again_button);
     const std::string first = saved();
     s->set_score(310);  // a hit after the panel showed
-    press(s->anima_end->again_button);
+    click(s->anima_end->again_button);
     EXPECT_EQ(world->max_score[kTitle], "310");
     EXPECT_NE(saved(), first);
     // No pause can begin once the screen is leaving.
-    h.tap_key(lf::key::Escape);
-    h.step();
+    key(lf::key::Escape);
     EXPECT_FALSE(s->pause_overlay->ui_pause->visible());
     EXPECT_FALSE(h.tree().frozen());
 

@@ -9,6 +9,8 @@
 #include <random>
 #include <thread>
 
+#include "game/records/data_folder_lock.hpp"
+#include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
 #include "records_fixture.hpp"
 
@@ -107,8 +109,20 @@ TEST(SaveCrash, KilledMidSaveLeavesTheOldOrTheNewRecords) {
             << last_done;
         on_disk = found;
     }
-    EXPECT_FALSE(std::filesystem::exists(world.bad_save_path()));
     EXPECT_GT(on_disk, 0);
+
+    // The next game to take the folder clears what the kills left, and only that.
+    int stale = 0;
+    for (const auto& name : testing::names_in(dir.path())) {
+        EXPECT_TRUE(name == "data.sav" || is_temporary_name(name)) << name;
+        stale += is_temporary_name(name);
+    }
+    DataFolderLock lock(dir.path());
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(lock.removed_temporaries(), stale);
+    EXPECT_EQ(testing::names_in(dir.path()),
+              (std::vector<std::string>{"data.sav", DataFolderLock::kFileName}));
+    EXPECT_EQ(generation_in(world.SAVE_PATH), on_disk);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
+#include "game/records/data_folder_lock.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
 #include "records_fixture.hpp"
@@ -17,6 +23,23 @@ using testing::names_in;
 using testing::read_text;
 using testing::ScratchDir;
 using testing::write_text;
+
+// The copies save_game kept of rejected files, oldest name first.
+std::vector<std::filesystem::path> kept_copies(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& name : names_in(dir))
+        if (name.rfind("data.sav.bad-", 0) == 0) out.push_back(dir / name);
+    // By time, then "-2", "-3"... after the first copy of the same second.
+    auto key = [](const std::filesystem::path& p) {
+        const std::string n = p.filename().string();
+        const std::size_t stamp_end = n.find('Z') + 1;
+        const int seq = stamp_end < n.size() ? std::stoi(n.substr(stamp_end + 1)) : 1;
+        return std::make_pair(n.substr(0, stamp_end), seq);
+    };
+    std::sort(out.begin(), out.end(),
+              [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    return out;
+}
 
 class SaveFile : public ::testing::Test {
   protected:
@@ -47,7 +70,7 @@ TEST_F(SaveFile, MissingFileLeavesTheRecordsAsTheyWere) {
 }
 
 // Every file the loader must reject: the records stay as they were, and the next save keeps the
-// rejected bytes as data.sav.bad before writing a good file.
+// rejected bytes aside, each file under a name of its own, before writing a good file.
 TEST_F(SaveFile, RejectedFilesLeaveTheRecordsAndAreKeptAsideOnSave) {
     const char* bad_files[] = {
         "",
@@ -65,7 +88,10 @@ TEST_F(SaveFile, RejectedFilesLeaveTheRecordsAndAreKeptAsideOnSave) {
         R"({"high_hited": {}, "max_score": "0"})",
         R"({"high_hited": {"A": "1"}, "max_score": {"A": "10"})",  // cut short
         "{\"high_hited\": {\"\xff\": \"1\"}, \"max_score\": {}}",  // not UTF-8
+        R"({"high_hited": {"\ud800": "1"}, "max_score": {}})",     // a lone surrogate
+        R"({"high_hited": {}, "max_score": {}, "x": 1e400})",      // beyond a double
     };
+    std::vector<std::string> kept;
     for (const char* bad : bad_files) {
         SCOPED_TRACE(std::string("file: ") + bad);
         write_text(world.SAVE_PATH, bad);
@@ -75,17 +101,20 @@ TEST_F(SaveFile, RejectedFilesLeaveTheRecordsAndAreKeptAsideOnSave) {
         EXPECT_EQ(world.high_hited, (RecordMap{{"In memory", "3"}}));
 
         world.save_game();
-        EXPECT_EQ(read_text(world.bad_save_path()), bad);
+        kept.push_back(bad);
+        // Every earlier copy is still there, byte for byte; the newest holds this file.
+        const auto copies = kept_copies(dir.path());
+        ASSERT_EQ(copies.size(), kept.size());
+        for (std::size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(read_text(copies[i]), kept[i]);
         WorldScr reread(dir.path(), buses);
         reread.load_game();
         EXPECT_EQ(reread.max_score, world.max_score);
 
-        // A second save replaces a good file and leaves the kept copy alone.
+        // A second save replaces a good file and keeps nothing more.
         world.max_score["In memory"] = "6";
         world.save_game();
-        EXPECT_EQ(read_text(world.bad_save_path()), bad);
+        EXPECT_EQ(kept_copies(dir.path()).size(), kept.size());
     }
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"data.sav", "data.sav.bad"}));
 }
 
 TEST_F(SaveFile, ValidFilesReplaceBothMapsWhateverTheirLayout) {
@@ -116,7 +145,7 @@ TEST_F(SaveFile, ExtraMembersAreGoneAfterTheNextSave) {
     world.save_game();
     const auto doc = nlohmann::json::parse(read_text(world.SAVE_PATH));
     EXPECT_EQ(doc, nlohmann::json::parse(R"({"high_hited": {"A": "1"}, "max_score": {"A": "2"}})"));
-    EXPECT_FALSE(std::filesystem::exists(world.bad_save_path()));
+    EXPECT_TRUE(kept_copies(dir.path()).empty());
 }
 
 TEST_F(SaveFile, TitlesComeBackUnchanged) {
@@ -140,12 +169,18 @@ TEST_F(SaveFile, TitlesComeBackUnchanged) {
 
 TEST_F(SaveFile, WritesExactlyTwoMembersWithDigitStringsOnly) {
     // A hand-edited file: numbers and other kinds where texts belong.
+    const std::string huge(100000, '7');
     write_text(world.SAVE_PATH, R"({"high_hited": {"N": 9, "Neg": -4, "F": 2.5, "B": true},
-                                    "max_score": {"S": "abc", "Big": "99999999999999999999"}})");
+                                    "max_score": {"S": "abc", "Big": "99999999999999999999",
+                                                  "Max": "9223372036854775807", "Huge": ")" +
+                                    huge + "\"}}");
     world.load_game();
     EXPECT_EQ(world.high_hited, (RecordMap{{"N", "9"}, {"Neg", "0"}, {"F", "0"}, {"B", "0"}}));
     EXPECT_EQ(count_from_text(world.max_score.at("S")), 0);
-    EXPECT_EQ(count_from_text(world.max_score.at("Big")), 0);
+    // Longer than any count: read as "0", so nothing shows a hundred thousand digits.
+    EXPECT_EQ(world.max_score.at("Big"), "0");
+    EXPECT_EQ(world.max_score.at("Huge"), "0");
+    EXPECT_EQ(count_from_text(world.max_score.at("Max")), 9223372036854775807);
 
     world.max_score["Raised"] = "12";
     world.max_score["Broken \xff title"] = "1";  // not UTF-8: written with a replacement character
@@ -161,29 +196,71 @@ TEST_F(SaveFile, WritesExactlyTwoMembersWithDigitStringsOnly) {
         }
     }
     EXPECT_EQ(doc["max_score"]["S"], "0");
-    EXPECT_EQ(doc["max_score"]["Big"], "99999999999999999999");
+    EXPECT_EQ(doc["max_score"]["Big"], "0");
+    EXPECT_EQ(doc["max_score"]["Max"], "9223372036854775807");
     EXPECT_EQ(doc["max_score"]["Raised"], "12");
 }
 
-TEST_F(SaveFile, ALaterBadFileReplacesTheEarlierCopy) {
-    write_text(world.SAVE_PATH, "first bad");
-    world.save_game();
-    write_text(world.SAVE_PATH, "second bad");
-    world.save_game();
-    EXPECT_EQ(read_text(world.bad_save_path()), "second bad");
+TEST_F(SaveFile, ALaterBadFileNeverReplacesAnEarlierCopy) {
+    // Within one second, so the copies share their time and take "-2", "-3".
+    for (const char* bad : {"first bad", "second bad", "third bad"}) {
+        write_text(world.SAVE_PATH, bad);
+        world.save_game();
+    }
+    const auto copies = kept_copies(dir.path());
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(read_text(copies[0]), "first bad");
+    EXPECT_EQ(read_text(copies[1]), "second bad");
+    EXPECT_EQ(read_text(copies[2]), "third bad");
+    const std::string name = copies[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("data.sav.bad-20260101T000000Z").size()) << name;
 }
 
-TEST_F(SaveFile, AnUnreadableSaveIsMovedAsideNotOverwritten) {
-    std::filesystem::create_directory(world.SAVE_PATH);
-    write_text(world.SAVE_PATH / "note", "kept");
-    seed_memory();
-    world.load_game();
-    EXPECT_EQ(world.max_score, (RecordMap{{"In memory", "5"}}));
+// Whatever data.sav is when it is no regular file of reasonable size, loading neither blocks nor
+// reads without end, the records stay, and the next save moves it aside untouched.
+TEST_F(SaveFile, WhatIsNoRegularFileIsNeverReadAndIsMovedAside) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"folder",
+         [](const auto& p) {
+             std::filesystem::create_directory(p);
+             write_text(p / "note", "kept");
+         }},
+        {"fifo", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link to an endless device",
+         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"oversized file",
+         [](const auto& p) { write_text(p, std::string(kMaxDataFileBytes + 1, ' ') + "{}"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& k : kept_copies(dir.path())) std::filesystem::remove_all(k);
+        std::filesystem::remove(world.SAVE_PATH);
+        c.make(world.SAVE_PATH);
+        const auto before = std::filesystem::symlink_status(world.SAVE_PATH).type();
+        seed_memory();
+        world.load_game();
+        EXPECT_EQ(world.max_score, (RecordMap{{"In memory", "5"}}));
+        world.save_game();
+        const auto copies = kept_copies(dir.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(std::filesystem::symlink_status(copies[0]).type(), before);
+        WorldScr again(dir.path(), buses);
+        again.load_game();
+        EXPECT_EQ(again.max_score, world.max_score);
+    }
+}
+
+TEST_F(SaveFile, AReadOnlyServiceWritesNothing) {
+    write_text(world.SAVE_PATH, "bad");
+    world.set_read_only(true);
+    world.max_score["T"] = "1";
     world.save_game();
-    EXPECT_EQ(read_text(world.bad_save_path() / "note"), "kept");
-    WorldScr again(dir.path(), buses);
-    again.load_game();
-    EXPECT_EQ(again.max_score, world.max_score);
+    world.save_config();
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"data.sav"}));
+    EXPECT_EQ(read_text(world.SAVE_PATH), "bad");
 }
 
 TEST_F(SaveFile, CreatesAMissingDataFolder) {
@@ -231,6 +308,52 @@ TEST(SafeFile, FailureLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_TRUE(replace_file_atomically(dir.path() / "f", "new"));
     EXPECT_EQ(read_text(dir.path() / "f"), "new");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"f", "target"}));
+}
+
+// One game per data folder: a second one cannot take the lock while the first holds it, and a
+// lock-holder removes only its own kind of temporary file.
+TEST(DataFolder, OneHolderAtATimeAndOnlyStaleTemporariesGo) {
+    ScratchDir dir;
+    for (const char* name : {".data.sav.tmp-a1B2c3", ".config.ini.tmp-XyZ789", "data.sav",
+                             ".data.sav.tmp-short", "notes.tmp-abcdef", "data.sav.bad-x"})
+        write_text(dir.path() / name, "x");
+    {
+        DataFolderLock first(dir.path());
+        ASSERT_TRUE(first.held());
+        EXPECT_EQ(first.removed_temporaries(), 2);
+        write_text(dir.path() / ".data.sav.tmp-Q1w2E3", "being written by the first game");
+        DataFolderLock second(dir.path());
+        EXPECT_FALSE(second.held());
+        EXPECT_TRUE(second.busy());
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / ".data.sav.tmp-Q1w2E3"));
+    }
+    DataFolderLock later(dir.path());
+    EXPECT_TRUE(later.held());
+    EXPECT_FALSE(later.busy());
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{".data.sav.tmp-short", "data.sav", "data.sav.bad-x",
+                                        "lanefall.lock", "notes.tmp-abcdef"}));
+}
+
+// Under a file-size limit, a save that does not fit fails like any other write instead of the
+// process dying of SIGXFSZ; the game ignores that signal at start.
+TEST(SafeFile, AWritePastTheFileSizeLimitFailsInsteadOfKilling) {
+    ScratchDir dir;
+    ASSERT_TRUE(replace_file_atomically(dir.path() / "f", "old"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ignore_file_size_signal();
+        rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(replace_file_atomically(dir.path() / "f", std::string(100000, 'x')) ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(dir.path() / "f"), "old");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"f"}));
 }
 
 }  // namespace

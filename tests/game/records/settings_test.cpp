@@ -1,6 +1,8 @@
 // config.ini and the start step: defaults, what the reader accepts, what the writer writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "engine/core/scene_tree.hpp"
@@ -41,6 +43,42 @@ TEST_F(Settings, StartStepScalesThenSetsAllBusesWithoutWritingAFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "fresh" / "config.ini"));
 }
 
+// The records are in memory from the start, whatever screen comes first: a save made before any
+// start screen has run must not write empty maps over the file.
+TEST_F(Settings, StartStepLoadsTheRecordsToo) {
+    write_text(dir.path() / "data.sav",
+               R"({"high_hited": {"Other song": "99"}, "max_score": {"Other song": "321"}})");
+    lf::SceneTree tree;
+    auto* w = static_cast<WorldScr*>(
+        tree.root()->add_child(std::make_unique<WorldScr>(dir.path(), buses)));
+    EXPECT_EQ(w->max_score, (RecordMap{{"Other song", "321"}}));
+    w->max_score["Played"] = "10";
+    w->high_hited["Played"] = "2";
+    w->save_game();
+    WorldScr again(dir.path(), buses);
+    again.load_game();
+    EXPECT_EQ(again.max_score, (RecordMap{{"Other song", "321"}, {"Played", "10"}}));
+}
+
+TEST_F(Settings, ASettingsFileThatIsNoFileTakesTheDefaultsAndIsMovedAside) {
+    for (const char* what : {"fifo", "device"}) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(world.CONFIG_PATH);
+        if (std::string(what) == "fifo")
+            ASSERT_EQ(::mkfifo(world.CONFIG_PATH.c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", world.CONFIG_PATH);
+        buses.set_volume(0, 0.9);
+        world.load_config();
+        expect_volumes(0.5, 1, 1);
+        world.save_config();
+        EXPECT_TRUE(std::filesystem::is_regular_file(world.CONFIG_PATH));
+        std::size_t kept = 0;
+        for (const auto& name : names_in(dir.path())) kept += name.rfind("config.ini.bad-", 0) == 0;
+        EXPECT_EQ(kept, std::string(what) == "fifo" ? 1u : 2u);
+    }
+}
+
 TEST_F(Settings, ReadsEachKeyOrTakesItsDefault) {
     const struct {
         const char* file;
@@ -52,7 +90,10 @@ TEST_F(Settings, ReadsEachKeyOrTakesItsDefault) {
         // other sections and keys mean nothing; the same keys elsewhere are not ours
         {"[video]\nmaster=0.1\n\n[audio]\n; hand note\nvolume=3\nmaster=0.4\n[x]\nbgm=0.1\n", 0.4,
          1, 1},
-        {"\xef\xbb\xbf[audio]\r\nmaster=0.6\r\nbgm=2\r\n", 0.6, 1, 2},
+        {"\xef\xbb\xbf[audio]\r\nmaster=0.6\r\nbgm=0.9\r\n", 0.6, 1, 0.9},
+        // beyond the sliders' range: brought into it, never applied or shown as more
+        {"[audio]\nmaster=1e308\nsfx=1000\nbgm=1e6\n", 1, 1, 1},
+        {"[audio]\nmaster=1.0000001\nsfx=2\nbgm=0.0000001\n", 1, 1, 0.0000001},
         // names are exact
         {"[Audio]\nmaster=0.1\n[audio]\nMASTER=0.1\n", 0.5, 1, 1},
         // hand-edited values that are not volumes take the default

@@ -1,0 +1,133 @@
+// The start-up check of the content folder: every file the game will need, present and usable.
+#include "game/app/content_check.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "engine/audio/audio_stream.hpp"
+#include "engine/audio/vorbis_decoder.hpp"
+
+namespace lanefall {
+
+namespace {
+
+constexpr const char* kUiPictures[] = {
+    "note",       "lane_button_left", "lane_button_right", "hit_zone_left", "hit_zone_right",
+    "ring_outer", "ring_inner",       "particle",          "panel_frame",   "panel_frame_small"};
+
+bool ends_with(const std::string& s, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Walks the chunks: signature, IHDR first with a usable size, at least one IDAT, IEND last, and
+// every chunk inside the file. Decoding every picture would cost most of a second at each start;
+// this catches what goes wrong with files on disk (empty, foreign, cut short) by reading only the
+// chunk headers.
+std::string png_fault(const std::filesystem::path& file, std::uintmax_t size) {
+    std::ifstream in(file, std::ios::binary);
+    std::uint8_t head[8 + 8 + 13];
+    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || !std::equal(sig, sig + 8, head))
+        return "not a PNG image";
+    if (be32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return "PNG image without its header";
+    const std::uint32_t w = be32(head + 16), h = be32(head + 20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return "PNG image of unusable size";
+    std::uintmax_t at = 8 + 12 + 13;
+    bool data = false;
+    while (at + 12 <= size) {
+        std::uint8_t chunk[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) break;
+        const std::uint32_t len = be32(chunk);
+        if (len > size - at - 12) break;
+        data |= std::memcmp(chunk + 4, "IDAT", 4) == 0;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) return data ? "" : "PNG image without pixels";
+        at += 12 + std::uintmax_t(len);
+    }
+    return "PNG image cut short";
+}
+
+}  // namespace
+
+ContentFaults::ContentFaults(std::vector<std::string> faults)
+    : std::runtime_error(faults.empty() ? "content faults" : faults.front()),
+      faults_(std::move(faults)) {}
+
+std::vector<std::string> required_content_files(const Catalogue& cat) {
+    std::vector<std::string> files = {content::hit,         content::miss,
+                                      content::tick,        content::tick_go,
+                                      content::start_music, content::options_music};
+    for (std::size_t i = 0; i < content::start_background_count; ++i)
+        files.push_back(content::start_background(i));
+    for (const char* name : kUiPictures) files.push_back(content::ui_picture(name));
+    for (const AlbumEntry& a : cat.albums) files.insert(files.end(), {a.picture, a.preview});
+    for (const SongEntry& s : cat.songs) files.insert(files.end(), {s.music, s.preview, s.picture});
+    return files;
+}
+
+std::string content_file_fault(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st)) return "missing content file";
+    if (!std::filesystem::is_regular_file(st)) return "not a regular file";
+    const std::string name = file.filename().string();
+    if (ends_with(name, ".png")) return png_fault(file, std::filesystem::file_size(file, ec));
+    if (ends_with(name, ".ogg")) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!lf::read_file_bytes(file, bytes, &error)) return "cannot read the file";
+        auto dec = lf::VorbisDecoder::open(bytes, lf::kSampleRate, &error);
+        if (!dec) return error;
+        if (dec->length_frames() <= 0) return "Ogg Vorbis without sound";
+    }
+    return "";
+}
+
+void check_content(const Catalogue& catalogue, const lf::Assets& assets) {
+    struct Item {
+        std::string relative;
+        bool optional;
+        std::string fault;
+    };
+    std::vector<Item> items;
+    std::set<std::string> seen;
+    auto add = [&](const std::string& relative, bool optional) {
+        if (!relative.empty() && seen.insert(relative).second)
+            items.push_back({relative, optional});
+    };
+    for (const std::string& f : required_content_files(catalogue)) add(f, false);
+    add(content::ui_press, true);
+    add(content::ui_focus, true);
+
+    // A hundred files and as many megabytes: checked on a few threads, so start-up barely notices.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < items.size();)
+            items[i].fault = content_file_fault(assets.root() / items[i].relative);
+    };
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+
+    std::vector<std::string> faults;
+    for (const Item& it : items) {
+        if (it.fault.empty() || (it.optional && it.fault == "missing content file")) continue;
+        faults.push_back(it.fault + ": " + (assets.root() / it.relative).string());
+    }
+    if (!faults.empty()) throw ContentFaults(std::move(faults));
+}
+
+}  // namespace lanefall
