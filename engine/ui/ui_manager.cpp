@@ -119,7 +119,16 @@ void UiManager::pointer_moved(Vec2 p) {
     set_hovered(control_at(p));
 }
 
+void UiManager::forget_pointer_on_new_screen() {
+    Node* screen = tree_.current_screen();
+    if (screen == screen_.get()) return;
+    screen_ = screen ? screen->handle() : Handle<Node>();
+    pointer_.reset();
+    set_hovered(nullptr);
+}
+
 void UiManager::update(double) {
+    forget_pointer_on_new_screen();
     // A hovered control that was hidden, disabled or destroyed hears that the pointer left it.
     Control* h = hovered_.get();
     if (pointer_)
@@ -133,6 +142,7 @@ void UiManager::update(double) {
 }
 
 void UiManager::route_input(InputEvent& e) {
+    forget_pointer_on_new_screen();
     switch (e.type) {
         case InputType::PointerMotion: {
             pointer_moved(e.pos);

@@ -37,6 +37,9 @@ class UiManager : public TreeService {
     bool focus_toward(Vec2 direction);
 
   private:
+    // A new screen starts with nothing hovered: a pointer resting where one of its controls
+    // appears has not moved onto it, so it neither lights nor focuses it until it moves.
+    void forget_pointer_on_new_screen();
     void pointer_moved(Vec2 p);
     void set_hovered(Control* c);
 
@@ -45,6 +48,7 @@ class UiManager : public TreeService {
     Handle<Control> hovered_;
     Handle<Control> pressed_;
     std::optional<Vec2> pointer_;
+    Handle<Node> screen_;
 };
 
 }  // namespace lf

@@ -51,15 +51,22 @@ Game::Game(Options options)
     ignore_file_size_signal();
     root->add<ZhuanchangWorld>();
 
-    register_routes(screens_, {.assets = assets_,
-                               .catalogue = catalogue_,
-                               .sounds = sounds_.get(),
-                               .media = &tree_.service<CardMedia>(),
-                               .audio_offset_ms = options_.audio_offset_ms,
-                               .autoplay = options_.autoplay});
+    register_routes(screens_,
+                    {.assets = assets_,
+                     .catalogue = catalogue_,
+                     .sounds = sounds_.get(),
+                     .media = &tree_.service<CardMedia>(),
+                     .audio_offset_ms = options_.audio_offset_ms,
+                     .autoplay = options_.autoplay,
+                     .random_int = [this](int lo, int hi) { return random_int(lo, hi); }});
 }
 
 Game::~Game() = default;
+
+int Game::random_int(int lo, int hi) {
+    if (hi < lo) std::swap(lo, hi);
+    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+}
 
 std::string Game::first_screen_id() const {
     return options_.screen.empty() ? std::string(kDefaultScreen) : options_.screen;

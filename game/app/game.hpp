@@ -1,6 +1,8 @@
 // The game as a whole: its scene tree, its table of screens and the options it was started with.
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "engine/core/scene_tree.hpp"
@@ -37,6 +39,11 @@ class Game {
     // The game's short sounds, decoded once for the whole run.
     const SoundBank& sounds() const { return *sounds_; }
 
+    // A whole number drawn uniformly from lo to hi inclusive. The generator is seeded from the
+    // system at start; tests seed it to make draws repeatable.
+    int random_int(int lo, int hi);
+    void seed_random(std::uint64_t seed) { rng_.seed(seed); }
+
     std::string first_screen_id() const;
     // False, with nothing opened, when no screen has that id.
     bool open_first_screen();
@@ -47,6 +54,7 @@ class Game {
     lf::Assets assets_;
     Catalogue catalogue_;
     std::shared_ptr<const SoundBank> sounds_;
+    std::mt19937_64 rng_{std::random_device{}()};
     lf::ScreenRegistry screens_;  // before the tree: the tree points at it until it is gone
     lf::SceneTree tree_;
 };

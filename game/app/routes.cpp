@@ -1,21 +1,19 @@
 #include "game/app/routes.hpp"
 
 #include "game/gameplay/play_screen.hpp"
-#include "game/screens/demo_screen.hpp"
 #include "game/screens/options_screen.hpp"
-#include "game/screens/song_list_screen.hpp"
+#include "game/screens/start_screen.hpp"
+#include "game/screens/thanks_screen.hpp"
 #include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 
 namespace lanefall {
 
 void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
-    reg.add(DemoScreen::kId, [] { return std::make_unique<DemoScreen>(); });
-
-    // Until the real start screen exists, a plain menu stands in for it.
-    reg.add(screen_id::start, [] { return std::make_unique<SongListScreen>(); });
+    reg.add(screen_id::start,
+            [needs] { return std::make_unique<StartScreen>(needs.assets, needs.random_int); });
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
-
+    reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
     reg.add(screen_id::albums, [needs] {
         return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media);
     });

@@ -1,6 +1,8 @@
 // The route table: every screen id of the game and the class that builds it.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/screen_registry.hpp"
 #include "engine/platform/paths.hpp"
 #include "game/catalogue/catalogue.hpp"
@@ -19,6 +21,8 @@ struct RouteNeeds {
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
     double audio_offset_ms = 0.0;
     bool autoplay = false;
+    // A whole number drawn uniformly from lo to hi inclusive (the start screen's picture).
+    std::function<int(int, int)> random_int;
 };
 
 // Registers the fixed screens and one play screen per song of the catalogue.

@@ -1,5 +1,7 @@
 #include "game/screens/options_screen.hpp"
 
+#include <cmath>
+
 #include "engine/audio/stream_player.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
@@ -8,10 +10,11 @@
 #include "engine/input/input_map.hpp"
 #include "engine/log/log.hpp"
 #include "engine/platform/paths.hpp"
-#include "engine/ui/button.hpp"
-#include "engine/ui/slider.hpp"
+#include "engine/ui/widgets.hpp"
 #include "game/catalogue/catalogue.hpp"
 #include "game/records/volume_sliders.hpp"
+#include "game/screens/menu_button.hpp"
+#include "game/screens/screen_art.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -20,39 +23,86 @@ namespace lanefall {
 
 using lf::Vec2;
 
+namespace {
+
+constexpr double kHeaderHeight = 150;
+constexpr double kGap = 40;
+constexpr Vec2 kBackSize{240, 62};
+
+}  // namespace
+
 OptionsScreen::OptionsScreen(const lf::Assets& assets)
     : lf::Container("options"), assets_(assets) {}
 
 void OptionsScreen::on_enter() {
-    const Vec2 visible = tree()->service<lf::Canvas>().visible_size();
-    set_size(visible);
-    add<lf::ColorRect>("backdrop", visible, lf::palette::night);
-    auto* title = add<lf::Label>("title", "设置",
-                                 lf::TextStyle{.size = 48,
-                                               .color = lf::palette::text,
-                                               .v_align = lf::VAlign::Center,
-                                               .letter_spacing = 6});
-    title->set_rect({{90, 60}, {600, 80}});
-    add_volume_sliders(*this, {90, 190});
-    back_button = add<lf::Button>("back_button", "返回");
-    back_button->set_rect({{90, 480}, {200, 60}});
-    back_button->set_focus_mode(lf::FocusMode::All);
-    back_button->button_down.connect(this, &OptionsScreen::_on_back_button_down);
+    backdrop_ = add<NightBackdrop>("backdrop", 47)->handle<NightBackdrop>();
+
+    auto* header = add<lf::Container>("header");
+    add_label(*header, "title", "设置", {{0, 0}, {1280, 72}}, 56, lf::palette::text,
+              lf::HAlign::Center, lf::palette::cyan.with_alpha(0.25f))
+        ->style()
+        .letter_spacing = 16;
+    add_label(*header, "latin", "OPTIONS", {{0, 72}, {1280, 28}}, 14, lf::palette::text_dim,
+              lf::HAlign::Center)
+        ->style()
+        .letter_spacing = 8;
+    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
+    rule->set_position({550, 108});
+    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
+                                          {0.35, lf::palette::cyan},
+                                          {0.65, lf::palette::magenta},
+                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
+                                         false));
+    header_ = header->handle<lf::Container>();
+
+    sliders_ = add_volume_sliders(*this, {})->handle<VolumeSliderPanel>();
+
+    auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::cyan);
+    back->set_size(kBackSize);
+    back->button_down.connect(this, &OptionsScreen::_on_back_button_down);
+    back_button_ = back->handle<MenuButton>();
+
+    hint_ = add_label(*this, "hint", "↑ ↓  选择      ← →  调节      Esc  返回", {}, 15,
+                      lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
+                ->handle<lf::Label>();
 
     std::string error;
     auto stream = lf::VorbisStream::load(assets_.path(content::options_music), &error);
     if (!stream) lf::log_error("%s", error.c_str());
-    music = add<lf::StreamPlayer>("music", stream);
+    auto* music = add<lf::StreamPlayer>("music", stream);
     music->set_bus("MUSIC");
     music->set_loop(true);
+    music_ = music->handle<lf::StreamPlayer>();
+
+    layout();
+    tree()->service<lf::Canvas>().view_changed.connect(this, [this] { layout(); });
+
+    // The first slider is where the keys start; focused before the sounds are hooked, so the
+    // screen opens in silence.
+    if (VolumeSlider* master = sliders_->master; master && !master->disabled())
+        master->grab_focus();
+    else
+        back->grab_focus();
 
     // Entry steps: interface sounds once the controls are ready, the reveal, the music.
     if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
     music->play();
-    if (auto* first = find_descendant("master")) {
-        if (auto* slider = dynamic_cast<lf::Slider*>(first)) slider->grab_focus();
-    }
+}
+
+void OptionsScreen::layout() {
+    const Vec2 v = tree()->service<lf::Canvas>().visible_size();
+    set_size(v);
+    backdrop_->set_size(v);
+    // The heading, the panel and the way back as one block in the middle of the window.
+    const Vec2 panel = VolumeSliderPanel::kSize;
+    const double block = kHeaderHeight + panel.y + kGap + kBackSize.y;
+    const double top = std::max(36.0, std::round((v.y - block) * 0.5 - 24));
+    header_->set_position({std::round((v.x - 1280) * 0.5), top});
+    sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kHeaderHeight});
+    back_button_->set_position(
+        {std::round((v.x - kBackSize.x) * 0.5), top + kHeaderHeight + panel.y + kGap});
+    hint_->set_rect({{0, v.y - 64}, {v.x, 30}});
 }
 
 void OptionsScreen::_on_back_button_down() {

@@ -6,6 +6,7 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/log/log.hpp"
+#include "game/effects/anima_button.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -28,8 +29,9 @@ constexpr const char* kRightLaneAction = "d";
 // Bars this tall mean the analyzer reads the preview on the music bus.
 constexpr double kHeardBarPixels = 4.0;
 
+// Animated image buttons: they grow under the pointer and bounce when pressed.
 lf::ImageButton* add_arrow(lf::Node& parent, const char* name, bool right) {
-    auto* b = parent.add<lf::ImageButton>(name, arrow_texture(right, ArrowState::Normal));
+    auto* b = parent.add<anima_button>(name, arrow_texture(right, ArrowState::Normal));
     b->set_texture_hover(arrow_texture(right, ArrowState::Hover));
     b->set_texture_pressed(arrow_texture(right, ArrowState::Pressed));
     b->set_size({kArrowSize, kArrowSize});

@@ -81,7 +81,7 @@ TEST(PlayScreen, TheBotPlaysAWholeSongReportsItAndLeavesTheRecordsOnDiskAlone) {
         run_game("--mute --autoplay --verbose --step-dt 0.0166667 --window 320x180 --frames " +
                      std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
                      quoted(song->play_screen) + " --data-dir " + quoted(dir.string()),
-                 true);
+                 true, {}, 600);  // a whole song outlasts the usual limit under the sanitizers
     ASSERT_EQ(r.status, 0) << r.output;
     const std::int64_t notes = std::int64_t(song->a_value.size() + song->b_value.size());
     const std::string line = "run finished: \"" + song->music_name + "\" score " +

@@ -314,12 +314,16 @@ TEST(ReaderCorpus, ARunStartedAtAPlayScreenKeepsEveryOtherRecord) {
     }
     constexpr double kStep = 0.25;
     const double seconds = 0.5 + CountdownOverlay::kLength + length + Autoplay::kConfirmDelay + 1.5;
+    // A demo run never saves, so the player confirms the results panel by hand: Enter on its
+    // focused confirm button once the song has ended.
+    const int end_frame = int(std::ceil((0.5 + CountdownOverlay::kLength + length) / kStep));
     auto play = [&](const fs::path& dir) {
+        const std::string script = std::to_string(end_frame + 2) + " key Return\n";
         return run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 300 '" +
-                           std::string(LANEFALL_BIN) + "' --mute --autoplay --step-dt 0.25 " +
-                           "--frames " + std::to_string(int(std::ceil(seconds / kStep))) +
-                           " --screen " + sh_quoted(song->play_screen) + " --data-dir " +
-                           sh_quoted(dir));
+                           std::string(LANEFALL_BIN) + "' --mute --step-dt 0.25 " + "--frames " +
+                           std::to_string(int(std::ceil(seconds / kStep))) + " --screen " +
+                           sh_quoted(song->play_screen) + " --data-dir " + sh_quoted(dir) + " " +
+                           input_script(dir.parent_path(), script));
     };
 
     const auto dir = scratch_dir("records_kept");

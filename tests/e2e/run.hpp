@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/canvas/texture.hpp"
 
@@ -22,10 +24,22 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
+// Named by the test and the process, so that test programs of other build trees running at the
+// same time never share one; removed when the test program ends.
 inline std::filesystem::path scratch_dir(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("lanefall_e2e_" + name);
+    struct Made {
+        std::vector<std::filesystem::path> dirs;
+        ~Made() {
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    };
+    static Made made;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lanefall_e2e_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    made.dirs.push_back(dir);
     return dir;
 }
 
@@ -54,7 +68,9 @@ inline Result run_command(const std::string& cmd) {
 
 // `display`: in a fresh Xvfb server with a real X11 window; else SDL's dummy video driver.
 // Each run gets its own server from xvfb.sh, which lets Xvfb choose a free display itself.
-inline Result run_game(const std::string& args, bool display, const std::string& wrapper = {}) {
+// A run still going after `timeout_seconds` of wall time is stopped and fails.
+inline Result run_game(const std::string& args, bool display, const std::string& wrapper = {},
+                       int timeout_seconds = 120) {
     const std::string bin = std::string("'") + LANEFALL_BIN + "' ";
     if (!display) return run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + bin + args);
     // Under the sanitizers, the X11, D-Bus and GL libraries of a real window keep allocations to
@@ -63,7 +79,8 @@ inline Result run_game(const std::string& args, bool display, const std::string&
     const std::string env =
         "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
         "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" ";
-    return run_command(env + "timeout 120 '" LANEFALL_E2E_DIR "/xvfb.sh' " + wrapper + bin + args);
+    return run_command(env + "timeout " + std::to_string(timeout_seconds) +
+                       " '" LANEFALL_E2E_DIR "/xvfb.sh' " + wrapper + bin + args);
 }
 
 struct Stats {

@@ -19,7 +19,7 @@ const Rect kBars{{470, 380}, {340, 68}};
 
 Result run_journey(const std::filesystem::path& dir, const std::string& script) {
     return run_game(
-        "--mute --verbose --step-dt 0.0166667 --frames 420 --window 1280x720 "
+        "--mute --verbose --step-dt 0.0166667 --frames 480 --window 1280x720 "
         "--data-dir '" +
             (dir / "data").string() + "' " + input_script(dir, script),
         true);
@@ -68,15 +68,15 @@ TEST(Selection, ByTheMouseWheelToACardAndClickIt) {
     const Catalogue cat = load_catalogue(kContent / content::catalogue);
     const auto songs = cat.songs_of(cat.albums[0].stage);
     const auto dir = scratch_dir("select_mouse");
-    // The start button, the first album card, two notches of the wheel, a rest, a click on
-    // the selected card in the middle.
+    // The start button once it has flown in, the first album card, two notches of the wheel, a
+    // rest, a click on the selected card in the middle.
     const std::string script =
-        "10 click 300 345\n"
-        "80 click 640 370\n"
-        "150 wheel -1\n"
-        "160 wheel -1\n"
-        "290 click 640 324\n"
-        "400 close\n";
+        "70 click 261 323\n"
+        "140 click 640 370\n"
+        "210 wheel -1\n"
+        "220 wheel -1\n"
+        "350 click 640 324\n"
+        "460 close\n";
     const Result r = run_journey(dir, script);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(says(r, "screen: " + cat.albums[0].stage)) << r.output;

@@ -1,10 +1,9 @@
-// The real binary in a real window under Xvfb: the demo screen's picture, checked by regions.
+// The real binary in a real window under Xvfb: the options screen's picture, checked by regions.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/canvas/palette.hpp"
-#include "game/screens/demo_screen.hpp"
 #include "tests/e2e/run.hpp"
 
 namespace lanefall::e2e {
@@ -23,10 +22,12 @@ void expect_colour(const Stats& s, Color c, double tol, const char* what) {
 Shot capture(const std::string& name, int w, int h) {
     const auto dir = scratch_dir(name);
     const auto png = dir / "shot.png";
+    // The pointer goes to a corner first, clear of every control.
     const Result r =
-        run_game("--screen demo --window " + std::to_string(w) + "x" + std::to_string(h) +
-                     " --step-dt 0.0166667 --frames 30 --data-dir '" + (dir / "data").string() +
-                     "' --screenshot '" + png.string() + "'",
+        run_game("--screen scene/options --mute --window " + std::to_string(w) + "x" +
+                     std::to_string(h) + " --step-dt 0.0166667 --frames 45 --data-dir '" +
+                     (dir / "data").string() + "' --screenshot '" + png.string() + "' " +
+                     input_script(dir, "1 move 4 4\n10 move 6 6\n"),
                  true);
     Shot shot;
     EXPECT_EQ(r.status, 0) << r.output;
@@ -35,61 +36,48 @@ Shot capture(const std::string& name, int w, int h) {
     return shot;
 }
 
+// Where the options screen puts things at the base size, in canvas units.
+constexpr Rect kMasterFill{{480, 294}, {150, 4}};   // the filled half of the master slider
+constexpr Rect kMasterEmpty{{720, 294}, {120, 4}};  // the rest of its track
+constexpr Rect kMusicFill{{480, 422}, {360, 4}};    // the music slider, full
+constexpr Rect kTitle{{540, 94}, {200, 64}};        // 设置
+constexpr Rect kBackFace{{600, 528}, {60, 12}};     // inside the back button, beside its caption
+
 // The same checks at both sizes: if the content were drawn at 1280x720 and stretched, the
 // regions would still match, but the text's edges would blur, which the last check sees.
-void check_demo(const Shot& s, int w, int h, double& text_sharpness) {
+void check_options(const Shot& s, int w, int h, double& text_sharpness) {
     ASSERT_EQ(s.img.width, w);
     ASSERT_EQ(s.img.height, h);
 
-    // Night background low on the right, clear of every element.
-    const Stats bg = s.mean({{1100, 600}, {60, 40}});
-    EXPECT_LT(std::max({bg.r, bg.g, bg.b}), 45) << "background";
+    // Night low on the left, clear of every element.
+    const Stats bg = s.mean({{30, 560}, {60, 40}});
+    EXPECT_LT(std::max({bg.r, bg.g, bg.b}), 60) << "background";
     EXPECT_GT(bg.b, bg.r) << "background is indigo";
 
-    // The filled part of the progress bar is the lane cyan.
-    const Rect fill{DemoScreen::kProgress.pos + lf::Vec2{12, 4}, {200, 6}};
-    expect_colour(s.mean(fill), lf::palette::cyan, 12, "progress fill");
-    // Past the fill, the empty track is dark.
-    const Rect empty{{DemoScreen::kProgress.left() + DemoScreen::kProgress.size.x * 0.8,
-                      DemoScreen::kProgress.top() + 4},
-                     {60, 6}};
-    EXPECT_LT(s.mean(empty).g, 60) << "empty track";
+    // The volumes as the sliders show them: master at half, music full, in the lane cyan.
+    expect_colour(s.mean(kMasterFill), lf::palette::cyan, 14, "master fill");
+    EXPECT_LT(s.mean(kMasterEmpty).g, 90) << "master's empty track";
+    expect_colour(s.mean(kMusicFill), lf::palette::cyan, 14, "music fill");
 
-    // The picture's gold centre.
-    const Rect centre{DemoScreen::kArtCentre - lf::Vec2{8, 8}, {16, 16}};
-    const Stats c = s.mean(centre);
-    EXPECT_GT(c.r, 220) << "art centre";
-    EXPECT_GT(c.g, 170) << "art centre";
-    EXPECT_LT(c.b, 190) << "art centre";
+    // The back button's glass: dark and blue.
+    const Stats b = s.mean(kBackFace);
+    EXPECT_LT(std::max({b.r, b.g, b.b}), 70) << "button face";
+    EXPECT_GT(b.b, b.r + 10) << "button face";
 
-    // The gold combo count: plenty of gold ink, on a dark panel.
-    const Rect combo = DemoScreen::kComboValue;
-    const double area = combo.size.x * combo.size.y * s.scale * s.scale;
-    const int gold = s.matching(combo, lf::palette::gold, 40);
-    EXPECT_GT(gold, area * 0.05) << "combo digits";
-    EXPECT_LT(gold, area * 0.4) << "combo digits";
-
-    // The Chinese subtitle: ink shaped like text, neither missing nor a solid block.
-    const Rect sub = DemoScreen::kSubtitle;
-    const double sub_area = sub.size.x * sub.size.y * s.scale * s.scale;
-    const int inked = s.brighter(sub, 90);
-    EXPECT_GT(inked, sub_area * 0.08) << "subtitle";
-    EXPECT_LT(inked, sub_area * 0.5) << "subtitle";
-    text_sharpness = double(s.brighter(sub, 150)) / std::max(inked, 1);
-
-    // The focused start button shows its lit panel.
-    const Rect inside{DemoScreen::kStartButton.pos + lf::Vec2{10, 10}, {16, 10}};
-    const Stats b = s.mean(inside);
-    EXPECT_NEAR(b.b, 0x50 * 0.9 + 30 * 0.1, 16) << "button face";
-    EXPECT_GT(b.b, b.r + 25) << "button face";
+    // The Chinese title: ink shaped like text, neither missing nor a solid block.
+    const double area = kTitle.size.x * kTitle.size.y * s.scale * s.scale;
+    const int inked = s.brighter(kTitle, 90);
+    EXPECT_GT(inked, area * 0.08) << "title";
+    EXPECT_LT(inked, area * 0.5) << "title";
+    text_sharpness = double(s.brighter(kTitle, 150)) / std::max(inked, 1);
 }
 
-TEST(RealWindow, DemoScreenAtBaseSizeAndScaledUp) {
+TEST(RealWindow, OptionsScreenAtBaseSizeAndScaledUp) {
     double sharp_small = 0, sharp_big = 0;
     const Shot small = capture("window_1280", 1280, 720);
-    if (small.img.width > 0) check_demo(small, 1280, 720, sharp_small);
+    if (small.img.width > 0) check_options(small, 1280, 720, sharp_small);
     const Shot big = capture("window_1920", 1920, 1080);
-    if (big.img.width > 0) check_demo(big, 1920, 1080, sharp_big);
+    if (big.img.width > 0) check_options(big, 1920, 1080, sharp_big);
     // Text drawn at the window's resolution keeps as large a share of fully lit pixels.
     EXPECT_GT(sharp_big, sharp_small * 0.92);  // stretched 1280x720 text measures about 0.8 of it
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/canvas/canvas.hpp"
+#include "engine/core/screen_registry.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/ui.hpp"
 
@@ -270,6 +271,33 @@ TEST_F(Ui, HoverFollowsAControlThatMovesUnderAStillPointer) {
     b->hide();
     h.step();
     EXPECT_EQ(ev.exited, 1);
+}
+
+TEST_F(Ui, ANewScreenUnderAStillPointerIsNotHoveredUntilThePointerMoves) {
+    // Each screen is one button over the same spot; the pointer rests there across the switch.
+    ScreenRegistry screens;
+    int built = 0;
+    std::vector<Events> events(3);
+    for (const char* id : {"one", "two"})
+        screens.add(id, [&] {
+            auto b = std::make_unique<Button>("b", "b");
+            b->set_rect({{100, 100}, {200, 60}});
+            events[built++].watch(b.get());
+            return b;
+        });
+    h.tree().set_screen_registry(&screens);
+    h.tree().change_screen_now("one");
+    move({150, 120});
+    EXPECT_EQ(events[0].entered, 1);
+
+    h.tree().change_screen("two");
+    h.step();
+    h.step();
+    EXPECT_EQ(events[1].entered, 0) << "the pointer has not moved onto the new screen's button";
+    EXPECT_EQ(ui().hovered(), nullptr);
+    move({151, 120});
+    EXPECT_EQ(events[1].entered, 1);
+    h.tree().set_screen_registry(nullptr);
 }
 
 TEST_F(Ui, SliderSnapsClampsAndSignalsOnlyChanges) {

@@ -9,43 +9,23 @@
 #include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
-#include "tests/game/records/records_fixture.hpp"
+#include "tests/game/screens/game_fixture.hpp"
 
 namespace lanefall {
 namespace {
 
-struct GameFixture : ::testing::Test {
-    testing::ScratchDir dir;
-    std::unique_ptr<Game> game;
-
-    void SetUp() override {
-        Options o;
-        o.data_dir = dir.path();
-        o.assets_root = LANEFALL_TEST_CONTENT_DIR;
-        o.mute = true;
-        game = std::make_unique<Game>(o);
-        ASSERT_TRUE(game->open_first_screen());
-    }
-    lf::SceneTree& tree() { return game->tree(); }
-    void run(double seconds) {
-        for (double t = 0; t < seconds; t += lf::Harness::kFrame) tree().step(lf::Harness::kFrame);
-    }
-    const std::string& screen() { return tree().current_screen_id(); }
-    lf::BaseButton* button(const std::string& name) {
-        return tree().current_screen()->find_as<lf::BaseButton>(name);
-    }
-};
+using testing::GameFixture;
 
 TEST_F(GameFixture, FromTheStartScreenToAnAlbumAndASongAndBack) {
     EXPECT_EQ(screen(), screen_id::start);
     ZhuanchangWorld* layer = tree().root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName);
     EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);
 
-    button("start_button")->button_down.emit();
-    run(0.5);
-    EXPECT_EQ(screen(), screen_id::albums);
-    button("CarouselContainer/cards/album_0/card_button")->button_down.emit();
-    run(0.5);
+    press("start_button");
+    run(1.0);
+    ASSERT_EQ(screen(), screen_id::albums);
+    press("CarouselContainer/cards/album_0/card_button");
+    run(1.0);
     EXPECT_EQ(screen(), game->catalogue().albums[0].stage);
     auto* stage = dynamic_cast<wutai*>(tree().current_screen());
     ASSERT_NE(stage, nullptr);
@@ -83,8 +63,8 @@ TEST_F(GameFixture, TheGameBindsTheLaneKeys) {
 }
 
 TEST_F(GameFixture, OptionsShowTheVolumesAndWriteNothingUntilMoved) {
-    button("options_button")->button_down.emit();
-    run(0.5);
+    press("options_button");
+    run(1.0);
     ASSERT_EQ(screen(), screen_id::options);
     auto* master = tree().current_screen()->find_descendant("master");
     ASSERT_NE(dynamic_cast<lf::Slider*>(master), nullptr);

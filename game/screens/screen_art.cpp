@@ -1,0 +1,201 @@
+#include "game/screens/screen_art.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas/color_rect.hpp"
+#include "engine/canvas/draw_list.hpp"
+
+namespace lanefall {
+
+namespace {
+
+// A small deterministic generator, so every screen's rain and lights look the same each time.
+struct Lcg {
+    unsigned state;
+    double next() {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / double(1u << 24);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> stops,
+                                                      bool vertical) {
+    return std::make_shared<lf::ShaderMaterial>(
+        [stops = std::move(stops), vertical](const lf::ShaderMaterial&, lf::DrawContext& ctx,
+                                             const lf::Rect& r, lf::Color tint) {
+            if (stops.size() < 2) return;
+            std::vector<lf::Vertex2D> tris;
+            auto colour = [&](const lf::Color& c) {
+                return lf::Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
+            };
+            for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+                const double a = std::clamp(stops[i].at, 0.0, 1.0);
+                const double b = std::clamp(stops[i + 1].at, 0.0, 1.0);
+                if (b <= a) continue;
+                const lf::Color ca = colour(stops[i].color), cb = colour(stops[i + 1].color);
+                lf::Vec2 p0, p1, p2, p3;  // a-side pair, then b-side pair
+                if (vertical) {
+                    const double y0 = r.top() + r.size.y * a, y1 = r.top() + r.size.y * b;
+                    p0 = {r.left(), y0}, p1 = {r.right(), y0}, p2 = {r.right(), y1},
+                    p3 = {r.left(), y1};
+                } else {
+                    const double x0 = r.left() + r.size.x * a, x1 = r.left() + r.size.x * b;
+                    p0 = {x0, r.bottom()}, p1 = {x0, r.top()}, p2 = {x1, r.top()},
+                    p3 = {x1, r.bottom()};
+                }
+                tris.insert(tris.end(), {{p0, ca, {}},
+                                         {p1, ca, {}},
+                                         {p2, cb, {}},
+                                         {p0, ca, {}},
+                                         {p2, cb, {}},
+                                         {p3, cb, {}}});
+            }
+            if (!tris.empty()) ctx.triangles(tris);
+        });
+}
+
+lf::TextureRef glow_texture() {
+    static lf::TextureRef glow = [] {
+        constexpr int n = 128;
+        lf::Image img(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double dx = (x + 0.5) / n * 2 - 1, dy = (y + 0.5) / n * 2 - 1;
+                const double r = std::sqrt(dx * dx + dy * dy);
+                // A bright disc with a long soft falloff, like an out-of-focus light.
+                const double core = std::clamp((1.0 - r) * 3.0, 0.0, 1.0);
+                const double halo = std::exp(-r * r * 4.0) * std::clamp(1.0 - r, 0.0, 1.0);
+                const double a = std::clamp(0.55 * core * core + 0.45 * halo, 0.0, 1.0);
+                img.set(x, y, lf::Color(1, 1, 1, static_cast<float>(a)));
+            }
+        return lf::Texture::from_image(std::move(img));
+    }();
+    return glow;
+}
+
+lf::TextureRef plate_texture(lf::Vec2 size, lf::Color fill, lf::Color edge) {
+    constexpr double kPx = 2.0;  // pixels per unit
+    const int w = std::max(1, static_cast<int>(std::ceil(size.x * kPx)));
+    const int h = std::max(1, static_cast<int>(std::ceil(size.y * kPx)));
+    lf::Image img(w, h);
+    const double radius = std::min(size.y * 0.5, 14.0) * kPx;
+    // Signed distance to the rounded plate, in pixels: negative inside.
+    auto distance = [&](double x, double y) {
+        const double qx = std::abs(x - w * 0.5) - (w * 0.5 - radius);
+        const double qy = std::abs(y - h * 0.5) - (h * 0.5 - radius);
+        const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - radius;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double d = distance(x + 0.5, y + 0.5);
+            const double inside = std::clamp(0.5 - d, 0.0, 1.0);
+            if (inside <= 0) continue;
+            // The light edge just inside the outline, two pixels wide.
+            const double rim = std::clamp(1.0 - std::abs(d + 1.5) / 1.5, 0.0, 1.0);
+            // A faint sheen over the upper half of the glass.
+            const float sheen =
+                static_cast<float>(0.07 * std::clamp(1.0 - (y + 0.5) / (h * 0.55), 0.0, 1.0));
+            lf::Color c(std::min(1.0f, fill.r + sheen), std::min(1.0f, fill.g + sheen),
+                        std::min(1.0f, fill.b + sheen), fill.a);
+            c = lf::lerp(c, edge.with_alpha(1.0f), rim * edge.a);
+            c.a = static_cast<float>(inside * std::max<double>(fill.a, rim * edge.a));
+            img.set(x, y, c);
+        }
+    return lf::Texture::from_image(std::move(img));
+}
+
+RainVeil::RainVeil(std::string name, int drops, lf::Color color, unsigned seed)
+    : lf::CanvasItem(std::move(name)), color_(color) {
+    Lcg rng{seed};
+    for (int i = 0; i < drops; ++i) {
+        Drop d;
+        d.x = rng.next();
+        d.y = rng.next();
+        const double near = rng.next();  // nearer drops fall faster, longer and brighter
+        d.speed = 700 + 900 * near;
+        d.length = 26 + 60 * near;
+        d.alpha = static_cast<float>(0.25 + 0.75 * near);
+        drops_.push_back(d);
+    }
+}
+
+void RainVeil::draw(lf::DrawContext& ctx) const {
+    // Falling to the left a little: 0.16 units across per unit down.
+    constexpr double kLean = -0.16;
+    constexpr double kWidth = 1.3;
+    std::vector<lf::Vertex2D> tris;
+    tris.reserve(drops_.size() * 6);
+    const double span_y = size_.y + 120;
+    const double span_x = size_.x + span_y * std::abs(kLean);
+    for (const Drop& d : drops_) {
+        const double fall = std::fmod(d.y * span_y + time_ * d.speed, span_y);
+        const double y = fall - 100;
+        const double x = std::fmod(d.x * span_x + fall * kLean + span_x * 4, span_x);
+        const lf::Vec2 head{x, y + d.length}, tail{x - kLean * d.length, y};
+        const lf::Color bright = color_.with_alpha(color_.a * d.alpha);
+        const lf::Color clear = color_.with_alpha(0);
+        const lf::Vec2 side{kWidth * 0.5, 0};
+        tris.insert(tris.end(), {{tail - side, clear, {}},
+                                 {tail + side, clear, {}},
+                                 {head + side, bright, {}},
+                                 {tail - side, clear, {}},
+                                 {head + side, bright, {}},
+                                 {head - side, bright, {}}});
+    }
+    ctx.triangles(tris, nullptr, lf::BlendMode::Add);
+}
+
+GlowField::GlowField(std::string name, std::vector<lf::Color> colors, int count, unsigned seed)
+    : lf::CanvasItem(std::move(name)), texture_(glow_texture()) {
+    Lcg rng{seed};
+    for (int i = 0; i < count && !colors.empty(); ++i) {
+        Glow g;
+        g.x = rng.next();
+        g.y = rng.next();
+        g.radius = 60 + 220 * rng.next() * rng.next();
+        g.phase = rng.next() * 2 * lf::kPi;
+        g.drift = 0.04 + 0.08 * rng.next();
+        g.color = colors[i % colors.size()];
+        g.color.a *= static_cast<float>(0.35 + 0.65 * rng.next());
+        glows_.push_back(g);
+    }
+}
+
+void GlowField::draw(lf::DrawContext& ctx) const {
+    for (const Glow& g : glows_) {
+        // Each light wanders on a slow loop and breathes a little.
+        const double t = time_ * g.drift + g.phase;
+        const lf::Vec2 c{g.x * size_.x + 40 * std::cos(t), g.y * size_.y + 26 * std::sin(t * 1.3)};
+        const double breathe = 0.85 + 0.15 * std::sin(t * 2.1);
+        const double r = g.radius;
+        ctx.image(*texture_, {c - lf::Vec2{r, r}, {2 * r, 2 * r}},
+                  g.color.with_alpha(static_cast<float>(g.color.a * breathe)), {},
+                  lf::BlendMode::Add);
+    }
+}
+
+NightBackdrop::NightBackdrop(std::string name, unsigned seed) : lf::CanvasItem(std::move(name)) {
+    auto* sky = add<lf::ColorRect>("sky");
+    sky->set_material(gradient_material({{0.0, lf::Color::hex(0x0B0F2A)},
+                                         {0.55, lf::Color::hex(0x070918)},
+                                         {1.0, lf::Color::hex(0x05060F)}},
+                                        true));
+    add<GlowField>(
+        "glows",
+        std::vector<lf::Color>{lf::Color::hex(0x35E0FF, 0.14f), lf::Color::hex(0xFF4FA8, 0.12f),
+                               lf::Color::hex(0x6C7CFF, 0.14f), lf::Color::hex(0xFFC857, 0.07f)},
+        16, seed);
+    add<RainVeil>("rain", 60, lf::Color::hex(0xBFD4FF, 0.09f), seed + 3);
+}
+
+void NightBackdrop::set_size(lf::Vec2 s) {
+    if (auto* sky = find_as<lf::ColorRect>("sky")) sky->set_size(s);
+    if (auto* glows = find_as<GlowField>("glows")) glows->set_size(s);
+    if (auto* rain = find_as<RainVeil>("rain")) rain->set_size(s);
+}
+
+}  // namespace lanefall

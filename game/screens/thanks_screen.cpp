@@ -1,0 +1,272 @@
+#include "game/screens/thanks_screen.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas/canvas.hpp"
+#include "engine/canvas/color_rect.hpp"
+#include "engine/canvas/palette.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/effects/anima_button.hpp"
+#include "game/effects/wipe_overlay.hpp"
+#include "game/screens/credits.hpp"
+#include "game/screens/screen_art.hpp"
+#include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
+
+namespace lanefall {
+
+using lf::Color;
+using lf::Vec2;
+
+namespace {
+
+// The credits column: names end left of the middle, licences begin right of it.
+constexpr double kColumn = 880;
+constexpr double kGutter = 28;
+constexpr double kHeaderHeight = 150;
+constexpr double kFooterHeight = 104;
+// Lines fade out over this distance before the edges of the scrolling area.
+constexpr double kFade = 56;
+constexpr Vec2 kBackSize{200, 56};
+
+double smooth(double x) {
+    x = std::clamp(x, 0.0, 1.0);
+    return x * x * (3 - 2 * x);
+}
+
+}  // namespace
+
+ThanksScreen::ThanksScreen() : lf::Container("thanks") {}
+
+void ThanksScreen::on_enter() {
+    build();
+    layout();
+    tree()->service<lf::Canvas>().view_changed.connect(this, [this] { layout(); });
+    // The one entry step: uncover the screen.
+    if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
+    // Focused so that the arrows scroll at once and Enter goes back; no sound is hooked here.
+    back_button_->grab_focus();
+}
+
+lf::Label* ThanksScreen::add_line(std::string text, double x, double width, double& y, double size,
+                                  Color color, lf::HAlign align, double spacing,
+                                  double line_height) {
+    const double h = line_height > 0 ? line_height : std::ceil(size * 1.5);
+    auto* l = add_label(*body_, "line_" + std::to_string(lines_.size()), std::move(text),
+                        {{x, y}, {width, h}}, size, color, align);
+    l->style().letter_spacing = spacing;
+    lines_.push_back({l->handle<lf::Label>(), y, h});
+    y += h;
+    return l;
+}
+
+void ThanksScreen::build() {
+    backdrop_ = add<NightBackdrop>("backdrop", 31)->handle<NightBackdrop>();
+
+    const Credits& credits = game_credits();
+    body_ = add<lf::Container>("credits")->handle<lf::Container>();
+    const double mid = kColumn * 0.5;
+    // Room for the fades at both ends, so that the first and the last lines can rest whole.
+    double y = kFade;
+    for (const CreditSection& s : credits.sections) {
+        add_line(s.latin, 0, kColumn, y, 13, lf::palette::gold.with_alpha(0.9f), lf::HAlign::Center,
+                 6, 24);
+        add_line(s.heading, 0, kColumn, y, 30, lf::palette::text, lf::HAlign::Center, 8, 48);
+        y += 14;
+        for (const CreditLine& l : s.lines) {
+            if (!l.name.empty()) {
+                // Name on the left, its licence and copyright on the right, as one row.
+                double right = y;
+                add_line(l.name, 0, mid - kGutter, y, 22, lf::palette::text, lf::HAlign::Right, 1,
+                         32);
+                add_line(l.licence, mid + kGutter, mid - kGutter, right, 17,
+                         lf::palette::cyan.with_alpha(0.85f), lf::HAlign::Left, 1, 32);
+                if (!l.copyright.empty())
+                    add_line(l.copyright, mid + kGutter, mid - kGutter, right, 14,
+                             lf::palette::text_dim.with_alpha(0.8f), lf::HAlign::Left, 0, 22);
+                y = std::max(y, right) + 14;
+            } else {
+                add_line(l.text, 0, kColumn, y, 22, lf::palette::text, lf::HAlign::Center, 2, 36);
+                if (!l.note.empty())
+                    add_line(l.note, 0, kColumn, y, 16, lf::palette::text_dim, lf::HAlign::Center,
+                             1, 28);
+                y += 10;
+            }
+        }
+        y += 52;
+    }
+    if (!credits.closing.empty())
+        add_line(credits.closing, 0, kColumn, y, 24, lf::palette::gold, lf::HAlign::Center, 6, 48);
+    content_height_ = y + kFade;
+
+    auto* header = add<lf::Container>("header");
+    add_label(*header, "title", credits.title, {{0, 38}, {1280, 72}}, 56, lf::palette::text,
+              lf::HAlign::Center, lf::palette::gold.with_alpha(0.25f))
+        ->style()
+        .letter_spacing = 16;
+    add_label(*header, "latin", credits.latin, {{0, 110}, {1280, 28}}, 14, lf::palette::text_dim,
+              lf::HAlign::Center)
+        ->style()
+        .letter_spacing = 8;
+    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
+    rule->set_position({550, 146});
+    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
+                                          {0.35, lf::palette::cyan},
+                                          {0.65, lf::palette::magenta},
+                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
+                                         false));
+    header_ = header->handle<lf::Container>();
+
+    auto* track = add<lf::ColorRect>("scroll_track", Vec2{3, 10}, Color(1, 1, 1, 0.08f));
+    track->set_corner_radius(1.5);
+    track_ = track->handle<lf::ColorRect>();
+    auto* thumb =
+        add<lf::ColorRect>("scroll_thumb", Vec2{3, 10}, lf::palette::gold.with_alpha(0.7f));
+    thumb->set_corner_radius(1.5);
+    thumb_ = thumb->handle<lf::ColorRect>();
+
+    // An image button, so it makes no sound, like everything here.
+    auto* back = add<anima_button>("back_button");
+    back->set_size(kBackSize);
+    back->set_texture_normal(
+        plate_texture(kBackSize, Color::hex(0x0C1130, 0.66f), Color::hex(0xC8D2FF, 0.22f)));
+    back->set_texture_hover(
+        plate_texture(kBackSize, Color::hex(0x18204E, 0.88f), lf::palette::gold.with_alpha(0.8f)));
+    back->set_texture_focused(
+        plate_texture(kBackSize, Color::hex(0x18204E, 0.0f), lf::palette::gold.with_alpha(0.9f)));
+    back->set_texture_pressed(
+        plate_texture(kBackSize, Color::hex(0x080B1A, 0.94f), lf::palette::gold));
+    add_label(*back, "caption", "返回", {{0, 0}, kBackSize}, 24, lf::palette::text,
+              lf::HAlign::Center)
+        ->style()
+        .letter_spacing = 8;
+    back->button_down.connect(this, &ThanksScreen::_on_back_button_down);
+    back_button_ = back->handle<anima_button>();
+
+    hint_ = add_label(*this, "hint", "↑ ↓ · 滚轮  滚动        Esc  返回", {}, 15,
+                      lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Right)
+                ->handle<lf::Label>();
+
+    auto* wipe = add<WipeOverlay>("wipe", Vec2{1280, 720}, Color::hex(0xFFE7B8));
+    wipe_ = wipe->handle<WipeOverlay>();
+}
+
+void ThanksScreen::layout() {
+    const Vec2 v = tree()->service<lf::Canvas>().visible_size();
+    set_size(v);
+    backdrop_->set_size(v);
+    wipe_->set_size(v);
+
+    // A tall window shows more lines; the header and the footer keep their own heights.
+    const double column_x = std::round((v.x - kColumn) * 0.5);
+    header_->set_position({(v.x - 1280) * 0.5, 0});
+    viewport_ = {{column_x, kHeaderHeight}, {kColumn, v.y - kHeaderHeight - kFooterHeight}};
+    // Credits shorter than the area sit in its middle and do not scroll.
+    const double spare = std::max(0.0, viewport_.size.y - content_height_);
+    body_->set_position({column_x, viewport_.top() + spare * 0.5 - scroll_});
+    scroll_to(target_);
+
+    back_button_->set_position(
+        {std::round(v.x * 0.5 - kBackSize.x * 0.5), v.y - kFooterHeight * 0.5 - kBackSize.y * 0.5});
+    hint_->set_rect({{column_x, v.y - kFooterHeight * 0.5 - 15}, {kColumn, 30}});
+    const bool scrolls = max_scroll() > 0;
+    track_->set_visible(scrolls);
+    thumb_->set_visible(scrolls);
+    hint_->set_text(scrolls ? "↑ ↓ · 滚轮  滚动        Esc  返回" : "Esc  返回");
+    track_->set_position({column_x + kColumn + 24, viewport_.top() + 8});
+    track_->set_size({3, viewport_.size.y - 16});
+    place();
+}
+
+double ThanksScreen::max_scroll() const {
+    return std::max(0.0, content_height_ - viewport_.size.y);
+}
+
+void ThanksScreen::scroll_by(double units) {
+    scroll_to(target_ + units);
+}
+
+void ThanksScreen::scroll_to(double units) {
+    target_ = std::clamp(units, 0.0, max_scroll());
+}
+
+void ThanksScreen::place() {
+    const double spare = std::max(0.0, viewport_.size.y - content_height_);
+    const double top = viewport_.top() + spare * 0.5 - scroll_;
+    body_->set_position({viewport_.left(), top});
+    // Lines dissolve towards the edges of the area instead of being cut there.
+    for (const Line& l : lines_) {
+        lf::Label* label = l.label.get();
+        if (!label) continue;
+        const double a = top + l.y, b = a + l.h;
+        const double alpha =
+            smooth((a - viewport_.top()) / kFade) * smooth((viewport_.bottom() - b) / kFade);
+        label->set_opacity(alpha);
+        label->set_visible(alpha > 0.0);
+    }
+    if (const double range = max_scroll(); range > 0) {
+        const double track = track_->size().y;
+        const double thumb = std::max(36.0, track * viewport_.size.y / content_height_);
+        thumb_->set_size({3, thumb});
+        thumb_->set_position(
+            {track_->position().x, track_->position().y + (track - thumb) * (scroll_ / range)});
+    }
+}
+
+void ThanksScreen::update(double dt) {
+    // The view glides to its target: quick but never a jump.
+    const double k = 1.0 - std::exp(-dt * 14.0);
+    scroll_ += (target_ - scroll_) * k;
+    if (std::abs(target_ - scroll_) < 0.25) scroll_ = target_;
+    place();
+}
+
+void ThanksScreen::input(lf::InputEvent& e) {
+    if (e.is_action_pressed(lf::action::ui_cancel)) {
+        e.handled = true;
+        _on_back_button_down();
+        return;
+    }
+    if (e.type == lf::InputType::PointerWheel) {
+        scroll_by(-e.wheel * kLineStep);
+        e.handled = true;
+        return;
+    }
+    if (!e.pressed) return;
+    const double page = std::max(kLineStep, viewport_.size.y - 2 * kFade);
+    double by = 0;
+    if (e.has_action(lf::action::ui_up))
+        by = -kLineStep;
+    else if (e.has_action(lf::action::ui_down))
+        by = kLineStep;
+    else if (e.type == lf::InputType::Key && e.key == lf::key::PageUp)
+        by = -page;
+    else if (e.type == lf::InputType::Key && e.key == lf::key::PageDown)
+        by = page;
+    else if (e.type == lf::InputType::GamepadButton && e.button == lf::pad::LeftShoulder)
+        by = -page;
+    else if (e.type == lf::InputType::GamepadButton && e.button == lf::pad::RightShoulder)
+        by = page;
+    else if (e.type == lf::InputType::Key && e.key == lf::key::Home) {
+        scroll_to(0);
+        e.handled = true;
+        return;
+    } else if (e.type == lf::InputType::Key && e.key == lf::key::End) {
+        scroll_to(max_scroll());
+        e.handled = true;
+        return;
+    }
+    if (by != 0) {
+        scroll_by(by);
+        e.handled = true;
+    }
+}
+
+void ThanksScreen::_on_back_button_down() {
+    tree()->change_screen(screen_id::start);
+}
+
+}  // namespace lanefall
