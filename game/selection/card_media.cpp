@@ -44,6 +44,32 @@ void box_pass(std::vector<float>& px, int w, int h, int r, bool rows) {
 
 }  // namespace
 
+lf::Image shrink_to_fit(const lf::Image& src, int width, int height) {
+    if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return {};
+    const double k = std::min({1.0, double(width) / src.width, double(height) / src.height});
+    const int w = std::max(1, static_cast<int>(std::lround(src.width * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(src.height * k)));
+    if (w == src.width && h == src.height) return src;
+    std::vector<std::uint32_t> sum(static_cast<std::size_t>(w) * h * 4, 0),
+        count(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < src.height; ++y) {
+        const int ty = std::min(h - 1, y * h / src.height);
+        for (int x = 0; x < src.width; ++x) {
+            const int tx = std::min(w - 1, x * w / src.width);
+            const std::uint8_t* p = &src.rgba[(static_cast<std::size_t>(y) * src.width + x) * 4];
+            const std::size_t t = static_cast<std::size_t>(ty) * w + tx;
+            for (int c = 0; c < 4; ++c) sum[t * 4 + c] += p[c];
+            ++count[t];
+        }
+    }
+    lf::Image out(w, h);
+    for (std::size_t t = 0; t < count.size(); ++t)
+        for (int c = 0; c < 4; ++c)
+            out.rgba[t * 4 + c] = static_cast<std::uint8_t>((sum[t * 4 + c] + count[t] / 2) /
+                                                            std::max<std::uint32_t>(1, count[t]));
+    return out;
+}
+
 lf::Image soften_for_backdrop(const lf::Image& src, int width) {
     if (src.width <= 0 || src.height <= 0 || width <= 0) return {};
     const int w = std::min(width, src.width);
@@ -173,8 +199,54 @@ lf::TextureRef CardMedia::picture(const std::filesystem::path& file) {
     return t;
 }
 
+std::vector<lf::TextureRef> CardMedia::card_pictures(
+    const std::vector<std::filesystem::path>& files, lf::Vec2 card_size) {
+    const int w = static_cast<int>(std::lround(card_size.x * kCardPixelsPerUnit));
+    const int h = static_cast<int>(std::lround(card_size.y * kCardPixelsPerUnit));
+    struct Made {
+        lf::Image picture, soft;
+        std::string error;
+        bool ok = false;
+    };
+    std::vector<std::future<Made>> pending(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].empty() || card_pictures_.count(key_of(files[i]))) continue;
+        ++decodes_;
+        pending[i] = std::async(std::launch::async, [file = files[i], w, h] {
+            Made m;
+            lf::Image full;
+            if (!lf::read_png(file, full, &m.error)) return m;
+            m.soft = soften_for_backdrop(full, kBackdropWidth);
+            m.picture = shrink_to_fit(full, w, h);
+            m.ok = true;
+            return m;
+        });
+    }
+    std::vector<lf::TextureRef> out;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string key = key_of(files[i]);
+        if (pending[i].valid()) {
+            Made m = pending[i].get();
+            lf::TextureRef t;
+            if (m.ok) {
+                t = lf::Texture::from_image(std::move(m.picture));
+                card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m.soft)));
+            } else {
+                lf::log_error("cannot decode image %s: %s", files[i].c_str(), m.error.c_str());
+            }
+            card_pictures_.emplace(key, t);
+        }
+        const auto it = card_pictures_.find(key);
+        out.push_back(it != card_pictures_.end() ? it->second : nullptr);
+    }
+    return out;
+}
+
 lf::TextureRef CardMedia::backdrop(const lf::TextureRef& picture) {
-    if (!picture || picture->path().empty()) return picture;
+    if (!picture) return picture;
+    if (auto it = card_backdrops_.find(picture->id()); it != card_backdrops_.end())
+        return it->second;
+    if (picture->path().empty()) return picture;
     const std::string key = key_of(picture->path());
     if (auto it = backdrops_.find(key); it != backdrops_.end()) return it->second;
     lf::TextureRef t;

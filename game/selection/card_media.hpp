@@ -23,8 +23,16 @@ class CardMedia : public lf::TreeService {
 
     explicit CardMedia(lf::SceneTree& /*tree*/) {}
 
-    // The card picture at `file`; null when it is missing or not a PNG.
+    // The picture at `file` as the file (decoded by the renderer when first drawn); null when it
+    // is missing or not a PNG.
     lf::TextureRef picture(const std::filesystem::path& file);
+    // Card pictures for cards of `card_size` units: each decoded once per run, side by side on
+    // worker threads, and kept only as a copy shrunk to what a card shows at 1.5 pixels a unit
+    // (1920x1080), with its softened background made in the same pass. Null for a file that
+    // cannot be decoded.
+    std::vector<lf::TextureRef> card_pictures(const std::vector<std::filesystem::path>& files,
+                                              lf::Vec2 card_size);
+    static constexpr double kCardPixelsPerUnit = 1.5;
     // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
     // decoded. Decoded on first request only.
     lf::TextureRef backdrop(const lf::TextureRef& picture);
@@ -45,6 +53,8 @@ class CardMedia : public lf::TreeService {
   private:
     std::map<std::string, lf::TextureRef> pictures_;
     std::map<std::string, lf::TextureRef> backdrops_;
+    std::map<std::string, lf::TextureRef> card_pictures_;
+    std::map<std::uint64_t, lf::TextureRef> card_backdrops_;  // by the shrunk picture's id
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
     std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
     int decodes_ = 0;
@@ -64,6 +74,10 @@ class CardMedia : public lf::TreeService {
 // The softened background made from a picture's pixels: shrunk to `width` wide by averaging,
 // blurred, darkened toward the night colour, with darker edges. Pure, for tests.
 lf::Image soften_for_backdrop(const lf::Image& picture, int width);
+
+// `src` shrunk to fit within `width` x `height` by averaging, proportions kept; never enlarged.
+// Pure, for tests.
+lf::Image shrink_to_fit(const lf::Image& src, int width, int height);
 
 // `src` scaled bilinearly to `width` x `height`, keeping its proportions and cutting what
 // overhangs equally on both sides, as a picture covering that area is drawn. Pure, for tests.

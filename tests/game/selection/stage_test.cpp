@@ -460,3 +460,20 @@ TEST(RingOrnament, KeepsOnlyTheCellsWithArt) {
     drawn.draw(ctx);
     EXPECT_EQ(list.vertices.size(), static_cast<std::size_t>(kept) * 6);
 }
+
+// Card pictures are kept shrunk to what a card shows, proportions kept, never enlarged.
+TEST(ShrinkToFit, AveragesDownKeepingProportions) {
+    lf::Image src(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            src.set(x, y, (x + y) % 2 ? lf::Color(1, 1, 1, 1) : lf::Color(0, 0, 0, 1));
+    const lf::Image half = lanefall::shrink_to_fit(src, 4, 100);
+    ASSERT_EQ(half.width, 4);
+    ASSERT_EQ(half.height, 2);
+    for (std::size_t i = 0; i < half.rgba.size(); i += 4) {
+        EXPECT_NEAR(half.rgba[i], 128, 1) << i;  // a checkerboard averages to grey
+        EXPECT_EQ(half.rgba[i + 3], 255) << i;
+    }
+    EXPECT_EQ(lanefall::shrink_to_fit(src, 100, 100).width, 8);
+    EXPECT_EQ(lanefall::shrink_to_fit(src, 0, 4).width, 0);
+}
