@@ -1,8 +1,12 @@
 #include "game/selection/card_media.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/log/log.hpp"
 #include "engine/platform/image_file.hpp"
@@ -208,35 +212,50 @@ std::vector<lf::TextureRef> CardMedia::card_pictures(
         std::string error;
         bool ok = false;
     };
-    std::vector<std::future<Made>> pending(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (files[i].empty() || card_pictures_.count(key_of(files[i]))) continue;
-        ++decodes_;
-        pending[i] = std::async(std::launch::async, [file = files[i], w, h] {
-            Made m;
+    // A few workers at a time: each holds a whole decoded picture while it works.
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!files[i].empty() && !card_pictures_.count(key_of(files[i])) &&
+            std::find_if(todo.begin(), todo.end(), [&](std::size_t j) {
+                return key_of(files[j]) == key_of(files[i]);
+            }) == todo.end())
+            todo.push_back(i);
+    std::vector<Made> made(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t n; (n = next.fetch_add(1)) < todo.size();) {
+            Made& m = made[todo[n]];
             lf::Image full;
-            if (!lf::read_png(file, full, &m.error)) return m;
+            if (!lf::read_png(files[todo[n]], full, &m.error)) continue;
             m.soft = soften_for_backdrop(full, kBackdropWidth);
             m.picture = shrink_to_fit(full, w, h);
             m.ok = true;
-            return m;
-        });
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(todo.size(), kDecodeWorkers);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+    if (!todo.empty()) work();
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i : todo) {
+        ++decodes_;
+        Made& m = made[i];
+        lf::TextureRef t;
+        if (m.ok) {
+            t = lf::Texture::from_image(std::move(m.picture));
+            card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m.soft)));
+        } else {
+            lf::log_error("cannot decode image %s: %s", files[i].c_str(), m.error.c_str());
+        }
+        card_pictures_.emplace(key_of(files[i]), t);
     }
+#if defined(__GLIBC__)
+    // The decoded pictures are gone again: hand their pages back rather than keep them per thread.
+    if (!todo.empty()) malloc_trim(0);
+#endif
     std::vector<lf::TextureRef> out;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string key = key_of(files[i]);
-        if (pending[i].valid()) {
-            Made m = pending[i].get();
-            lf::TextureRef t;
-            if (m.ok) {
-                t = lf::Texture::from_image(std::move(m.picture));
-                card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m.soft)));
-            } else {
-                lf::log_error("cannot decode image %s: %s", files[i].c_str(), m.error.c_str());
-            }
-            card_pictures_.emplace(key, t);
-        }
-        const auto it = card_pictures_.find(key);
+        const auto it = card_pictures_.find(key_of(files[i]));
         out.push_back(it != card_pictures_.end() ? it->second : nullptr);
     }
     return out;

@@ -33,6 +33,7 @@ class CardMedia : public lf::TreeService {
     std::vector<lf::TextureRef> card_pictures(const std::vector<std::filesystem::path>& files,
                                               lf::Vec2 card_size);
     static constexpr double kCardPixelsPerUnit = 1.5;
+    static constexpr std::size_t kDecodeWorkers = 3;
     // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
     // decoded. Decoded on first request only.
     lf::TextureRef backdrop(const lf::TextureRef& picture);
