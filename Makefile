@@ -13,7 +13,7 @@ MAKEFLAGS  += --no-print-directory
 say     = @printf '==> %s\n' "$(1)"
 quietly = @scripts/quietly $(BUILD)/logs/$(1).log
 
-.PHONY: all deps configure game build run test test-main test-asan bench fuzz install uninstall clean
+.PHONY: all deps configure game build run test test-main test-asan bench fuzz install uninstall sync-check clean
 
 all: build
 
@@ -89,6 +89,11 @@ install: game
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD)/install_manifest.txt
+
+# Hit sounds against the music in real time (a few minutes): plain, with a pause, with a stall.
+sync-check: build
+	@cmake --build $(BUILD) --target sync_check -j$(JOBS) >/dev/null
+	$(BUILD)/tools/sync_check/sync_check $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -118,6 +118,10 @@ std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
     app.add_option("--audio-offset", f.audio_offset,
                    "Delay the notes by this many milliseconds (-500 to 500) to match your speakers")
         ->type_name("MS");
+    // For the sync check and for chasing timing faults: not a player's option.
+    app.add_option("--audio-capture", opt.audio_capture, "Write everything mixed to this WAV")
+        ->type_name("PATH")
+        ->group("");
 
     try {
         app.parse(argc, argv);

@@ -35,6 +35,8 @@ class AudioDevice {
     virtual int latency_frames() const = 0;
     // The output frame being heard now, counted from the first frame rendered. Any thread.
     virtual std::int64_t heard_frame() const = 0;
+    // Seconds between the device's wakes as measured (0 when not known yet).
+    virtual double wake_period_seconds() const { return 0.0; }
     // True when the device pulls on a thread of its own.
     virtual bool realtime() const = 0;
     // Game thread, once per frame of `dt` seconds.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/audio/spsc_queue.hpp"
 
 namespace lf {
+
+class AudioCapture;
 
 // One playback of a stream. Stale ids (the playback is gone) are harmless everywhere.
 struct VoiceId {
@@ -33,23 +36,24 @@ struct VoiceParams {
     bool loop = false;
     // Fire and forget: the voice frees itself when it ends, without a `release_voice`.
     bool detached = false;
+    // The output frame (as counted by `mixed_frames`) at which the first sample plays; one the
+    // mixer has already passed when the voice reaches it means at once. -1: at once.
+    std::int64_t start_frame = -1;
 };
-
-enum class AudioBackend { Sdl, Null };
 
 struct AudioEngineOptions {
     int buffer_frames = 480;  // asked of the device: 10 ms
     bool verbose = false;     // log what the device gave
     int max_voices = 64;
+    // When set, everything mixed is also written here (see AudioCapture): master left and
+    // right, then every other bus as a mono channel.
+    std::filesystem::path capture;
 };
 
 class AudioEngine final : private AudioRenderer {
   public:
-    // The program's engine: the SDL device, or the null device following the game's frames
-    // (`--mute`). Falls back to the null device, with a warning, when there is no audio output.
-    static std::shared_ptr<AudioEngine> create(AudioBackend backend,
-                                               AudioEngineOptions options = {});
-
+    // Without a device, or when `device` cannot open (with a warning), the engine runs on the null
+    // device following the game's frames: silence that keeps time, as under `--mute`.
     explicit AudioEngine(std::unique_ptr<AudioDevice> device,
                          BusLayout layout = BusLayout::standard(), AudioEngineOptions options = {});
     ~AudioEngine() override;
@@ -90,12 +94,19 @@ class AudioEngine final : private AudioRenderer {
     bool voice_finished(VoiceId id) const;
     // Seconds into the stream of the sample being heard now (device latency taken off).
     double voice_position(VoiceId id) const;
+    // The sample heard now comes from the voice playing on: started, not held, not stalled.
+    bool voice_heard_moving(VoiceId id) const;
+    // The output frame at which the voice plays (or played) the sample `seconds` into its
+    // stream, if it keeps playing as it does now; -1 while it is held or not yet taken up.
+    std::int64_t voice_output_frame(VoiceId id, double seconds) const;
 
     // --- time -------------------------------------------------------------------------------
     // Frames the mixer has produced so far.
     std::int64_t mixed_frames() const { return mixed_published_.load(std::memory_order_acquire); }
     // The output frame being heard now.
     std::int64_t heard_frame() const;
+    // The device's buffer in frames: how far ahead of the callback a planned sound must be.
+    int device_buffer_frames() const { return device_->buffer_frames(); }
     double output_latency_seconds() const;
 
     // Once per game frame: sends held-back commands, frees finished voices, lets the effects
@@ -132,6 +143,7 @@ class AudioEngine final : private AudioRenderer {
     void reclaim();
     Slot* slot_for(VoiceId id) const;
     void feeder_loop();
+    void fill_feeds(std::vector<std::shared_ptr<StreamFeed>>& work);
 
     std::unique_ptr<AudioDevice> device_;
     AudioEngineOptions options_;
@@ -142,9 +154,12 @@ class AudioEngine final : private AudioRenderer {
     std::vector<Command> held_;  // commands that did not fit the queue yet
     std::uint32_t next_gen_ = 1;
     bool warned_voices_ = false;
+    bool told_latency_ = false;
 
     // Audio thread.
     std::vector<std::unique_ptr<Voice>> voices_;
+    std::unique_ptr<AudioCapture> capture_;  // made before the device starts, closed after it
+    std::vector<float> capture_block_;
     std::vector<float> scratch_;
     std::int64_t mixed_ = 0;
 
@@ -153,9 +168,11 @@ class AudioEngine final : private AudioRenderer {
     std::unique_ptr<Shared[]> shared_;
     std::atomic<std::int64_t> mixed_published_{0};
 
-    // Stream decoding: the game thread and the decoder thread; never the audio thread.
+    // Stream decoding: the game thread and the decoder thread; never the audio thread. The lock
+    // guards the list only; nobody decodes while holding it.
     std::mutex feeds_mutex_;
-    std::vector<StreamFeed*> feeds_;
+    std::vector<std::shared_ptr<StreamFeed>> feeds_;
+    std::vector<std::shared_ptr<StreamFeed>> feed_work_;  // `feed()` on a pulled device
     std::thread feeder_;
     std::condition_variable feeder_cv_;
     bool feeder_quit_ = false;

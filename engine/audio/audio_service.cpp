@@ -1,13 +1,12 @@
 // Per-frame audio upkeep for a scene tree.
 #include "engine/audio/audio_service.hpp"
 
-#include "engine/audio/null_audio_device.hpp"
 #include "engine/audio/stream_player.hpp"
 
 namespace lf {
 
 const std::shared_ptr<AudioEngine>& AudioService::engine() {
-    if (!engine_) engine_ = AudioEngine::create(AudioBackend::Null);
+    if (!engine_) engine_ = std::make_shared<AudioEngine>(nullptr);
     return engine_;
 }
 
@@ -20,7 +19,9 @@ void AudioService::update(double dt) {
     std::erase_if(players_, [](const Handle<StreamPlayer>& h) { return !h; });
     for (std::size_t i = 0; i < players_.size(); ++i)
         if (StreamPlayer* p = players_[i].get()) p->poll();
-    if (engine_) engine_->update(dt);
+    // A frame-paced device keeps the loop's time, not the time a clock steered from it.
+    (void)dt;
+    if (engine_) engine_->update(tree_.unsteered_dt());
 }
 
 AudioService* AudioService::of(const Node* node) {

@@ -17,12 +17,12 @@ class AudioService final : public TreeService {
   public:
     explicit AudioService(SceneTree& tree) : tree_(tree) {}
 
-    // The program's audio for this tree: the SDL device, or `AudioBackend::Null` for `--mute`
-    // (silence that keeps time with the frames). Call before anything plays; the engine lives as
-    // long as the tree, so the tree must go before SDL_Quit.
-    const std::shared_ptr<AudioEngine>& start(AudioBackend backend,
+    // The program's audio for this tree on `device`; none (`--mute`) is silence that keeps time
+    // with the frames. Call before anything plays; the engine lives as long as the tree, so the
+    // tree must go before SDL_Quit.
+    const std::shared_ptr<AudioEngine>& start(std::unique_ptr<AudioDevice> device,
                                               AudioEngineOptions options = {}) {
-        engine_ = AudioEngine::create(backend, options);
+        engine_ = std::make_shared<AudioEngine>(std::move(device), BusLayout::standard(), options);
         return engine_;
     }
     // Uses `engine` from now on (tests attach one on a device they pull by hand).

@@ -51,6 +51,10 @@ void StreamPlayer::set_volume_db(double db) {
 }
 
 void StreamPlayer::play() {
+    play_at(-1);
+}
+
+void StreamPlayer::play_at(std::int64_t output_frame) {
     AudioService* svc = AudioService::of(this);
     if (!svc || !stream_) return;
     stop();
@@ -62,6 +66,7 @@ void StreamPlayer::play() {
     // A player started while frozen waits at its first sample for the thaw.
     held_ = is_frozen();
     p.paused = held_;
+    p.start_frame = output_frame;
     voice_ = e->start_voice(stream_, p);
     if (!voice_) return;
     engine_ = e;
@@ -86,6 +91,16 @@ bool StreamPlayer::is_playing() const {
 double StreamPlayer::playback_position() const {
     auto e = live_engine();
     return e && voice_ ? e->voice_position(voice_) : 0.0;
+}
+
+bool StreamPlayer::playback_moving() const {
+    auto e = live_engine();
+    return e && voice_ && e->voice_heard_moving(voice_);
+}
+
+std::int64_t StreamPlayer::output_frame_at(double seconds) const {
+    auto e = live_engine();
+    return e && voice_ ? e->voice_output_frame(voice_, seconds) : -1;
 }
 
 void StreamPlayer::on_enter() {

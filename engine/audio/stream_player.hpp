@@ -35,11 +35,19 @@ class StreamPlayer : public Node {
 
     // From the first sample, cutting off a playback still running. Does nothing outside a tree.
     void play();
+    // As `play`, with the first sample at this output frame of the engine (`mixed_frames`
+    // counting); a frame already mixed means at once.
+    void play_at(std::int64_t output_frame);
     void stop();
     // From `play()` until `stop()` or the end of the sound; a frozen player is still playing.
     bool is_playing() const;
     // Seconds into the sound of the sample being heard now.
     double playback_position() const;
+    // The sample heard now comes from this player playing on (not held, not stalled, started).
+    bool playback_moving() const;
+    // The output frame at which the sample `seconds` into the sound plays, if the player keeps
+    // playing as it does now; -1 while it is held or not playing.
+    std::int64_t output_frame_at(double seconds) const;
 
     // The sound ran to its end by itself (not on `stop()`).
     Signal<> finished{this};

@@ -39,20 +39,46 @@ void SceneTree::request_quit() {
     quit_requested_ = true;
 }
 
+void SceneTree::set_frame_steer(const Node* owner, std::function<FrameSteer(double)> steer) {
+    steer_owner_ = life_token_of(owner);
+    steer_ = std::move(steer);
+}
+
+void SceneTree::clear_frame_steer(const Node* owner) {
+    if (steer_owner_ && steer_owner_ == life_token_of(owner)) {
+        steer_owner_.reset();
+        steer_ = nullptr;
+    }
+}
+
 void SceneTree::step(double dt) {
     if (dt < 0) dt = 0;
+    raw_dt_ = dt;
     ++frames_;
+    bool steered = false, resync = false;
+    if (steer_ && !(steer_owner_ && steer_owner_->node)) {
+        steer_owner_.reset();
+        steer_ = nullptr;
+    }
+    if (steer_ && !frozen_) {
+        const FrameSteer s = steer_(dt);
+        dt = s.dt > 0 ? s.dt : 0.0;
+        steered = true;
+        resync = s.resync;
+    }
     dispatch_input();
 
     accumulator_ += dt;
     int steps = 0;
-    while (accumulator_ + 1e-9 >= kFixedStep && steps < kMaxFixedSteps) {
+    const int cap = resync ? kMaxCatchUpSteps : kMaxFixedSteps;
+    while (accumulator_ + 1e-9 >= kFixedStep && steps < cap) {
         accumulator_ -= kFixedStep;
         ++steps;
         fixed_pass();
     }
-    // A frame longer than the step budget drops the rest instead of spiralling.
-    if (steps == kMaxFixedSteps && accumulator_ > kFixedStep) accumulator_ = 0.0;
+    // A frame longer than the step budget drops the rest instead of spiralling, unless a clock
+    // steers the frames: then the notes must not fall behind it, and the steer resyncs.
+    if (!steered && steps == kMaxFixedSteps && accumulator_ > kFixedStep) accumulator_ = 0.0;
 
     update_pass(dt);
     run_deferred();

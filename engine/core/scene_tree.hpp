@@ -34,6 +34,15 @@ class SceneTree {
   public:
     static constexpr double kFixedStep = 1.0 / 60.0;
     static constexpr int kMaxFixedSteps = 8;
+    // A steered frame that asks to resync may run this many (ten seconds' worth).
+    static constexpr int kMaxCatchUpSteps = 600;
+
+    // What a clock outside the tree (the music as heard) makes of a frame's time. `resync`: a
+    // jump that the fixed steps must follow in this frame, past the usual cap.
+    struct FrameSteer {
+        double dt = 0.0;
+        bool resync = false;
+    };
 
     SceneTree();
     ~SceneTree();
@@ -48,6 +57,18 @@ class SceneTree {
     void step(double dt);
     std::uint64_t frame_count() const { return frames_; }
     std::uint64_t fixed_step_count() const { return fixed_steps_; }
+    // Time owed to fixed steps that have not run yet.
+    double fixed_backlog() const { return accumulator_; }
+
+    // --- frame time steering ----------------------------------------------------------------
+    // Asked at the start of every frame that begins unfrozen, while `owner` lives, for the time
+    // the frame carries: the whole tree (fixed steps, updates) then runs on the steered time. A
+    // steered frame never drops time: what the cap leaves waits for the next frames, or runs at
+    // once when the steer asks to resync. One steer at a time; a new one replaces the old.
+    void set_frame_steer(const Node* owner, std::function<FrameSteer(double)> steer);
+    void clear_frame_steer(const Node* owner);
+    // The frame's time as the loop measured it, before steering.
+    double unsteered_dt() const { return raw_dt_; }
 
     // --- input ------------------------------------------------------------------------------
     InputMap& input_map() { return input_map_; }
@@ -123,6 +144,9 @@ class SceneTree {
     std::vector<InputEvent> pending_input_;
     bool frozen_ = false;
     double accumulator_ = 0.0;
+    double raw_dt_ = 0.0;
+    std::shared_ptr<LifeToken> steer_owner_;
+    std::function<FrameSteer(double)> steer_;
     std::uint64_t frames_ = 0;
     std::uint64_t fixed_steps_ = 0;
 

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/log/log.hpp"
+#include "engine/platform/sdl_audio_device.hpp"
 #include "engine/ui/ui_manager.hpp"
 #include "game/app/content_check.hpp"
 #include "game/app/routes.hpp"
@@ -29,9 +30,10 @@ Game::Game(Options options)
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
+    std::unique_ptr<lf::AudioDevice> device;
+    if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
     tree_.service<lf::AudioService>().start(
-        options_.mute ? lf::AudioBackend::Null : lf::AudioBackend::Sdl,
-        {.verbose = options_.verbose});
+        std::move(device), {.verbose = options_.verbose, .capture = options_.audio_capture});
 
     // The global services, before the first screen and in this order: loading the settings in
     // WorldScr's start step sets the bus volumes through SoundManager.

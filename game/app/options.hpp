@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace lanefall {
@@ -19,8 +20,10 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;  // no audio device
     bool verbose = false;
-    bool autoplay = false;         // the play screen plays itself
-    double audio_offset_ms = 0.0;  // the player's own correction of note timing
+    bool autoplay = false;  // the play screen plays itself
+    // --audio-offset: the player's correction of note timing for this run, over the kept one.
+    std::optional<double> audio_offset_ms;
+    std::filesystem::path audio_capture;  // a WAV of everything mixed (for the sync check)
 };
 
 }  // namespace lanefall

@@ -1,6 +1,7 @@
 #include "game/app/routes.hpp"
 
 #include "game/gameplay/play_screen.hpp"
+#include "game/screens/calibration_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
@@ -14,6 +15,8 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
             [needs] { return std::make_unique<StartScreen>(needs.assets, needs.random_int); });
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
     reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
+    reg.add(screen_id::calibration, [] { return std::make_unique<CalibrationScreen>(); });
+
     reg.add(screen_id::albums, [needs] {
         return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media);
     });
@@ -30,7 +33,8 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
             PlaySettings settings;
             settings.content_root = needs.assets.root();
             settings.sounds = needs.sounds;
-            settings.audio_offset_seconds = needs.audio_offset_ms / 1000.0;
+            if (needs.audio_offset_ms)
+                settings.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
             settings.autoplay = needs.autoplay;
             return std::make_unique<PlayScreen>(*entry, settings);
         });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "engine/core/screen_registry.hpp"
 #include "engine/platform/paths.hpp"
@@ -19,7 +20,7 @@ struct RouteNeeds {
     const Catalogue& catalogue;
     const SoundBank* sounds = nullptr;
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
-    double audio_offset_ms = 0.0;
+    std::optional<double> audio_offset_ms;  // over the offset the calibration kept
     bool autoplay = false;
     // A whole number drawn uniformly from lo to hi inclusive (the start screen's picture).
     std::function<int(int, int)> random_int;

@@ -3,6 +3,7 @@
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/results_panel.hpp"
+#include "game/gameplay/song_clock.hpp"
 
 namespace lanefall {
 
@@ -10,10 +11,21 @@ void Autoplay::fixed_update(double /*step*/) {
     auto* scene = dynamic_cast<basic_scene*>(parent());
     if (!scene) return;
     // Runs after the notes moved in this step and before the overlap pass could judge them.
-    // Notes hang from their spawn point, so their y is the distance fallen.
-    auto due = [](const std::vector<lf::Handle<Note>>& notes) {
-        return !notes.empty() &&
-               (!notes.front() || notes.front()->position().y >= geometry::kHitDistance);
+    // With the song clock the bot presses just early enough for the hit sound to be planned on
+    // its beat's very sample; without it, when the note reaches its line (notes hang from their
+    // spawn point, so their y is the distance fallen).
+    const SongClock* clock = scene->find_as<SongClock>("song_clock");
+    const double lead = clock ? clock->plan_lead() : 0.0;
+    auto due = [&](const std::vector<lf::Handle<Note>>& notes) {
+        if (notes.empty()) return false;
+        Note* n = notes.front().get();
+        if (!n) return true;
+        if (clock && n->chart_time >= 0 &&
+            n->chart_time + clock->note_offset() - clock->motion_time() <= lead) {
+            n->sound_at = n->chart_time;
+            return true;
+        }
+        return n->position().y >= geometry::kHitDistance;
     };
     while (due(scene->left_hited)) scene->left_hited_press();
     while (due(scene->right_hited)) scene->right_hited_press();

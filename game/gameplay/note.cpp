@@ -23,7 +23,7 @@ Note::Note(const Look& look) : lf::CanvasItem("note"), speed(kNoteSpeed) {
     hit.track<lf::Color>(
         [this](const lf::Color& c) { set_modulate(c); },
         {{0.0, {2.0f, 2.0f, 2.0f, 1.0f}, lf::Ease::SineInOut}, {0.22, {1.0f, 1.0f, 1.0f, 0.0f}}});
-    if (look.hit_sound) hit.call(0.0, look.hit_sound);
+    if (look.hit_sound) hit.call(0.0, [this, sound = look.hit_sound] { sound(*this); });
     player->add(std::move(hit));
 
     // Miss: dims and shakes a little, with a muted thud.

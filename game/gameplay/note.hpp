@@ -16,11 +16,11 @@ class Note : public lf::CanvasItem {
   public:
     static constexpr const char* kBodyGroup = "hited";
 
-    // `look` adds the note's picture as a child; `hit_sound` and `miss_sound` are played by the
-    // animations. Any of them may be empty (tests).
+    // `look` adds the note's picture as a child; `hit_sound` (given the note, to plan by its
+    // moment) and `miss_sound` are played by the animations. Any of them may be empty (tests).
     struct Look {
         std::function<void(lf::CanvasItem&)> build;
-        std::function<void()> hit_sound;
+        std::function<void(const Note&)> hit_sound;
         std::function<void()> miss_sound;
     };
 
@@ -28,6 +28,11 @@ class Note : public lf::CanvasItem {
 
     // Units per second, down the screen.
     double speed;
+    // The chart entry it was made for (seconds into the recording); < 0 when not from a chart.
+    double chart_time = -1.0;
+    // Where in the recording its hit sound belongs, when the hit was known ahead (the demo bot);
+    // < 0: the sound plays as soon as it can.
+    double sound_at = -1.0;
     lf::Handle<lf::OverlapArea> body;
     lf::Handle<lf::AnimationPlayer> animation_player;
 

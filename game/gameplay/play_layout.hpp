@@ -13,7 +13,7 @@ namespace lanefall {
 struct PlayLook {
     lf::TextureRef background;  // the song's picture, dimmed behind the lanes; may be null
     std::string title;          // shown small in the corner
-    std::function<void()> hit_sound;
+    std::function<void(const Note&)> hit_sound;
     std::function<void()> miss_sound;
 };
 

@@ -11,6 +11,8 @@
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/results_panel.hpp"
+#include "game/gameplay/song_clock.hpp"
+#include "game/gameplay/timing_meter.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -18,10 +20,11 @@ namespace lanefall {
 
 namespace {
 
-// Several players so quick hits overlap instead of cutting each other off.
-std::function<void()> sound_pool(lf::Node& owner, const std::string& name,
-                                 std::shared_ptr<const lf::AudioStream> sound, int voices,
-                                 double volume_db) {
+// Several players so quick hits overlap instead of cutting each other off. The pool plays at
+// an output frame (-1: at once).
+std::function<void(std::int64_t)> sound_pool(lf::Node& owner, const std::string& name,
+                                             std::shared_ptr<const lf::AudioStream> sound,
+                                             int voices, double volume_db) {
     if (!sound) return {};
     std::vector<lf::Handle<lf::StreamPlayer>> players;
     for (int i = 0; i < voices; ++i) {
@@ -31,8 +34,8 @@ std::function<void()> sound_pool(lf::Node& owner, const std::string& name,
         players.push_back(p->handle<lf::StreamPlayer>());
     }
     auto next = std::make_shared<std::size_t>(0);
-    return [players, next] {
-        if (lf::StreamPlayer* p = players[(*next)++ % players.size()].get()) p->play();
+    return [players, next](std::int64_t at) {
+        if (lf::StreamPlayer* p = players[(*next)++ % players.size()].get()) p->play_at(at);
     };
 }
 
@@ -64,9 +67,35 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     auto sound = [this](const char* file) {
         return settings_.sounds ? settings_.sounds->get(file) : nullptr;
     };
-    look.hit_sound = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0);
-    look.miss_sound = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0);
+    // The clock follows the recording as heard, so the notes wait only for the player's own
+    // correction; it comes before the bot, which reads it after the notes' steps.
+    clock_ = add<SongClock>(recording->handle<lf::StreamPlayer>(), 0.0)->handle<SongClock>();
+    auto hit = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0);
+    look.hit_sound = [this, hit](const Note& n) {
+        const SongClock* c = clock_.get();
+        // A hit known ahead lands on the very sample of its beat; a press plays at once.
+        if (hit) hit(n.sound_at >= 0 && c ? c->output_frame_of(n.sound_at) : -1);
+        if (TimingMeter* m = meter_.get(); m && c && n.chart_time >= 0) {
+            const double at = n.sound_at >= 0 ? n.sound_at + c->note_offset() : c->input_time();
+            m->record(1000.0 * (at - (n.chart_time + c->note_offset())),
+                      n.parent() == left_spawn.get() ? Lane::left : Lane::right);
+        }
+    };
+    if (auto miss = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0))
+        look.miss_sound = [miss] { miss(-1); };
     build_play_layout(*this, look);
+    // Under the hit zones, between the lanes' pads and the bottom edge.
+    lf::Node* field = find("stage/field");
+    auto* meter = (field ? field : this)->add<TimingMeter>();
+    meter->set_position({640, 703});
+    meter_ = meter->handle<TimingMeter>();
+    // Each note learns its chart entry and starts where the clock says it is by now.
+    HIT = [inner = HIT, this](Lane lane) {
+        auto note = inner(lane);
+        if (note)
+            if (const SongClock* c = clock_.get()) c->place(*note, spawning_);
+        return note;
+    };
 
     auto* song = add<lf::AnimationPlayer>("song_player");
     lf::Animation song_anim("song", song_length());
@@ -98,10 +127,12 @@ double PlayScreen::song_length() const {
 }
 
 double PlayScreen::measure_offset() const {
-    double latency = 0.0;
-    if (auto* svc = lf::AudioService::of(this); svc && svc->has_engine())
-        latency = svc->engine()->output_latency_seconds();
-    return latency + settings_.audio_offset_seconds;
+    // The clock already stands where the recording is heard: only the player's correction, from
+    // the command line or else as the calibration kept it.
+    if (settings_.audio_offset_seconds) return *settings_.audio_offset_seconds;
+    if (const auto* world = WorldScr::of(this); world && world->calibration_offset_ms)
+        return *world->calibration_offset_ms / 1000.0;
+    return 0.0;
 }
 
 void PlayScreen::fit(lf::Vec2 visible) {
@@ -122,6 +153,7 @@ void PlayScreen::on_enter() {
     recording->play();
     record_bootstrap();
     offset_ = measure_offset();
+    if (SongClock* c = clock_.get()) c->set_note_offset(offset_);
 }
 
 void PlayScreen::record_bootstrap() {
@@ -144,6 +176,7 @@ void PlayScreen::record_update() {
 
 void PlayScreen::song_end() {
     pause_overlay->lock();
+    if (const TimingMeter* m = meter_.get(); m && anima_end) m->show_on(*anima_end.get());
     anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
     lf::log_info("run finished: \"%s\" score %lld, best combo %lld, %zu notes", music_name.c_str(),
                  static_cast<long long>(score), static_cast<long long>(high_hited),
@@ -174,8 +207,18 @@ void PlayScreen::_on_sure() {
 void PlayScreen::update(double dt) {
     time += dt;
     bar_jindu(song_player->length(), song_player->position());
-    if (a_value.take_due(time, offset_)) left_hit();
-    if (b_value.take_due(time, offset_)) right_hit();
+    spawn_due(a_value, Lane::left);
+    spawn_due(b_value, Lane::right);
+}
+
+void PlayScreen::spawn_due(ChartFeed& chart, Lane lane) {
+    if (chart.empty()) return;
+    spawning_ = chart.front();
+    if (!chart.take_due(time, offset_)) return;
+    if (lane == Lane::left)
+        left_hit();
+    else
+        right_hit();
 }
 
 void PlayScreen::end() {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_stream.hpp"
@@ -17,13 +18,16 @@
 namespace lanefall {
 
 class CountdownOverlay;
+class SongClock;
+class TimingMeter;
 class PauseOverlay;
 
 struct PlaySettings {
     std::filesystem::path content_root;
     const SoundBank* sounds = nullptr;  // hits, misses and ticks; none in silent tests
     // The player's own correction, added to the measured output latency (positive: later notes).
-    double audio_offset_seconds = 0.0;
+    // Nothing: the offset the calibration page kept (WorldScr), or none.
+    std::optional<double> audio_offset_seconds;
     bool autoplay = false;
 };
 
@@ -34,7 +38,8 @@ class PlayScreen : public basic_scene {
     // Working copies of the charts, consumed from the front.
     ChartFeed a_value;
     ChartFeed b_value;
-    // The song clock: frame time since the song started, nothing else.
+    // The song clock: the play screen's frame time since the song started, each frame steered
+    // by the recording as heard (SongClock).
     double time = 0.0;
     lf::Handle<lf::AnimationPlayer> song_player;  // holds "song"
     lf::Handle<lf::StreamPlayer> recording;
@@ -54,9 +59,9 @@ class PlayScreen : public basic_scene {
 
     const SongEntry& entry() const { return entry_; }
     double song_length() const;
-    // Seconds the lanes wait so a note reaches its hit point when its beat is heard; set on
-    // entry, as the device's latency does not change during a song.
+    // Seconds the lanes wait after the beat as heard: the player's own correction; set on entry.
     double audio_offset() const { return offset_; }
+    const lf::Handle<SongClock>& song_clock() const { return clock_; }
 
     void on_enter() override;
     void update(double dt) override;
@@ -71,6 +76,7 @@ class PlayScreen : public basic_scene {
 
   private:
     double measure_offset() const;
+    void spawn_due(ChartFeed& chart, Lane lane);
     // Lays the screen out for a visible area other than the base one.
     void fit(lf::Vec2 visible);
     void record_bootstrap();
@@ -82,6 +88,9 @@ class PlayScreen : public basic_scene {
     SongEntry entry_;
     PlaySettings settings_;
     double offset_ = 0.0;
+    lf::Handle<SongClock> clock_;
+    lf::Handle<TimingMeter> meter_;
+    double spawning_ = 0.0;  // the chart entry of the note being created
 };
 
 }  // namespace lanefall

@@ -55,13 +55,17 @@ RecordMap json_to_map(const Json& obj) {
 }
 
 struct ConfigRead {
-    std::optional<double> master, sfx, bgm;
+    std::optional<double> master, sfx, bgm, offset_ms;
 };
 
 int on_ini_entry(void* user, const char* section, const char* name, const char* value) {
     if (section == nullptr || name == nullptr || value == nullptr) return 1;
-    if (std::string_view(section) != "audio") return 1;
     auto& out = *static_cast<ConfigRead*>(user);
+    if (std::string_view(section) == "calibration" && std::string_view(name) == "offset_ms") {
+        if (auto v = parse_offset_ms(value)) out.offset_ms = v;
+        return 1;
+    }
+    if (std::string_view(section) != "audio") return 1;
     const std::string_view key(name);
     std::optional<double>* slot = key == "master" ? &out.master
                                   : key == "sfx"  ? &out.sfx
@@ -107,6 +111,21 @@ std::optional<ParsedRecords> records_from_json(std::string_view text) {
 std::string config_to_ini(double master, double sfx, double bgm) {
     return "[audio]\nmaster=" + format_volume(master) + "\nsfx=" + format_volume(sfx) +
            "\nbgm=" + format_volume(bgm) + "\n";
+}
+
+std::string calibration_to_ini(double offset_ms) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", offset_ms);
+    return std::string("[calibration]\noffset_ms=") + buf + "\n";
+}
+
+std::optional<double> parse_offset_ms(std::string_view text) {
+    double v = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || stop != end || !std::isfinite(v) || v < -500.0 || v > 500.0)
+        return std::nullopt;
+    return v;
 }
 
 std::optional<double> parse_volume(std::string_view text) {
@@ -199,7 +218,7 @@ ConfigVolumes config_from_ini(std::string_view text) {
         return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
     };
     return {in_range(read.master, kDefaultMasterVolume), in_range(read.sfx, kDefaultSfxVolume),
-            in_range(read.bgm, kDefaultBgmVolume)};
+            in_range(read.bgm, kDefaultBgmVolume), read.offset_ms};
 }
 
 void WorldScr::load_config() {
@@ -209,6 +228,7 @@ void WorldScr::load_config() {
     buses_.set_volume(kMaster, v.master);
     buses_.set_volume(kSfx, v.sfx);
     buses_.set_volume(kBgm, v.bgm);
+    calibration_offset_ms = v.offset_ms;
 }
 
 void WorldScr::save_config() {
@@ -219,9 +239,10 @@ void WorldScr::save_config() {
     if (config_unusable_ && read_whole_file(CONFIG_PATH).status == ReadStatus::Unreadable)
         keep_aside(CONFIG_PATH);
     config_unusable_ = false;
-    replace_file_atomically(CONFIG_PATH,
-                            config_to_ini(buses_.get_volume(kMaster), buses_.get_volume(kSfx),
-                                          buses_.get_volume(kBgm)));
+    std::string text =
+        config_to_ini(buses_.get_volume(kMaster), buses_.get_volume(kSfx), buses_.get_volume(kBgm));
+    if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
+    replace_file_atomically(CONFIG_PATH, text);
 }
 
 }  // namespace lanefall

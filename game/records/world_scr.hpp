@@ -47,10 +47,15 @@ class WorldScr : public lf::Node {
     void load_game();
 
     // Sets the three buses from config.ini, each from its key or its default, within the sliders'
-    // range.
+    // range, and reads the player's kept audio offset.
     void load_config();
-    // Writes the three buses' current volumes to config.ini, replacing it whole.
+    // Writes the three buses' current volumes to config.ini, replacing it whole, with the kept
+    // audio offset in a section of its own.
     void save_config();
+
+    // The audio offset the calibration page kept, in milliseconds (positive: later notes);
+    // `[calibration] offset_ms` in config.ini. Nothing when none was kept.
+    std::optional<double> calibration_offset_ms;
 
     // Runs the start step once: content scaling, load_config(), then load_game(), so the records
     // are in memory whichever screen comes first.
@@ -95,8 +100,13 @@ std::string config_to_ini(double master, double sfx, double bgm);
 // within the sliders' range.
 struct ConfigVolumes {
     double master, sfx, bgm;
+    std::optional<double> offset_ms;  // [calibration] offset_ms, when it holds a usable value
 };
 ConfigVolumes config_from_ini(std::string_view text);
+// The kept audio offset's section of the settings file.
+std::string calibration_to_ini(double offset_ms);
+// A kept audio offset: a finite number of milliseconds from -500 to 500, or nothing.
+std::optional<double> parse_offset_ms(std::string_view text);
 
 // A settings value as a linear volume: a finite, non-negative real number, or nothing.
 std::optional<double> parse_volume(std::string_view text);

@@ -28,6 +28,7 @@ namespace {
 constexpr double kHeaderHeight = 150;
 constexpr double kGap = 40;
 constexpr Vec2 kBackSize{240, 62};
+constexpr double kButtonGap = 28;
 
 }  // namespace
 
@@ -57,6 +58,12 @@ void OptionsScreen::on_enter() {
 
     sliders_ = add_volume_sliders(*this, {})->handle<VolumeSliderPanel>();
 
+    // The calibration page: the player taps along with a click to measure the audio offset.
+    auto* calibrate =
+        add<MenuButton>("calibration_button", "校准", "CALIBRATE", lf::palette::magenta);
+    calibrate->set_size(kBackSize);
+    calibrate->button_down.connect(this, [this] { tree()->change_screen(screen_id::calibration); });
+    calibrate_button_ = calibrate->handle<MenuButton>();
     auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::cyan);
     back->set_size(kBackSize);
     back->button_down.connect(this, &OptionsScreen::_on_back_button_down);
@@ -100,8 +107,11 @@ void OptionsScreen::layout() {
     const double top = std::max(36.0, std::round((v.y - block) * 0.5 - 24));
     header_->set_position({std::round((v.x - 1280) * 0.5), top});
     sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kHeaderHeight});
-    back_button_->set_position(
-        {std::round((v.x - kBackSize.x) * 0.5), top + kHeaderHeight + panel.y + kGap});
+    // Calibration and the way back side by side under the panel.
+    const double buttons_y = top + kHeaderHeight + panel.y + kGap;
+    const double left = std::round((v.x - 2 * kBackSize.x - kButtonGap) * 0.5);
+    calibrate_button_->set_position({left, buttons_y});
+    back_button_->set_position({left + kBackSize.x + kButtonGap, buttons_y});
     hint_->set_rect({{0, v.y - 64}, {v.x, 30}});
 }
 

@@ -148,7 +148,7 @@ TEST_F(PlayerTest, OutsideATreeNothingPlays) {
 
 TEST(PlayerWithoutEngineTest, MutedStartKeepsTimeWithTheFrames) {
     Harness h;
-    const auto& engine = h.tree().service<AudioService>().start(AudioBackend::Null);
+    const auto& engine = h.tree().service<AudioService>().start(nullptr);
     EXPECT_STREQ(engine->device().name(), "null");
     auto* p = h.root()->add<StreamPlayer>("p", level_sound(0.5f, 48000));
     p->play();

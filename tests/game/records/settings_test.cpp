@@ -167,3 +167,40 @@ TEST_F(Settings, SaveReplacesTheWholeFile) {
 
 }  // namespace
 }  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+TEST(CalibrationSetting, KeptInItsOwnSectionBesideTheVolumes) {
+    testing::ScratchDir dir;
+    testing::FakeBuses buses;
+    WorldScr world{dir.path(), buses};
+    const struct {
+        const char* file;
+        std::optional<double> offset;
+    } cases[] = {
+        {"[audio]\nmaster=0.4\n[calibration]\noffset_ms=23.5\n", 23.5},
+        {"[calibration]\noffset_ms=-12\n", -12.0},
+        {"[audio]\noffset_ms=30\n", std::nullopt},         // not its section
+        {"[calibration]\noffset_ms=900\n", std::nullopt},  // beyond what a flag may set
+        {"[calibration]\noffset_ms=soon\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        testing::write_text(world.CONFIG_PATH, c.file);
+        world.load_config();
+        EXPECT_EQ(world.calibration_offset_ms, c.offset) << c.file;
+    }
+    // A volume change rewrites the file whole and keeps the offset; the volumes read the same.
+    world.calibration_offset_ms = -7.5;
+    buses.set_volume(0, 1.0);
+    world.save_config();
+    EXPECT_EQ(testing::read_text(world.CONFIG_PATH),
+              "[audio]\nmaster=1\nsfx=1\nbgm=1\n\n[calibration]\noffset_ms=-7.5\n");
+    world.calibration_offset_ms.reset();
+    world.load_config();
+    EXPECT_EQ(world.calibration_offset_ms, -7.5);
+    EXPECT_NEAR(buses.get_volume(0), 1.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace lanefall

@@ -18,8 +18,11 @@ class SdlAudioDevice final : public AudioDevice {
     void close() override;
     const char* name() const override { return "SDL"; }
     int buffer_frames() const override { return obtained_frames_; }
-    // The block being rendered plus the one the device is playing.
-    int latency_frames() const override { return obtained_frames_ * 2; }
+    // What SDL reports as its buffer: the block handed over in a callback is heard once the one
+    // before it has played. When SDL re-blocks for a device that wakes less often (several
+    // callbacks back to back), one wake's worth of frames is waiting instead.
+    int latency_frames() const override;
+    double wake_period_seconds() const override;
     // Between callbacks the steady clock carries the count on, up to one buffer.
     std::int64_t heard_frame() const override;
     bool realtime() const override { return true; }
@@ -38,6 +41,12 @@ class SdlAudioDevice final : public AudioDevice {
     std::atomic<std::uint32_t> clock_seq_{0};
     std::atomic<std::int64_t> rendered_{0};
     std::atomic<std::int64_t> callback_ns_{0};
+    // Audio thread: callbacks closer than a millisecond belong to one wake of the device.
+    std::int64_t wake_began_ns_ = 0;
+    int wake_frames_ = 0;
+    std::int64_t last_end_ns_ = 0;
+    std::atomic<int> largest_wake_{0};
+    std::atomic<std::int64_t> wake_period_ns_{0};  // smoothed time between wakes
 };
 
 }  // namespace lf

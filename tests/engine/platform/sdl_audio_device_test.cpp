@@ -6,11 +6,25 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/audio/sdl_audio_device.hpp"
-#include "tests/engine/audio/signals.hpp"
+#include <cmath>
+#include <numbers>
+#include <vector>
+#include "engine/platform/sdl_audio_device.hpp"
+
+#include "engine/audio/audio_engine.hpp"
+#include "engine/audio/vorbis_encode.hpp"
 
 namespace lf {
 namespace {
+
+std::shared_ptr<VorbisStream> sine_stream(double hz, double seconds) {
+    const auto frames = static_cast<int>(seconds * kSampleRate);
+    std::vector<float> pcm(static_cast<std::size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        pcm[static_cast<std::size_t>(i) * 2] = pcm[static_cast<std::size_t>(i) * 2 + 1] =
+            static_cast<float>(0.3 * std::sin(2.0 * std::numbers::pi * hz * i / kSampleRate));
+    return VorbisStream::from_memory(encode_vorbis(pcm, 2, kSampleRate, 0.6f));
+}
 
 TEST(SdlDeviceTest, OpensAtTheMixerRateAndCallsBack) {
     auto dev = std::make_unique<SdlAudioDevice>(480, false);
@@ -19,9 +33,9 @@ TEST(SdlDeviceTest, OpensAtTheMixerRateAndCallsBack) {
     if (&engine.device() != d) GTEST_SKIP() << "no SDL audio driver here";
     EXPECT_TRUE(d->realtime());
     EXPECT_GT(d->buffer_frames(), 0);
-    EXPECT_EQ(d->latency_frames(), 2 * d->buffer_frames());
-    const VoiceId v =
-        engine.start_voice(VorbisStream::from_memory(test::sine_ogg(440.0, 0.5, 0.3)), {});
+    // What SDL reports, until the callbacks show the device waking for more at a time.
+    EXPECT_GE(d->latency_frames(), d->buffer_frames());
+    const VoiceId v = engine.start_voice(sine_stream(440.0, 0.3), {});
     // The device runs in real time: wait (bounded) for it to play the stream through.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!engine.voice_finished(v) && std::chrono::steady_clock::now() < deadline)
@@ -36,8 +50,8 @@ TEST(SdlDeviceTest, GameThreadWorksTheMixerWhileTheDevicePlays) {
     SdlAudioDevice* d = dev.get();
     AudioEngine engine(std::move(dev));
     if (&engine.device() != d) GTEST_SKIP() << "no SDL audio driver here";
-    auto song = VorbisStream::from_memory(test::sine_ogg(220.0, 0.3, 1.0));
-    auto click = test::level_sound(0.1f, 480);
+    auto song = sine_stream(220.0, 1.0);
+    auto click = Sound::from_stereo(std::vector<float>(960, 0.1f));
     VoiceId music = engine.start_voice(song, {.bus = 2, .loop = true});
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     double last = 0.0;
@@ -62,7 +76,7 @@ TEST(SdlDeviceTest, GameThreadWorksTheMixerWhileTheDevicePlays) {
 
 TEST(SdlDeviceTest, CreateFallsBackToSilenceWithoutADriver) {
     SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    auto engine = AudioEngine::create(AudioBackend::Sdl);
+    auto engine = std::make_shared<AudioEngine>(std::make_unique<SdlAudioDevice>());
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_STREQ(engine->device().name(), "null");
     EXPECT_FALSE(engine->device().realtime());

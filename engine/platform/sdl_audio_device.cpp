@@ -1,5 +1,5 @@
 // SDL2 audio: SDL converts to the hardware's format and rate, the mixer always sees 48 kHz stereo.
-#include "engine/audio/sdl_audio_device.hpp"
+#include "engine/platform/sdl_audio_device.hpp"
 #include "engine/log/log.hpp"
 
 #include <SDL.h>
@@ -106,6 +106,14 @@ void SdlAudioDevice::close() {
     }
 }
 
+int SdlAudioDevice::latency_frames() const {
+    return std::max(obtained_frames_, largest_wake_.load(std::memory_order_relaxed));
+}
+
+double SdlAudioDevice::wake_period_seconds() const {
+    return static_cast<double>(wake_period_ns_.load(std::memory_order_relaxed)) * 1e-9;
+}
+
 std::int64_t SdlAudioDevice::heard_frame() const {
     std::int64_t rendered = 0, at = 0;
     for (;;) {
@@ -118,7 +126,7 @@ std::int64_t SdlAudioDevice::heard_frame() const {
     if (at == 0) return 0;
     const double since = static_cast<double>(now_ns() - at) * 1e-9 * kSampleRate;
     const auto extra =
-        static_cast<std::int64_t>(std::clamp(since, 0.0, static_cast<double>(obtained_frames_)));
+        static_cast<std::int64_t>(std::clamp(since, 0.0, static_cast<double>(latency_frames())));
     return std::max<std::int64_t>(0, rendered - latency_frames() + extra);
 }
 
@@ -126,7 +134,23 @@ void SdlAudioDevice::callback(void* self, std::uint8_t* stream, int len) {
     auto* d = static_cast<SdlAudioDevice*>(self);
     const std::int64_t began = now_ns();
     const int frames = len / static_cast<int>(2 * sizeof(float));
+    // A callback that begins more than a millisecond after the last one ended is a new wake.
+    if (d->wake_began_ns_ == 0 || began - d->last_end_ns_ > 1'000'000) {
+        if (d->wake_began_ns_ != 0) {
+            // A wake is over: keep its size and how long after the last one it came.
+            const std::int64_t period = began - d->wake_began_ns_;
+            const std::int64_t smooth = d->wake_period_ns_.load(std::memory_order_relaxed);
+            d->wake_period_ns_.store(smooth == 0 ? period : smooth + (period - smooth) / 16,
+                                     std::memory_order_relaxed);
+            if (d->wake_frames_ > d->largest_wake_.load(std::memory_order_relaxed))
+                d->largest_wake_.store(d->wake_frames_, std::memory_order_relaxed);
+        }
+        d->wake_began_ns_ = began;
+        d->wake_frames_ = 0;
+    }
+    d->wake_frames_ += frames;
     d->renderer_->render(reinterpret_cast<float*>(stream), frames);
+    d->last_end_ns_ = now_ns();
     // Published after the render, so the count never runs ahead of what the mixer has recorded.
     const std::uint32_t s = d->clock_seq_.load(std::memory_order_relaxed);
     d->clock_seq_.store(s + 1, std::memory_order_relaxed);
