@@ -1,10 +1,16 @@
 #include "game/selection/card_media.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/log/log.hpp"
 #include "engine/platform/image_file.hpp"
+#include "game/selection/cards.hpp"
 
 namespace lanefall {
 
@@ -41,6 +47,32 @@ void box_pass(std::vector<float>& px, int w, int h, int r, bool rows) {
 }
 
 }  // namespace
+
+lf::Image shrink_to_fit(const lf::Image& src, int width, int height) {
+    if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return {};
+    const double k = std::min({1.0, double(width) / src.width, double(height) / src.height});
+    const int w = std::max(1, static_cast<int>(std::lround(src.width * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(src.height * k)));
+    if (w == src.width && h == src.height) return src;
+    std::vector<std::uint32_t> sum(static_cast<std::size_t>(w) * h * 4, 0),
+        count(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < src.height; ++y) {
+        const int ty = std::min(h - 1, y * h / src.height);
+        for (int x = 0; x < src.width; ++x) {
+            const int tx = std::min(w - 1, x * w / src.width);
+            const std::uint8_t* p = &src.rgba[(static_cast<std::size_t>(y) * src.width + x) * 4];
+            const std::size_t t = static_cast<std::size_t>(ty) * w + tx;
+            for (int c = 0; c < 4; ++c) sum[t * 4 + c] += p[c];
+            ++count[t];
+        }
+    }
+    lf::Image out(w, h);
+    for (std::size_t t = 0; t < count.size(); ++t)
+        for (int c = 0; c < 4; ++c)
+            out.rgba[t * 4 + c] = static_cast<std::uint8_t>((sum[t * 4 + c] + count[t] / 2) /
+                                                            std::max<std::uint32_t>(1, count[t]));
+    return out;
+}
 
 lf::Image soften_for_backdrop(const lf::Image& src, int width) {
     if (src.width <= 0 || src.height <= 0 || width <= 0) return {};
@@ -83,6 +115,81 @@ lf::Image soften_for_backdrop(const lf::Image& src, int width) {
     return out;
 }
 
+lf::Image scale_to_cover(const lf::Image& src, int width, int height) {
+    if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return {};
+    const double k = std::max(double(width) / src.width, double(height) / src.height);
+    const double ox = (src.width - width / k) / 2, oy = (src.height - height / k) / 2;
+    // Each target pixel's centre in source pixels, split into the two neighbours and a weight.
+    struct Tap {
+        int i0, i1;
+        int w1;  // weight of i1, of 256
+    };
+    const auto taps = [k](int n, int limit, double origin) {
+        std::vector<Tap> t(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double at = std::clamp(origin + (i + 0.5) / k - 0.5, 0.0, limit - 1.0);
+            const int i0 = static_cast<int>(at);
+            t[i] = {i0, std::min(i0 + 1, limit - 1),
+                    static_cast<int>(std::lround((at - i0) * 256))};
+        }
+        return t;
+    };
+    const std::vector<Tap> xs = taps(width, src.width, ox), ys = taps(height, src.height, oy);
+    lf::Image out(width, height);
+    const auto px = [&](int x, int y) {
+        return &src.rgba[(static_cast<std::size_t>(y) * src.width + x) * 4];
+    };
+    for (int y = 0; y < height; ++y) {
+        const Tap ty = ys[y];
+        std::uint8_t* o = &out.rgba[static_cast<std::size_t>(y) * width * 4];
+        for (int x = 0; x < width; ++x, o += 4) {
+            const Tap tx = xs[x];
+            const std::uint8_t *a = px(tx.i0, ty.i0), *b = px(tx.i1, ty.i0), *c = px(tx.i0, ty.i1),
+                               *d = px(tx.i1, ty.i1);
+            for (int ch = 0; ch < 4; ++ch) {
+                const int top = a[ch] * (256 - tx.w1) + b[ch] * tx.w1;
+                const int bottom = c[ch] * (256 - tx.w1) + d[ch] * tx.w1;
+                o[ch] = static_cast<std::uint8_t>(
+                    (top * (256 - ty.w1) + bottom * ty.w1 + (1 << 15)) >> 16);
+            }
+        }
+    }
+    return out;
+}
+
+lf::TextureRef CardMedia::backdrop_sized(const lf::TextureRef& soft, lf::Vec2 pixels) {
+    if (!soft || !soft->image()) return nullptr;
+    const int w = static_cast<int>(std::lround(pixels.x)),
+              h = static_cast<int>(std::lround(pixels.y));
+    if (w <= 0 || h <= 0) return nullptr;
+    ++asks_;
+    for (Sized& s : sized_) {
+        if (s.soft_id != soft->id() || s.width != w || s.height != h) continue;
+        s.used = asks_;
+        if (!s.texture && s.pending.valid() &&
+            s.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            s.texture = lf::Texture::from_image(s.pending.get());
+        return s.texture;
+    }
+    // Room for the new one: the least recently asked for that is done goes.
+    if (sized_.size() >= kSizedKept) {
+        auto old = sized_.end();
+        for (auto it = sized_.begin(); it != sized_.end(); ++it)
+            if (!it->pending.valid() && (old == sized_.end() || it->used < old->used)) old = it;
+        if (old == sized_.end()) return nullptr;  // all still being made: ask again next frame
+        sized_.erase(old);
+    }
+    Sized s;
+    s.soft_id = soft->id();
+    s.width = w;
+    s.height = h;
+    s.used = asks_;
+    s.pending = std::async(std::launch::async,
+                           [soft, w, h] { return scale_to_cover(*soft->image(), w, h); });
+    sized_.push_back(std::move(s));
+    return nullptr;
+}
+
 lf::TextureRef CardMedia::picture(const std::filesystem::path& file) {
     const std::string key = key_of(file);
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
@@ -96,8 +203,69 @@ lf::TextureRef CardMedia::picture(const std::filesystem::path& file) {
     return t;
 }
 
+std::vector<lf::TextureRef> CardMedia::card_pictures(
+    const std::vector<std::filesystem::path>& files, lf::Vec2 card_size) {
+    const int w = static_cast<int>(std::lround(card_size.x * kCardPixelsPerUnit));
+    const int h = static_cast<int>(std::lround(card_size.y * kCardPixelsPerUnit));
+    struct Made {
+        lf::Image picture, soft;
+        std::string error;
+        bool ok = false;
+    };
+    // A few workers at a time: each holds a whole decoded picture while it works.
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!files[i].empty() && !card_pictures_.count(key_of(files[i])) &&
+            std::find_if(todo.begin(), todo.end(), [&](std::size_t j) {
+                return key_of(files[j]) == key_of(files[i]);
+            }) == todo.end())
+            todo.push_back(i);
+    std::vector<Made> made(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t n; (n = next.fetch_add(1)) < todo.size();) {
+            Made& m = made[todo[n]];
+            lf::Image full;
+            if (!lf::read_png(files[todo[n]], full, &m.error)) continue;
+            m.soft = soften_for_backdrop(full, kBackdropWidth);
+            m.picture = shrink_to_fit(full, w, h);
+            m.ok = true;
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(todo.size(), kDecodeWorkers);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+    if (!todo.empty()) work();
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i : todo) {
+        ++decodes_;
+        Made& m = made[i];
+        lf::TextureRef t;
+        if (m.ok) {
+            t = lf::Texture::from_image(std::move(m.picture));
+            card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m.soft)));
+        } else {
+            lf::log_error("cannot decode image %s: %s", files[i].c_str(), m.error.c_str());
+        }
+        card_pictures_.emplace(key_of(files[i]), t);
+    }
+#if defined(__GLIBC__)
+    // The decoded pictures are gone again: hand their pages back rather than keep them per thread.
+    if (!todo.empty()) malloc_trim(0);
+#endif
+    std::vector<lf::TextureRef> out;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto it = card_pictures_.find(key_of(files[i]));
+        out.push_back(it != card_pictures_.end() ? it->second : nullptr);
+    }
+    return out;
+}
+
 lf::TextureRef CardMedia::backdrop(const lf::TextureRef& picture) {
-    if (!picture || picture->path().empty()) return picture;
+    if (!picture) return picture;
+    if (auto it = card_backdrops_.find(picture->id()); it != card_backdrops_.end())
+        return it->second;
+    if (picture->path().empty()) return picture;
     const std::string key = key_of(picture->path());
     if (auto it = backdrops_.find(key); it != backdrops_.end()) return it->second;
     lf::TextureRef t;
@@ -110,6 +278,18 @@ lf::TextureRef CardMedia::backdrop(const lf::TextureRef& picture) {
         lf::log_error("cannot decode image %s: %s", picture->path().c_str(), error.c_str());
     backdrops_.emplace(key, t);
     return t;
+}
+
+std::shared_ptr<const std::vector<bool>> CardMedia::ring_art(const lf::TextureRef& ring) {
+    if (!ring || ring->path().empty()) return nullptr;
+    const std::string key = key_of(ring->path());
+    if (auto it = ring_art_.find(key); it != ring_art_.end()) return it->second;
+    lf::Image img;
+    std::shared_ptr<const std::vector<bool>> cells;
+    if (lf::read_png(ring->path(), img))
+        cells = std::make_shared<const std::vector<bool>>(ring_cells_with_art(img));
+    ring_art_.emplace(key, cells);
+    return cells;
 }
 
 std::shared_ptr<const lf::AudioStream> CardMedia::preview(const std::filesystem::path& file) {

@@ -2,10 +2,13 @@
 // to a selection screen: coming back after a song decodes nothing again.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/texture.hpp"
@@ -20,11 +23,28 @@ class CardMedia : public lf::TreeService {
 
     explicit CardMedia(lf::SceneTree& /*tree*/) {}
 
-    // The card picture at `file`; null when it is missing or not a PNG.
+    // The picture at `file` as the file (decoded by the renderer when first drawn); null when it
+    // is missing or not a PNG.
     lf::TextureRef picture(const std::filesystem::path& file);
+    // Card pictures for cards of `card_size` units: each decoded once per run, side by side on
+    // worker threads, and kept only as a copy shrunk to what a card shows at 1.5 pixels a unit
+    // (1920x1080), with its softened background made in the same pass. Null for a file that
+    // cannot be decoded.
+    std::vector<lf::TextureRef> card_pictures(const std::vector<std::filesystem::path>& files,
+                                              lf::Vec2 card_size);
+    static constexpr double kCardPixelsPerUnit = 1.5;
+    static constexpr std::size_t kDecodeWorkers = 3;
     // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
     // decoded. Decoded on first request only.
     lf::TextureRef backdrop(const lf::TextureRef& picture);
+    // The softened background `soft` (from backdrop()) scaled to cover `pixels` exactly, so the
+    // renderer copies it 1:1 instead of enlarging it every frame. Made on a worker thread: null
+    // until it is ready, and the caller draws `soft` enlarged meanwhile. Only the last few sizes
+    // asked for are kept (each is a window of pixels).
+    lf::TextureRef backdrop_sized(const lf::TextureRef& soft, lf::Vec2 pixels);
+    // Which cells of the ring picture hold anything (ring_cells_with_art), worked out once per
+    // run; null when it cannot be decoded (the whole band is drawn then).
+    std::shared_ptr<const std::vector<bool>> ring_art(const lf::TextureRef& ring);
     // The preview stream at `file`, kept compressed in memory; null when it cannot be read.
     std::shared_ptr<const lf::AudioStream> preview(const std::filesystem::path& file);
 
@@ -34,12 +54,34 @@ class CardMedia : public lf::TreeService {
   private:
     std::map<std::string, lf::TextureRef> pictures_;
     std::map<std::string, lf::TextureRef> backdrops_;
+    std::map<std::string, lf::TextureRef> card_pictures_;
+    std::map<std::uint64_t, lf::TextureRef> card_backdrops_;  // by the shrunk picture's id
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
+    std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
     int decodes_ = 0;
+
+    struct Sized {
+        std::uint64_t soft_id = 0;
+        int width = 0, height = 0;
+        std::future<lf::Image> pending;
+        lf::TextureRef texture;
+        std::uint64_t used = 0;
+    };
+    static constexpr std::size_t kSizedKept = 3;
+    std::vector<Sized> sized_;
+    std::uint64_t asks_ = 0;
 };
 
 // The softened background made from a picture's pixels: shrunk to `width` wide by averaging,
 // blurred, darkened toward the night colour, with darker edges. Pure, for tests.
 lf::Image soften_for_backdrop(const lf::Image& picture, int width);
+
+// `src` shrunk to fit within `width` x `height` by averaging, proportions kept; never enlarged.
+// Pure, for tests.
+lf::Image shrink_to_fit(const lf::Image& src, int width, int height);
+
+// `src` scaled bilinearly to `width` x `height`, keeping its proportions and cutting what
+// overhangs equally on both sides, as a picture covering that area is drawn. Pure, for tests.
+lf::Image scale_to_cover(const lf::Image& src, int width, int height);
 
 }  // namespace lanefall

@@ -76,12 +76,42 @@ void PreviewPlayer::update(double dt) {
     set_volume_db(kFadeFloorDb * (1.0 - fade_));
 }
 
-RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter, double inner)
+std::vector<bool> ring_cells_with_art(const lf::Image& ring) {
+    constexpr int kSegments = RingOrnament::kSegments, kSteps = RingOrnament::kRadialSteps;
+    std::vector<bool> cells(static_cast<std::size_t>(kSegments) * kSteps, false);
+    if (ring.width <= 0 || ring.height <= 0) return cells;
+    const double inner = RingOrnament::kInner;
+    const auto mark = [&](double u, double v) {
+        const double x = u / ring.width * 2 - 1, y = v / ring.height * 2 - 1;
+        const double k = std::hypot(x, y);
+        const double step = (k - inner) / (1 - inner) * kSteps;
+        if (step < -0.5 || step >= kSteps + 0.5) return;
+        double a = std::atan2(y, x);
+        if (a < 0) a += 2 * std::numbers::pi;
+        const int seg =
+            std::min(kSegments - 1, static_cast<int>(a / (2 * std::numbers::pi) * kSegments));
+        // A little past the band still reaches its edge cells (the chords cut inside the circle).
+        const int j = std::clamp(static_cast<int>(std::floor(step)), 0, kSteps - 1);
+        cells[static_cast<std::size_t>(seg) * kSteps + j] = true;
+    };
+    for (int y = 0; y < ring.height; ++y)
+        for (int x = 0; x < ring.width; ++x) {
+            if (ring.rgba[(static_cast<std::size_t>(y) * ring.width + x) * 4 + 3] == 0) continue;
+            // The texel's corners and middle: whatever cell it touches keeps it.
+            for (auto [du, dv] :
+                 {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}, {0.5, 0.5}})
+                mark(x + du, y + dv);
+        }
+    return cells;
+}
+
+RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter,
+                           std::shared_ptr<const std::vector<bool>> art)
     : lf::Control(std::move(name)), texture_(std::move(texture)) {
+    const double inner = kInner;
     set_size({diameter, diameter});
     set_pivot({diameter / 2, diameter / 2});
     set_mouse_filter(lf::MouseFilter::Ignore);
-    constexpr int kSegments = 72;
     const double r = diameter / 2;
     const auto vertex = [&](double a, double k) {
         const double x = std::cos(a) * k, y = std::sin(a) * k;
@@ -90,18 +120,44 @@ RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diam
     };
     // Texture coordinates stay inside 0..1 (software renderers refuse others); at this many
     // segments the chords cut less than a pixel off the round edge.
-    const double outer = 1.0;
+    // The band in three rings of cells, so more of it can be left out behind the card.
     for (int i = 0; i < kSegments; ++i) {
         const double a0 = 2 * std::numbers::pi * i / kSegments;
         const double a1 = 2 * std::numbers::pi * (i + 1) / kSegments;
-        const lf::Vertex2D p[4] = {vertex(a0, inner), vertex(a0, outer), vertex(a1, outer),
-                                   vertex(a1, inner)};
-        mesh_.insert(mesh_.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+        for (int j = 0; j < kRadialSteps; ++j) {
+            if (art && art->size() == static_cast<std::size_t>(kSegments) * kRadialSteps &&
+                !(*art)[static_cast<std::size_t>(i) * kRadialSteps + j])
+                continue;
+            const double k0 = inner + (1.0 - inner) * j / kRadialSteps;
+            const double k1 = inner + (1.0 - inner) * (j + 1) / kRadialSteps;
+            const lf::Vertex2D p[4] = {vertex(a0, k0), vertex(a0, k1), vertex(a1, k1),
+                                       vertex(a1, k0)};
+            mesh_.insert(mesh_.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+        }
     }
 }
 
 void RingOrnament::draw(lf::DrawContext& ctx) const {
-    if (texture_) ctx.triangles(mesh_, texture_.get());
+    if (!texture_) return;
+    if (hidden_behind_.size.x <= 0 || hidden_behind_.size.y <= 0) {
+        ctx.triangles(mesh_, texture_.get());
+        return;
+    }
+    // A cell lies wholly behind the rectangle when its four corners do (both are convex); the
+    // ring turns, so which cells those are changes every frame.
+    const lf::Transform2D t = local_transform();
+    const lf::Rect& r = hidden_behind_;
+    const auto behind = [&](const lf::Vertex2D& v) {
+        const Vec2 p = t.apply(v.pos);
+        return p.x >= r.left() && p.x <= r.right() && p.y >= r.top() && p.y <= r.bottom();
+    };
+    shown_.clear();
+    for (std::size_t i = 0; i + 6 <= mesh_.size(); i += 6) {
+        const lf::Vertex2D* c = &mesh_[i];
+        if (behind(c[0]) && behind(c[1]) && behind(c[2]) && behind(c[5])) continue;
+        shown_.insert(shown_.end(), c, c + 6);
+    }
+    if (!shown_.empty()) ctx.triangles(shown_, texture_.get());
 }
 
 CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
@@ -197,7 +253,8 @@ void basic_card::open() {
 card_music_show::card_music_show(const SongEntry& song, lf::TextureRef picture,
                                  std::shared_ptr<const lf::AudioStream> preview,
                                  lf::TextureRef ring_outer, lf::TextureRef ring_inner,
-                                 CardLook look)
+                                 CardLook look, std::shared_ptr<const std::vector<bool>> outer_art,
+                                 std::shared_ptr<const std::vector<bool>> inner_art)
     : basic_card("card", std::move(picture), std::move(preview),
                  [&] {
                      look.title = song.music_name;
@@ -210,14 +267,15 @@ card_music_show::card_music_show(const SongEntry& song, lf::TextureRef picture,
       opening_(song.opening) {
     // The rings stand behind the picture, larger than it, so they show as arcs around it.
     const Vec2 centre = look.size * 0.5;
-    const auto ring = [&](const char* name, lf::TextureRef tex, double diameter) {
-        auto* r = behind_face()->add<RingOrnament>(name, std::move(tex), diameter);
+    const auto ring = [&](const char* name, lf::TextureRef tex, double diameter,
+                          std::shared_ptr<const std::vector<bool>> art) {
+        auto* r = behind_face()->add<RingOrnament>(name, std::move(tex), diameter, std::move(art));
         r->set_position(centre - Vec2{diameter, diameter} * 0.5);
         return r->handle<RingOrnament>();
     };
     // Named as the card layout names them: `waishi` and `waishi2`.
-    waishi = ring("waishi", std::move(ring_outer), look.size.x * 0.98);
-    waishi_2 = ring("waishi2", std::move(ring_inner), look.size.x * 0.8);
+    waishi = ring("waishi", std::move(ring_outer), look.size.x * 0.98, std::move(outer_art));
+    waishi_2 = ring("waishi2", std::move(ring_inner), look.size.x * 0.8, std::move(inner_art));
 }
 
 void card_music_show::set_can_xuanzhuan(bool on) {
@@ -238,6 +296,14 @@ void card_music_show::on_enter() {
 void card_music_show::update(double dt) {
     basic_card::update(dt);
     if (!can_xuanzhuan_) return;
+    // While the card shows solid, what of the rings lies behind its picture is not drawn.
+    const lf::ImageRect* pic = texture_rect.get();
+    const bool solid = pic && pic->texture() && pic->visible() &&
+                       pic->global_modulate().a >= 0.999f && card_button->visible();
+    const Rect hidden =
+        solid ? Rect{card_button->position() + pic->position(), pic->size()} : Rect{};
+    for (RingOrnament* r : {waishi.get(), waishi_2.get()})
+        if (r) r->set_hidden_behind(hidden);
     const double step = speed_rad * dt;
     if (auto* r = waishi.get()) r->set_rotation_degrees(r->rotation_degrees() + step);
     if (auto* r = waishi_2.get()) r->set_rotation_degrees(r->rotation_degrees() - step);

@@ -42,14 +42,29 @@ struct CardLook {
 // radius to the edge, so the empty middle costs nothing to draw. Turns about its centre.
 class RingOrnament : public lf::Control {
   public:
-    RingOrnament(std::string name, lf::TextureRef texture, double diameter, double inner = 0.66);
+    static constexpr int kSegments = 72, kRadialSteps = 3;
+    static constexpr double kInner = 0.66;
+    // `art`, when given, marks the cells where the picture has anything to show (from
+    // ring_cells_with_art); the others are left out of the band.
+    RingOrnament(std::string name, lf::TextureRef texture, double diameter,
+                 std::shared_ptr<const std::vector<bool>> art = nullptr);
     const lf::TextureRef& texture() const { return texture_; }
+    // An opaque rectangle in front of the ring, in its parent's coordinates (the card's picture):
+    // the parts of the band wholly behind it are left out, so they cost nothing to draw. Empty
+    // when nothing in front is opaque.
+    void set_hidden_behind(lf::Rect r) { hidden_behind_ = r; }
     void draw(lf::DrawContext& ctx) const override;
 
   private:
     lf::TextureRef texture_;
-    std::vector<lf::Vertex2D> mesh_;
+    std::vector<lf::Vertex2D> mesh_;  // cells of six vertices each
+    lf::Rect hidden_behind_;
+    mutable std::vector<lf::Vertex2D> shown_;
 };
+
+// Which of a ring picture's cells (RingOrnament::kSegments around, kRadialSteps out) hold a
+// pixel that is not clear, counting every pixel that touches a cell.
+std::vector<bool> ring_cells_with_art(const lf::Image& ring);
 
 // The card's face: an image button that draws the card's shadow and frame around its children.
 class CardButton : public lf::ImageButton {
@@ -97,7 +112,9 @@ class card_music_show : public basic_card {
   public:
     card_music_show(const SongEntry& song, lf::TextureRef picture,
                     std::shared_ptr<const lf::AudioStream> preview, lf::TextureRef ring_outer,
-                    lf::TextureRef ring_inner, CardLook look);
+                    lf::TextureRef ring_inner, CardLook look,
+                    std::shared_ptr<const std::vector<bool>> outer_art = nullptr,
+                    std::shared_ptr<const std::vector<bool>> inner_art = nullptr);
 
     double speed_rad = 50.0;  // degrees a second, despite the name
     lf::Handle<RingOrnament> waishi;

@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kHint = "← → 选择   ·   Enter 打开   ·   Esc 返回";
 // The bars' height factor: a preview at full level reaches about a third of the card.
 constexpr double kBarHeight = 0.36;
+constexpr lf::Vec2 kAlbumCardSize{520, 292};
 
 std::filesystem::path file_of(const lf::Assets& assets, const std::string& relative) {
     try {
@@ -38,17 +39,21 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
     c.spacing = -60;
     c.opacity_strength = 0.45;
     c.scale_strength = 0.22;
+    std::vector<std::filesystem::path> files;
+    for (const AlbumEntry& album : catalogue.albums)
+        files.push_back(file_of(assets, album.picture));
+    const std::vector<lf::TextureRef> pictures = media.card_pictures(files, kAlbumCardSize);
     for (std::size_t i = 0; i < catalogue.albums.size(); ++i) {
         const AlbumEntry& album = catalogue.albums[i];
         CardLook look;
-        look.size = {520, 292};
+        look.size = kAlbumCardSize;
         look.title = album.title;
         look.subtitle = std::to_string(catalogue.songs_of(album.stage).size()) + " 首";
         look.accent = album_accent(catalogue, album.stage);
         look.bar_height = kBarHeight;
-        add_card(std::make_unique<basic_card>(
-            "album_" + std::to_string(i), media.picture(file_of(assets, album.picture)),
-            media.preview(file_of(assets, album.preview)), look, album.stage));
+        add_card(std::make_unique<basic_card>("album_" + std::to_string(i), pictures[i],
+                                              media.preview(file_of(assets, album.preview)), look,
+                                              album.stage));
     }
 }
 
@@ -76,13 +81,17 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
     c.warparound_height = 34;
     const lf::TextureRef outer = media.picture(file_of(assets, content::ui_picture("ring_outer")));
     const lf::TextureRef inner = media.picture(file_of(assets, content::ui_picture("ring_inner")));
+    const auto outer_art = media.ring_art(outer), inner_art = media.ring_art(inner);
     CardLook look;
     look.accent = album_accent(catalogue, stage);
     look.bar_height = kBarHeight;
+    std::vector<std::filesystem::path> files;
+    for (const SongEntry* song : songs) files.push_back(file_of(assets, song->picture));
+    const std::vector<lf::TextureRef> pictures = media.card_pictures(files, look.size);
     for (std::size_t i = 0; i < songs.size(); ++i) {
         auto card = std::make_unique<card_music_show>(
-            *songs[i], media.picture(file_of(assets, songs[i]->picture)),
-            media.preview(file_of(assets, songs[i]->preview)), outer, inner, look);
+            *songs[i], pictures[i], media.preview(file_of(assets, songs[i]->preview)), outer, inner,
+            look, outer_art, inner_art);
         card->set_name("card_" + std::to_string(i));
         add_card(std::move(card));
     }

@@ -49,16 +49,40 @@ void StageBackdrop::set_texture(lf::TextureRef picture) {
     lf::TextureRef soft = texture_;
     if (lf::SceneTree* t = tree()) soft = t->service<CardMedia>().backdrop(texture_);
     // Mid-blend, the picture that shows more is the one that fades out.
-    if (blend_ >= 0.5 || !previous_) previous_ = shown_;
+    if (blend_ >= 0.5 || !previous_) {
+        previous_ = shown_;
+        previous_sized_ = shown_sized_;
+    }
     shown_ = std::move(soft);
+    shown_sized_ = nullptr;
+}
+
+void StageBackdrop::update(double) {
+    lf::SceneTree* t = tree();
+    if (!t) return;
+    const lf::ContentScale& view = t->service<lf::Canvas>().view();
+    // Sized pictures fit only a backdrop that covers the whole window.
+    const bool whole = std::abs(size().x * view.scale - view.window.x) < 0.5 &&
+                       std::abs(size().y * view.scale - view.window.y) < 0.5;
+    CardMedia& media = t->service<CardMedia>();
+    const auto sized = [&](const lf::TextureRef& soft) {
+        return whole ? media.backdrop_sized(soft, view.window) : nullptr;
+    };
+    shown_sized_ = sized(shown_);
+    // The old picture is drawn only while the new one fades in.
+    previous_sized_ = blend_ < 1.0 ? sized(previous_) : nullptr;
 }
 
 void StageBackdrop::draw(lf::DrawContext& ctx) const {
     const Vec2 s = size();
     // Nothing to show yet: the night colour instead of a picture.
     if (!shown_ && !previous_) ctx.rect({{0, 0}, s}, lf::palette::night);
-    const auto cover = [&](const lf::TextureRef& t, double alpha) {
+    const auto cover = [&](const lf::TextureRef& t, const lf::TextureRef& sized, double alpha) {
         if (!t || alpha <= 0) return;
+        if (sized) {
+            ctx.image(*sized, {{0, 0}, s}, Color(1, 1, 1, static_cast<float>(alpha)));
+            return;
+        }
         const Vec2 ts = t->size();
         const double k = std::max(s.x / ts.x, s.y / ts.y);
         const Vec2 shown = s / k;
@@ -66,8 +90,8 @@ void StageBackdrop::draw(lf::DrawContext& ctx) const {
                   {(ts - shown) * 0.5, shown});
     };
     const double b = lf::ease(lf::Ease::SineInOut, blend_);
-    if (b < 1.0) cover(previous_, 1.0);
-    cover(shown_, b);
+    if (b < 1.0) cover(previous_, previous_sized_, 1.0);
+    cover(shown_, shown_sized_, b);
 }
 
 // --- wutai --------------------------------------------------------------------------------------

@@ -29,11 +29,14 @@ class StageBackdrop : public lf::Control {
     double blend() const { return blend_; }
     void set_blend(double b) { blend_ = b; }
 
+    void update(double dt) override;
     void draw(lf::DrawContext& ctx) const override;
 
   private:
     lf::TextureRef texture_;
     lf::TextureRef shown_, previous_;
+    // The same two at the window's size in pixels, once made: drawn 1:1, they are plain copies.
+    lf::TextureRef shown_sized_, previous_sized_;
     double blend_ = 1.0;
 };
 

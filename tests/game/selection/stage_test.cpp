@@ -9,6 +9,7 @@
 #include "game/gameplay/results_panel.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/selection/card_media.hpp"
+#include "game/selection/cards.hpp"
 #include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -373,3 +374,116 @@ TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
 
 }  // namespace
 }  // namespace lanefall
+
+// The backdrop at window size must show the same part of the picture as the enlarged one: the
+// middle, cut equally on the overhanging sides.
+TEST(ScaleToCover, KeepsTheMiddleAndCutsTheOverhangEvenly) {
+    // Four columns (wide) of distinct greys; a square target keeps the middle two.
+    lf::Image wide(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) wide.set(x, y, lf::Color(x / 3.f, x / 3.f, x / 3.f, 1));
+    const lf::Image sq = lanefall::scale_to_cover(wide, 2, 2);
+    ASSERT_EQ(sq.width, 2);
+    ASSERT_EQ(sq.height, 2);
+    EXPECT_EQ(sq.rgba[0], wide.rgba[1 * 4]);
+    EXPECT_EQ(sq.rgba[4], wide.rgba[2 * 4]);
+    EXPECT_EQ(sq.rgba[8], sq.rgba[0]);
+
+    // Enlarged 4x, the edges hold and the steps in between are even.
+    const lf::Image big = lanefall::scale_to_cover(wide, 16, 4);
+    for (int x = 0; x < 16; ++x) {
+        const int v = big.rgba[x * 4];
+        if (x > 0) {
+            EXPECT_GE(v, big.rgba[(x - 1) * 4]) << x;
+        }
+        EXPECT_EQ(big.rgba[(3 * 16 + x) * 4], v) << x;
+    }
+    EXPECT_EQ(big.rgba[0], 0);
+    EXPECT_EQ(big.rgba[15 * 4], 255);
+
+    for (auto [w, h] : {std::pair{0, 4}, {4, 0}})
+        EXPECT_EQ(lanefall::scale_to_cover(wide, w, h).width, 0);
+    EXPECT_EQ(lanefall::scale_to_cover(lf::Image{}, 4, 4).width, 0);
+}
+
+// Cells of a turning ring behind the card's picture are left out, and only those: every cell
+// drawn reaches outside the picture, and the cells left out all lie inside it.
+TEST(RingOrnament, LeavesOutOnlyWhatLiesBehindTheCard) {
+    lf::Image px(4, 4);
+    lanefall::RingOrnament ring("ring", lf::Texture::from_image(px), 400);
+    ring.set_position({24, -74});  // centred on a 448x252 card
+    const lf::Rect card{{0, 0}, {448, 252}};
+    const auto drawn = [&] {
+        lf::DrawList list;
+        lf::DrawContext ctx(list, {}, {}, &ring);
+        ring.draw(ctx);
+        return list.vertices;
+    };
+    ring.set_hidden_behind({});
+    const std::vector<lf::Vertex2D> all = drawn();
+    for (double degrees : {0.0, 17.0, 90.0, 211.5}) {
+        ring.set_rotation_degrees(degrees);
+        ring.set_hidden_behind(card);
+        const std::vector<lf::Vertex2D> some = drawn();
+        EXPECT_LT(some.size(), all.size() * 0.75) << degrees;
+        const lf::Transform2D t = ring.local_transform();
+        const auto inside = [&](const lf::Vertex2D& v) {
+            const lf::Vec2 p = t.apply(v.pos);
+            return p.x >= card.left() && p.x <= card.right() && p.y >= card.top() &&
+                   p.y <= card.bottom();
+        };
+        std::size_t drawn_cells = 0, hidden_cells = 0;
+        for (std::size_t i = 0; i + 6 <= all.size(); i += 6) {
+            const bool hidden =
+                inside(all[i]) && inside(all[i + 1]) && inside(all[i + 2]) && inside(all[i + 5]);
+            (hidden ? hidden_cells : drawn_cells)++;
+        }
+        EXPECT_EQ(some.size(), drawn_cells * 6) << degrees;
+        EXPECT_GT(hidden_cells, 0u) << degrees;
+        for (std::size_t i = 0; i + 6 <= some.size(); i += 6)
+            EXPECT_FALSE(inside(some[i]) && inside(some[i + 1]) && inside(some[i + 2]) &&
+                         inside(some[i + 5]))
+                << degrees << " cell " << i / 6;
+    }
+}
+
+// Only cells a visible texel touches stay in the band; a clear picture leaves none.
+TEST(RingOrnament, KeepsOnlyTheCellsWithArt) {
+    using lanefall::RingOrnament;
+    lf::Image ring(64, 64);
+    const std::vector<bool> none = lanefall::ring_cells_with_art(ring);
+    EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
+    // One texel on the right, just below the middle, in the outermost step: angle ~0.
+    ring.set(61, 32, lf::Color(1, 1, 1, 0.1f));
+    const auto cells =
+        std::make_shared<const std::vector<bool>>(lanefall::ring_cells_with_art(ring));
+    const auto at = [&](int seg, int step) {
+        return (*cells)[static_cast<std::size_t>(seg) * RingOrnament::kRadialSteps + step];
+    };
+    EXPECT_TRUE(at(0, RingOrnament::kRadialSteps - 1));
+    const auto kept = std::count(cells->begin(), cells->end(), true);
+    EXPECT_GE(kept, 1);
+    EXPECT_LE(kept, 4);
+    RingOrnament drawn("ring", lf::Texture::from_image(ring), 200, cells);
+    lf::DrawList list;
+    lf::DrawContext ctx(list, {}, {}, &drawn);
+    drawn.draw(ctx);
+    EXPECT_EQ(list.vertices.size(), static_cast<std::size_t>(kept) * 6);
+}
+
+// Card pictures are kept shrunk to what a card shows, proportions kept, never enlarged.
+TEST(ShrinkToFit, AveragesDownKeepingProportions) {
+    lf::Image src(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            src.set(x, y, (x + y) % 2 ? lf::Color(1, 1, 1, 1) : lf::Color(0, 0, 0, 1));
+    const lf::Image half = lanefall::shrink_to_fit(src, 4, 100);
+    ASSERT_EQ(half.width, 4);
+    ASSERT_EQ(half.height, 2);
+    for (std::size_t i = 0; i < half.rgba.size(); i += 4) {
+        EXPECT_NEAR(half.rgba[i], 128, 1) << i;  // a checkerboard averages to grey
+        EXPECT_EQ(half.rgba[i + 3], 255) << i;
+    }
+    EXPECT_EQ(lanefall::shrink_to_fit(src, 100, 100).width, 8);
+    EXPECT_EQ(lanefall::shrink_to_fit(src, 0, 4).width, 0);
+}
