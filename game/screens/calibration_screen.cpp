@@ -1,5 +1,6 @@
 #include "game/screens/calibration_screen.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -12,6 +13,8 @@
 #include "engine/input/input_map.hpp"
 #include "engine/ui/button.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/screens/menu_button.hpp"
+#include "game/screens/screen_art.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -27,6 +30,15 @@ constexpr const char* kLeftLane = "a";
 constexpr const char* kRightLane = "d";
 constexpr double kMeterMs = 150.0;  // the meter spans this far early and late
 constexpr double kMeterWidth = 600.0;
+constexpr double kHeaderHeight = 150;
+constexpr Vec2 kPanelSize{760, 316};
+constexpr double kBeatCentreY = 118;
+constexpr double kRingRadius = 58;
+constexpr double kPulseRadius = 45;
+constexpr double kMeterY = 200;
+constexpr double kGap = 36;
+constexpr Vec2 kButtonSize{240, 62};
+constexpr double kButtonGap = 24;
 
 // One bar of the click track: a short bright blip at its start, then silence.
 std::shared_ptr<lf::Sound> click_track() {
@@ -53,27 +65,79 @@ CalibrationScreen::CalibrationScreen() : lf::Container("calibration") {}
 
 void CalibrationScreen::on_enter() {
     auto& canvas = tree()->service<lf::Canvas>();
-    add<lf::ColorRect>("backdrop", Vec2{4000, 4000}, lf::palette::night);
-    add<lf::Label>("title", "校准",
-                   lf::TextStyle{.size = 48, .color = lf::palette::text, .letter_spacing = 6});
-    add<lf::Label>("hint", "听着滴答声，每一声都按一下车道键 A 或 D",
-                   lf::TextStyle{.size = 24, .color = Color::hex(0xF2F4FF, 0.7f)});
-    pulse_ = add<lf::ColorRect>("pulse", Vec2{90, 90}, Color::hex(0x35E0FF, 0.2f));
-    pulse_->set_corner_radius(45);
-    meter_ = add<lf::ColorRect>("meter", Vec2{kMeterWidth, 2}, Color(1, 1, 1, 0.25f));
-    add<lf::ColorRect>("meter_centre", Vec2{2, 26}, lf::palette::gold);
-    status_ = add<lf::Label>(
-        "status", "",
-        lf::TextStyle{.size = 26, .color = lf::palette::text, .h_align = lf::HAlign::Center});
-    figures_ = add<lf::Label>(
-        "figures", "",
-        lf::TextStyle{.size = 30, .color = lf::palette::gold, .h_align = lf::HAlign::Center});
-    again_button = add<lf::Button>("again_button", "重来");
-    again_button->set_focus_mode(lf::FocusMode::All);
-    again_button->button_down.connect(this, &CalibrationScreen::_on_again_button_down);
-    back_button = add<lf::Button>("back_button", "返回");
-    back_button->set_focus_mode(lf::FocusMode::All);
-    back_button->button_down.connect(this, &CalibrationScreen::_on_back_button_down);
+    backdrop_ = add<NightBackdrop>("backdrop", 53)->handle<NightBackdrop>();
+
+    auto* header = add<lf::Container>("header");
+    add_label(*header, "title", "校准", {{0, 0}, {1280, 72}}, 56, lf::palette::text,
+              lf::HAlign::Center, lf::palette::cyan.with_alpha(0.25f))
+        ->style()
+        .letter_spacing = 16;
+    add_label(*header, "latin", "CALIBRATION", {{0, 72}, {1280, 28}}, 14, lf::palette::text_dim,
+              lf::HAlign::Center)
+        ->style()
+        .letter_spacing = 8;
+    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
+    rule->set_position({550, 108});
+    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
+                                          {0.35, lf::palette::cyan},
+                                          {0.65, lf::palette::magenta},
+                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
+                                         false));
+    header_ = header->handle<lf::Container>();
+
+    // The panel: what to do, the beat, where the taps fall, and what they add up to.
+    auto* panel = add<lf::Panel>("panel", kPanelSize);
+    panel_ = panel->handle<lf::Panel>();
+    add_label(*panel, "hint", "听着滴答声，每一声都按一下车道键 A 或 D",
+              {{0, 18}, {kPanelSize.x, 34}}, 22, lf::palette::text_dim, lf::HAlign::Center);
+    auto* ring = panel->add<lf::ColorRect>("ring", Vec2{2 * kRingRadius, 2 * kRingRadius},
+                                           Color(0, 0, 0, 0));
+    ring->set_corner_radius(kRingRadius);
+    ring->set_edge(lf::palette::cyan.with_alpha(0.35f), 2);
+    ring->set_position({kPanelSize.x / 2 - kRingRadius, kBeatCentreY - kRingRadius});
+    auto* pulse = panel->add<lf::ColorRect>("pulse", Vec2{2 * kPulseRadius, 2 * kPulseRadius},
+                                            lf::palette::cyan.with_alpha(0.2f));
+    pulse->set_corner_radius(kPulseRadius);
+    pulse->set_pivot({kPulseRadius, kPulseRadius});
+    pulse->set_position({kPanelSize.x / 2 - kPulseRadius, kBeatCentreY - kPulseRadius});
+    pulse_ = pulse->handle<lf::ColorRect>();
+
+    const double meter_x = (kPanelSize.x - kMeterWidth) / 2;
+    auto* meter = panel->add<lf::ColorRect>("meter", Vec2{kMeterWidth, 2});
+    meter->set_position({meter_x, kMeterY - 1});
+    meter->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
+                                           {0.5, lf::palette::text.with_alpha(0.35f)},
+                                           {1.0, lf::palette::magenta.with_alpha(0.0f)}},
+                                          false));
+    auto* centre = panel->add<lf::ColorRect>("meter_centre", Vec2{2, 28}, lf::palette::gold);
+    centre->set_position({kPanelSize.x / 2 - 1, kMeterY - 14});
+    add_label(*panel, "early", "早", {{meter_x - 48, kMeterY - 14}, {36, 28}}, 16,
+              lf::palette::cyan.with_alpha(0.8f), lf::HAlign::Right);
+    add_label(*panel, "late", "晚", {{meter_x + kMeterWidth + 12, kMeterY - 14}, {36, 28}}, 16,
+              lf::palette::magenta.with_alpha(0.8f));
+
+    status_ = add_label(*panel, "status", "", {{0, 226}, {kPanelSize.x, 32}}, 22, lf::palette::text,
+                        lf::HAlign::Center)
+                  ->handle<lf::Label>();
+    auto* figures = add_label(*panel, "figures", "", {{0, 260}, {kPanelSize.x, 42}}, 30,
+                              lf::palette::gold, lf::HAlign::Center);
+    figures->style().tabular_digits = true;  // the figures change with every tap
+    figures->style().letter_spacing = 1;
+    figures_ = figures->handle<lf::Label>();
+
+    auto* again = add<MenuButton>("again_button", "重来", "AGAIN", lf::palette::magenta);
+    again->set_size(kButtonSize);
+    again->button_down.connect(this, &CalibrationScreen::_on_again_button_down);
+    again_button = again;
+    auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::cyan);
+    back->set_size(kButtonSize);
+    back->button_down.connect(this, &CalibrationScreen::_on_back_button_down);
+    back_button = back;
+
+    hint_ =
+        add_label(*this, "keys", "A / D  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
+                  {}, 15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
+            ->handle<lf::Label>();
 
     click = add<lf::StreamPlayer>("click", click_track());
     click->set_bus("MUSIC");
@@ -82,36 +146,40 @@ void CalibrationScreen::on_enter() {
     lay_out(canvas.visible_size());
     canvas.view_changed.connect(this, [this, &canvas] { lay_out(canvas.visible_size()); });
     show();
+    // Focused before the sounds are hooked, so the page opens with only its click.
+    again->grab_focus();
     if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
     click->play();
 }
 
 void CalibrationScreen::lay_out(Vec2 visible) {
-    // Laid out on the 1280x720 base, kept centred in a taller or wider window.
-    const double cx = visible.x / 2;
-    const double dy = (visible.y - lf::ContentScale::kBase.y) / 2;
-    find_as<lf::Label>("title")->set_rect({{cx - 550, 60 + dy}, {600, 80}});
-    find_as<lf::Label>("hint")->set_rect({{cx - 550, 150 + dy}, {1100, 40}});
-    pulse_->set_position({cx - 45, 230 + dy});
-    meter_->set_position({cx - kMeterWidth / 2, 380 + dy});
-    find_as<lf::ColorRect>("meter_centre")->set_position({cx - 1, 368 + dy});
-    for (std::size_t i = 0; i < ticks_.size(); ++i)
-        ticks_[i]->set_position(
-            {cx + std::clamp(taps_[i] / kMeterMs, -1.0, 1.0) * kMeterWidth / 2 - 1.5, 370 + dy});
-    status_->set_rect({{0, 420 + dy}, {visible.x, 40}});
-    figures_->set_rect({{0, 470 + dy}, {visible.x, 50}});
-    again_button->set_rect({{cx - 220, 570 + dy}, {200, 60}});
-    back_button->set_rect({{cx + 20, 570 + dy}, {200, 60}});
+    set_size(visible);
+    backdrop_->set_size(visible);
+    // The heading, the panel and the buttons as one block in the middle of the window.
+    const double block = kHeaderHeight + kPanelSize.y + kGap + kButtonSize.y;
+    const double top = std::max(36.0, std::round((visible.y - block) * 0.5 - 24));
+    header_->set_position({std::round((visible.x - 1280) * 0.5), top});
+    panel_->set_position({std::round((visible.x - kPanelSize.x) * 0.5), top + kHeaderHeight});
+    const double buttons_y = top + kHeaderHeight + kPanelSize.y + kGap;
+    const double row = 2 * kButtonSize.x + kButtonGap;
+    const double x = std::round((visible.x - row) * 0.5);
+    again_button->set_position({x, buttons_y});
+    back_button->set_position({x + kButtonSize.x + kButtonGap, buttons_y});
+    hint_->set_rect({{0, visible.y - 64}, {visible.x, 30}});
+}
+
+void CalibrationScreen::place_tick(std::size_t i) {
+    const double at = std::clamp(taps_[i] / kMeterMs, -1.0, 1.0);
+    ticks_[i]->set_position({kPanelSize.x / 2 + at * kMeterWidth / 2 - 1.5, kMeterY - 11});
 }
 
 void CalibrationScreen::update(double /*dt*/) {
     // The ring flashes with each click as it is heard, and fades before the next.
     const double phase = std::fmod(click->playback_position(), kPeriod);
     const float glow = static_cast<float>(std::exp(-phase / 0.09));
-    pulse_->set_color(Color::hex(0x35E0FF, 0.15f + 0.75f * glow));
+    pulse_->set_color(lf::palette::cyan.with_alpha(0.15f + 0.75f * glow));
     pulse_->set_scale(Vec2{1.0 + 0.18 * glow, 1.0 + 0.18 * glow});
-    pulse_->set_pivot({45, 45});
 }
 
 void CalibrationScreen::input(lf::InputEvent& e) {
@@ -128,8 +196,12 @@ void CalibrationScreen::input(lf::InputEvent& e) {
 
 void CalibrationScreen::tap_at(double position) {
     taps_.push_back(tap_distance_ms(position, kPeriod));
-    auto* tick = add<lf::ColorRect>("tick", Vec2{3, 22}, lf::palette::text);
-    ticks_.push_back(tick);
+    // Early taps lean to the cyan side, late ones to the magenta.
+    const double d = taps_.back();
+    auto* tick = panel_->add<lf::ColorRect>(
+        "tick", Vec2{3, 22}, (d < 0 ? lf::palette::cyan : lf::palette::magenta).with_alpha(0.85f));
+    ticks_.push_back(tick->handle<lf::ColorRect>());
+    place_tick(ticks_.size() - 1);
     result_ = summarise_taps(taps_);
     if (static_cast<int>(taps_.size()) >= kTapsNeeded) {
         // Kept at once, and again with every further tap: the page is its own save button.
@@ -139,12 +211,13 @@ void CalibrationScreen::tap_at(double position) {
             kept_ = true;
         }
     }
-    lay_out(tree()->service<lf::Canvas>().visible_size());
     show();
 }
 
 void CalibrationScreen::show() {
     const int n = static_cast<int>(taps_.size());
+    // The count is a figure while it runs, then the line says what became of the result.
+    status_->style().color = n < kTapsNeeded ? lf::palette::gold : lf::palette::text;
     if (n < kTapsNeeded) {
         status_->set_text("已按 " + std::to_string(n) + " / " + std::to_string(kTapsNeeded));
         if (auto* world = WorldScr::of(this); world && world->calibration_offset_ms && n == 0)
@@ -161,7 +234,8 @@ void CalibrationScreen::show() {
 
 void CalibrationScreen::_on_again_button_down() {
     taps_.clear();
-    for (lf::ColorRect* t : ticks_) t->queue_free();
+    for (const auto& t : ticks_)
+        if (t) t->queue_free();
     ticks_.clear();
     result_ = {};
     kept_ = false;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/core/handle.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/screens/tap_offset.hpp"
 
@@ -15,6 +16,8 @@ class StreamPlayer;
 }  // namespace lf
 
 namespace lanefall {
+
+class NightBackdrop;
 
 class CalibrationScreen : public lf::Container {
   public:
@@ -42,15 +45,19 @@ class CalibrationScreen : public lf::Container {
   private:
     void show();
     void lay_out(lf::Vec2 visible);
+    void place_tick(std::size_t i);
 
     std::vector<double> taps_;
     TapSummary result_;
     bool kept_ = false;
-    lf::Label* status_ = nullptr;
-    lf::Label* figures_ = nullptr;
-    lf::ColorRect* pulse_ = nullptr;
-    lf::ColorRect* meter_ = nullptr;
-    std::vector<lf::ColorRect*> ticks_;
+    lf::Handle<NightBackdrop> backdrop_;
+    lf::Handle<lf::Container> header_;
+    lf::Handle<lf::Panel> panel_;
+    lf::Handle<lf::Label> status_;
+    lf::Handle<lf::Label> figures_;
+    lf::Handle<lf::ColorRect> pulse_;
+    lf::Handle<lf::Label> hint_;
+    std::vector<lf::Handle<lf::ColorRect>> ticks_;
 };
 
 }  // namespace lanefall

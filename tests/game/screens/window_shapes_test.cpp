@@ -56,8 +56,9 @@ TEST_F(Shapes, EveryMenuScreenCoversAnyWindowAndCutsNothing) {
                       Vec2{720, 1280}, Vec2{1024, 768}}) {
         lf::NullWindow window(size);
         lf::MainLoop loop(window, tree(), lf::LoopConfig{});
-        for (const Shape& s : {Shape{screen_id::start, "background"},
-                               Shape{screen_id::options, "sky"}, Shape{screen_id::thanks, "sky"}}) {
+        for (const Shape& s :
+             {Shape{screen_id::start, "background"}, Shape{screen_id::options, "sky"},
+              Shape{screen_id::thanks, "sky"}, Shape{screen_id::calibration, "sky"}}) {
             show(s.screen, window, loop);
             const std::string what = std::string(s.screen) + " at " + std::to_string(int(size.x)) +
                                      "x" + std::to_string(int(size.y));
@@ -75,6 +76,17 @@ TEST_F(Shapes, EveryMenuScreenCoversAnyWindowAndCutsNothing) {
                 EXPECT_TRUE(covers(bg.front().pixel_bounds(), {{0, 0}, size})) << what;
             }
             expect_nothing_cut(window.renderer(), size, what);
+            if (std::string(s.screen) == screen_id::calibration) {
+                // Its two buttons stand side by side, centred as a pair.
+                const auto again = window.renderer().draws_of("again_button");
+                const auto back = window.renderer().draws_of("back_button");
+                ASSERT_FALSE(again.empty() || back.empty()) << what;
+                const double cx =
+                    (again.front().pixel_bounds().left() + back.front().pixel_bounds().right()) *
+                    0.5;
+                EXPECT_NEAR(cx, size.x * 0.5, size.x * 0.02) << what;
+                continue;
+            }
             // The way back, or the first button, stays in the middle third of the width.
             for (const char* b : {"back_button", "options_button"}) {
                 const auto d = window.renderer().draws_of(b);
