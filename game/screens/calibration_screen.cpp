@@ -67,23 +67,8 @@ void CalibrationScreen::on_enter() {
     auto& canvas = tree()->service<lf::Canvas>();
     backdrop_ = add<NightBackdrop>("backdrop", 53)->handle<NightBackdrop>();
 
-    auto* header = add<lf::Container>("header");
-    add_label(*header, "title", "校准", {{0, 0}, {1280, 72}}, 56, lf::palette::text,
-              lf::HAlign::Center, lf::palette::cyan.with_alpha(0.25f))
-        ->style()
-        .letter_spacing = 16;
-    add_label(*header, "latin", "CALIBRATION", {{0, 72}, {1280, 28}}, 14, lf::palette::text_dim,
-              lf::HAlign::Center)
-        ->style()
-        .letter_spacing = 8;
-    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
-    rule->set_position({550, 108});
-    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
-                                          {0.35, lf::palette::cyan},
-                                          {0.65, lf::palette::magenta},
-                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
-                                         false));
-    header_ = header->handle<lf::Container>();
+    header_ = add_screen_header(*this, "校准", "CALIBRATION", lf::palette::cyan.with_alpha(0.25f))
+                  ->handle<lf::Container>();
 
     // The panel: what to do, the beat, where the taps fall, and what they add up to.
     auto* panel = add<lf::Panel>("panel", kPanelSize);

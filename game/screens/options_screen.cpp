@@ -38,23 +38,8 @@ OptionsScreen::OptionsScreen(const lf::Assets& assets)
 void OptionsScreen::on_enter() {
     backdrop_ = add<NightBackdrop>("backdrop", 47)->handle<NightBackdrop>();
 
-    auto* header = add<lf::Container>("header");
-    add_label(*header, "title", "设置", {{0, 0}, {1280, 72}}, 56, lf::palette::text,
-              lf::HAlign::Center, lf::palette::cyan.with_alpha(0.25f))
-        ->style()
-        .letter_spacing = 16;
-    add_label(*header, "latin", "OPTIONS", {{0, 72}, {1280, 28}}, 14, lf::palette::text_dim,
-              lf::HAlign::Center)
-        ->style()
-        .letter_spacing = 8;
-    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
-    rule->set_position({550, 108});
-    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
-                                          {0.35, lf::palette::cyan},
-                                          {0.65, lf::palette::magenta},
-                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
-                                         false));
-    header_ = header->handle<lf::Container>();
+    header_ = add_screen_header(*this, "设置", "OPTIONS", lf::palette::cyan.with_alpha(0.25f))
+                  ->handle<lf::Container>();
 
     sliders_ = add_volume_sliders(*this, {})->handle<VolumeSliderPanel>();
 

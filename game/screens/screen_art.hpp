@@ -2,11 +2,17 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/canvas/material.hpp"
 #include "engine/canvas/texture.hpp"
+
+namespace lf {
+class Container;
+class Node;
+}  // namespace lf
 
 namespace lanefall {
 
@@ -19,6 +25,11 @@ struct GradientStop {
 // to bottom when `vertical`.
 std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> stops,
                                                       bool vertical);
+
+// The menu screens' heading, 1280 units wide and centred: the title with a glow of `glow`, a
+// spaced Latin subtitle under it and a short cyan-to-magenta rule; `top` pushes all three down.
+lf::Container* add_screen_header(lf::Node& parent, const std::string& title,
+                                 const std::string& latin, lf::Color glow, double top = 0);
 
 // A wide, soft round glow, white, for tinting.
 lf::TextureRef glow_texture();

@@ -102,23 +102,9 @@ void ThanksScreen::build() {
         add_line(credits.closing, 0, kColumn, y, 24, lf::palette::gold, lf::HAlign::Center, 6, 48);
     content_height_ = y + kFade;
 
-    auto* header = add<lf::Container>("header");
-    add_label(*header, "title", credits.title, {{0, 38}, {1280, 72}}, 56, lf::palette::text,
-              lf::HAlign::Center, lf::palette::gold.with_alpha(0.25f))
-        ->style()
-        .letter_spacing = 16;
-    add_label(*header, "latin", credits.latin, {{0, 110}, {1280, 28}}, 14, lf::palette::text_dim,
-              lf::HAlign::Center)
-        ->style()
-        .letter_spacing = 8;
-    auto* rule = header->add<lf::ColorRect>("rule", Vec2{180, 2});
-    rule->set_position({550, 146});
-    rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
-                                          {0.35, lf::palette::cyan},
-                                          {0.65, lf::palette::magenta},
-                                          {1.0, lf::palette::magenta.with_alpha(0.0f)}},
-                                         false));
-    header_ = header->handle<lf::Container>();
+    header_ = add_screen_header(*this, credits.title, credits.latin,
+                                lf::palette::gold.with_alpha(0.25f), 38)
+                  ->handle<lf::Container>();
 
     auto* track = add<lf::ColorRect>("scroll_track", Vec2{3, 10}, Color(1, 1, 1, 0.08f));
     track->set_corner_radius(1.5);
