@@ -142,6 +142,8 @@ class AudioEngine final : private AudioRenderer {
     void flush_commands();
     void reclaim();
     Slot* slot_for(VoiceId id) const;
+    Slot* live_slot(VoiceId id) const;    // the voice's slot while the game has not released it
+    void send_to(VoiceId id, Command c);  // addresses `c` to the voice's slot and generation
     void feeder_loop();
     void fill_feeds(std::vector<std::shared_ptr<StreamFeed>>& work);
 

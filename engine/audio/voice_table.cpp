@@ -86,60 +86,56 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
     return {static_cast<std::uint32_t>(index), gen};
 }
 
-void AudioEngine::release_voice(VoiceId id) {
+AudioEngine::Slot* AudioEngine::live_slot(VoiceId id) const {
     Slot* s = slot_for(id);
-    if (!s || s->released) return;
+    return s && !s->released ? s : nullptr;
+}
+
+void AudioEngine::send_to(VoiceId id, Command c) {
+    c.slot = id.slot;
+    c.gen = id.gen;
+    send(c);
+}
+
+void AudioEngine::release_voice(VoiceId id) {
+    Slot* s = live_slot(id);
+    if (!s) return;
     s->released = true;
     Command c;
     c.type = Command::Stop;
-    c.slot = id.slot;
-    c.gen = id.gen;
-    send(c);
+    send_to(id, c);
 }
 
 void AudioEngine::set_voice_paused(VoiceId id, bool paused) {
-    Slot* s = slot_for(id);
-    if (!s || s->released) return;
+    if (!live_slot(id)) return;
     Command c;
     c.type = Command::Pause;
-    c.slot = id.slot;
-    c.gen = id.gen;
     c.flag = paused;
-    send(c);
+    send_to(id, c);
 }
 
 void AudioEngine::set_voice_volume_db(VoiceId id, double db) {
-    Slot* s = slot_for(id);
-    if (!s || s->released || std::isnan(db)) return;
+    if (!live_slot(id) || std::isnan(db)) return;
     Command c;
     c.type = Command::VoiceGain;
-    c.slot = id.slot;
-    c.gen = id.gen;
     c.value = gain_of(db);
-    send(c);
+    send_to(id, c);
 }
 
 void AudioEngine::set_voice_bus(VoiceId id, int bus) {
-    Slot* s = slot_for(id);
-    if (!s || s->released) return;
+    if (!live_slot(id)) return;
     Command c;
     c.type = Command::VoiceBus;
-    c.slot = id.slot;
-    c.gen = id.gen;
     c.bus = std::clamp(bus, 0, bus_count() - 1);
-    send(c);
+    send_to(id, c);
 }
 
 bool AudioEngine::voice_playing(VoiceId id) const {
-    const Slot* s = slot_for(id);
-    return s && !s->released &&
-           shared_[id.slot].released_gen.load(std::memory_order_acquire) != id.gen;
+    return live_slot(id) && shared_[id.slot].released_gen.load(std::memory_order_acquire) != id.gen;
 }
 
 bool AudioEngine::voice_finished(VoiceId id) const {
-    const Slot* s = slot_for(id);
-    return s && !s->released &&
-           shared_[id.slot].released_gen.load(std::memory_order_acquire) == id.gen;
+    return live_slot(id) && shared_[id.slot].released_gen.load(std::memory_order_acquire) == id.gen;
 }
 
 std::int64_t AudioEngine::heard_frame() const {
@@ -151,8 +147,8 @@ double AudioEngine::output_latency_seconds() const {
 }
 
 double AudioEngine::voice_position(VoiceId id) const {
-    const Slot* s = slot_for(id);
-    if (!s || s->released) return 0.0;
+    const Slot* s = live_slot(id);
+    if (!s) return 0.0;
     const Shared::Snapshot h = shared_[id.slot].read();
     if (h.gen != id.gen || h.count == 0) return 0.0;  // the callback has not taken it up yet
     const std::int64_t at = heard_frame();
@@ -171,8 +167,7 @@ double AudioEngine::voice_position(VoiceId id) const {
 }
 
 bool AudioEngine::voice_heard_moving(VoiceId id) const {
-    const Slot* s = slot_for(id);
-    if (!s || s->released) return false;
+    if (!live_slot(id)) return false;
     const Shared::Snapshot h = shared_[id.slot].read();
     if (h.gen != id.gen || h.count == 0) return false;
     const std::int64_t at = heard_frame();
@@ -185,8 +180,8 @@ bool AudioEngine::voice_heard_moving(VoiceId id) const {
 }
 
 std::int64_t AudioEngine::voice_output_frame(VoiceId id, double seconds) const {
-    const Slot* s = slot_for(id);
-    if (!s || s->released) return -1;
+    const Slot* s = live_slot(id);
+    if (!s) return -1;
     const Shared::Snapshot h = shared_[id.slot].read();
     if (h.gen != id.gen || h.count == 0) return -1;
     const std::uint32_t i = (h.count - 1) % Shared::kHistory;
