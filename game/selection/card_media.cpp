@@ -46,16 +46,12 @@ void box_pass(std::vector<float>& px, int w, int h, int r, bool rows) {
     }
 }
 
-}  // namespace
-
-lf::Image shrink_to_fit(const lf::Image& src, int width, int height) {
-    if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return {};
-    const double k = std::min({1.0, double(width) / src.width, double(height) / src.height});
-    const int w = std::max(1, static_cast<int>(std::lround(src.width * k)));
-    const int h = std::max(1, static_cast<int>(std::lround(src.height * k)));
-    if (w == src.width && h == src.height) return src;
-    std::vector<std::uint32_t> sum(static_cast<std::size_t>(w) * h * 4, 0),
-        count(static_cast<std::size_t>(w) * h, 0);
+// Area average's sums: every source pixel lands in exactly one of the w x h target pixels;
+// `sum` holds four channels per target pixel, `count` how many source pixels it took.
+void area_sums(const lf::Image& src, int w, int h, std::vector<std::uint32_t>& sum,
+               std::vector<std::uint32_t>& count) {
+    sum.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    count.assign(static_cast<std::size_t>(w) * h, 0);
     for (int y = 0; y < src.height; ++y) {
         const int ty = std::min(h - 1, y * h / src.height);
         for (int x = 0; x < src.width; ++x) {
@@ -66,6 +62,18 @@ lf::Image shrink_to_fit(const lf::Image& src, int width, int height) {
             ++count[t];
         }
     }
+}
+
+}  // namespace
+
+lf::Image shrink_to_fit(const lf::Image& src, int width, int height) {
+    if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return {};
+    const double k = std::min({1.0, double(width) / src.width, double(height) / src.height});
+    const int w = std::max(1, static_cast<int>(std::lround(src.width * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(src.height * k)));
+    if (w == src.width && h == src.height) return src;
+    std::vector<std::uint32_t> sum, count;
+    area_sums(src, w, h, sum, count);
     lf::Image out(w, h);
     for (std::size_t t = 0; t < count.size(); ++t)
         for (int c = 0; c < 4; ++c)
@@ -78,21 +86,13 @@ lf::Image soften_for_backdrop(const lf::Image& src, int width) {
     if (src.width <= 0 || src.height <= 0 || width <= 0) return {};
     const int w = std::min(width, src.width);
     const int h = std::max(1, static_cast<int>(std::lround(double(src.height) * w / src.width)));
+    std::vector<std::uint32_t> sum, count;
+    area_sums(src, w, h, sum, count);
     std::vector<float> px(static_cast<std::size_t>(w) * h * 3, 0.f);
-    // Area average: every source pixel lands in exactly one target pixel.
-    std::vector<int> count(static_cast<std::size_t>(w) * h, 0);
-    for (int y = 0; y < src.height; ++y) {
-        const int ty = std::min(h - 1, y * h / src.height);
-        for (int x = 0; x < src.width; ++x) {
-            const int tx = std::min(w - 1, x * w / src.width);
-            const std::uint8_t* p = &src.rgba[(static_cast<std::size_t>(y) * src.width + x) * 4];
-            const std::size_t t = static_cast<std::size_t>(ty) * w + tx;
-            for (int c = 0; c < 3; ++c) px[t * 3 + c] += p[c];
-            ++count[t];
-        }
-    }
     for (std::size_t t = 0; t < count.size(); ++t)
-        for (int c = 0; c < 3; ++c) px[t * 3 + c] /= std::max(1, count[t]) * 255.f;
+        for (int c = 0; c < 3; ++c)
+            px[t * 3 + c] = static_cast<float>(sum[t * 4 + c]) /
+                            (static_cast<float>(std::max<std::uint32_t>(1, count[t])) * 255.f);
     const int r = std::max(1, w / 64);
     for (int pass = 0; pass < 3; ++pass) {
         box_pass(px, w, h, r, true);
