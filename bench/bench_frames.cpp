@@ -16,6 +16,7 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/offscreen_window.hpp"
 #include "game/app/game.hpp"
+#include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -83,8 +84,9 @@ struct Run {
     }
 };
 
-enum Screen : int { kStart, kStage, kPlay, kResults };
-const char* const kScreenNames[] = {"start", "stage", "play_densest", "results"};
+enum Screen : int { kStart, kStage, kPlay, kResults, kCountdown, kPause };
+const char* const kScreenNames[] = {"start",   "stage",     "play_densest",
+                                    "results", "countdown", "pause"};
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -105,8 +107,13 @@ void BM_Frame(benchmark::State& state) {
         case kStage:
             entry = run.enter(cat.albums.front().stage);
             break;
+        case kCountdown:
+            // The frames under "3", "2", "1", the reveal included.
+            entry = run.enter(densest.song.play_screen);
+            break;
         case kPlay:
-        case kResults: {
+        case kResults:
+        case kPause: {
             entry = run.enter(densest.song.play_screen);
             auto* play = dynamic_cast<PlayScreen*>(run.game->tree().current_screen());
             if (!play) {
@@ -119,6 +126,12 @@ void BM_Frame(benchmark::State& state) {
             if (which == kResults) {
                 const double t0 = cpu_ms();
                 play->end();
+                run.loop->frame(kFrame);
+                entry = cpu_ms() - t0;
+            }
+            if (which == kPause) {
+                const double t0 = cpu_ms();
+                play->pause_overlay->_on_pause_button_down();
                 run.loop->frame(kFrame);
                 entry = cpu_ms() - t0;
             }
@@ -142,7 +155,7 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void screens(benchmark::internal::Benchmark* b) {
-    for (int s : {kStart, kStage, kPlay, kResults})
+    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 // Two seconds of frames: the densest second's notes fall through all of them.
