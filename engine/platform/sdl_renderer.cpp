@@ -170,6 +170,14 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
             }
             SDL_UnlockSurface(s);
         }
+        if (software_ && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            // In the frame's own format every draw is a straight copy or blend; in another, SDL
+            // converts each pixel on every draw.
+            if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                SDL_FreeSurface(s);
+                s = argb;
+            }
+        }
         e.texture = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) {
