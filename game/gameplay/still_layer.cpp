@@ -1,0 +1,235 @@
+#include "game/gameplay/still_layer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/canvas/canvas.hpp"
+#include "engine/canvas/palette.hpp"
+#include "engine/log/log.hpp"
+#include "engine/platform/image_file.hpp"
+#include "game/gameplay/play_geometry.hpp"
+#include "game/gameplay/play_layout.hpp"
+#include "game/transition/zhuanchang_world.hpp"
+
+namespace lanefall {
+
+using namespace geometry;
+using namespace layout;
+using lf::Color;
+using lf::Vec2;
+
+namespace {
+
+std::uint32_t to8(float v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+// How much of the pixel at `i` (covering i..i+1) lies inside lo..hi.
+double cover(int i, double lo, double hi) {
+    return std::clamp(std::min(i + 1.0, hi) - std::max(double(i), lo), 0.0, 1.0);
+}
+
+// Distance from `p` to the outline of a rectangle with rounded corners (negative inside).
+double rounded_distance(Vec2 p, const lf::Rect& r, double radius) {
+    const Vec2 half = r.size / 2, centre = r.pos + half;
+    const double qx = std::abs(p.x - centre.x) - (half.x - radius);
+    const double qy = std::abs(p.y - centre.y) - (half.y - radius);
+    const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+// Blended as SDL's software renderer blends and covers: each product truncated to 8 bits, and
+// shaded edges read half a pixel further on than the pixel's centre.
+void blend(lf::Image& img, const StillShape& s) {
+    const lf::Rect hard = s.rect;
+    const lf::Rect r{s.rect.pos - Vec2{0.5, 0.5}, s.rect.size};
+    const int x0 = std::max(0, static_cast<int>(std::floor(r.left()))),
+              x1 = std::min(img.width, static_cast<int>(std::ceil(r.right())));
+    const int y0 = std::max(0, static_cast<int>(std::floor(r.top()))),
+              y1 = std::min(img.height, static_cast<int>(std::ceil(r.bottom())));
+    const std::uint32_t cr = to8(s.color.r), cg = to8(s.color.g), cb = to8(s.color.b);
+    const double alpha = to8(s.color.a);
+    for (int y = y0; y < y1; ++y) {
+        const double cy = cover(y, r.top(), r.bottom());
+        std::uint8_t* row = &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
+        for (int x = x0; x < x1; ++x) {
+            const double px = x + 0.5;
+            double a = alpha;
+            if (s.radius > 0) {
+                a *= std::clamp(0.5 - rounded_distance({px, y + 0.5}, r, s.radius), 0.0, 1.0);
+            } else {
+                a *= cy * (s.hard_x ? (px >= hard.left() && px < hard.right() ? 1.0 : 0.0)
+                                    : cover(x, r.left(), r.right()));
+            }
+            if (s.soft_sides > 0)
+                a *= std::clamp(std::min(px - r.left(), r.right() - px) / s.soft_sides, 0.0, 1.0);
+            const std::uint32_t a8 = static_cast<std::uint32_t>(a);
+            if (a8 == 0) continue;
+            std::uint8_t* p = row + x * 4;
+            p[0] = static_cast<std::uint8_t>(p[0] * (255 - a8) / 255 + cr * a8 / 255);
+            p[1] = static_cast<std::uint8_t>(p[1] * (255 - a8) / 255 + cg * a8 / 255);
+            p[2] = static_cast<std::uint8_t>(p[2] * (255 - a8) / 255 + cb * a8 / 255);
+        }
+    }
+}
+
+}  // namespace
+
+lf::Rect picture_rect(const lf::ContentScale& view) {
+    const Vec2 visible = view.visible;
+    const double s =
+        std::max(visible.x / lf::ContentScale::kBase.x, visible.y / lf::ContentScale::kBase.y);
+    const Vec2 size = lf::ContentScale::kBase * s;
+    return {(visible - size) / 2 * view.scale, size * view.scale};
+}
+
+std::vector<StillShape> still_shapes(const lf::ContentScale& view) {
+    const FieldFit f = field_fit(view.visible);
+    const double k = f.scale * view.scale;
+    const Vec2 o = f.origin * view.scale;
+    auto px = [&](lf::Rect r) { return lf::Rect{o + r.pos * k, r.size * k}; };
+    // The glass runs the window's full height, whatever part of it the field covers.
+    const double top = -f.origin.y / f.scale - 10, bottom = kFieldSize.y + 10;
+
+    std::vector<StillShape> out;
+    // A shaded well behind the lanes so notes read clearly over any picture, with soft sides.
+    out.push_back(
+        {px({{kWellLeft - kWellSoftSide, top}, {kWellWidth + 2 * kWellSoftSide, bottom - top}}),
+         Color::hex(0x05060F, 0.62f), 0, kWellSoftSide * k});
+    for (double x : {kLeftLaneX, kRightLaneX}) {
+        const Color c = x == kLeftLaneX ? lf::palette::cyan : lf::palette::magenta;
+        // A dark glass strip with neon edges that glow down to the pads and stop there.
+        out.push_back({px({{x - kLaneWidth / 2, top}, {kLaneWidth, bottom - top}}),
+                       Color::hex(0x0B1030, 0.62f)});
+        const double edge_bottom = kHitLineY + 60;
+        for (double ex : {x - kLaneWidth / 2 - 1, x + kLaneWidth / 2 - 1})
+            out.push_back({px({{ex, top}, {2, edge_bottom - top}}), c.with_alpha(0.35f)});
+        // The zone's extent and the hit line, so the window a player has is visible.
+        out.push_back({px({{x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop},
+                           {kLaneWidth - 8, kZoneBottom - kZoneTop}}),
+                       c.with_alpha(0.10f), 10 * k});
+        out.push_back(
+            {px({{x - kLaneWidth / 2 + 6, kHitLineY - 2}, {kLaneWidth - 12, 4}}), c, 0, 0, true});
+    }
+    return out;
+}
+
+lf::Image compose_still(const StillPicture& picture, const lf::ContentScale& view) {
+    const int w = std::max(1, static_cast<int>(std::lround(view.window.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(view.window.y)));
+    lf::Image out(w, h);
+    const std::uint32_t mr = to8(picture.tint.r), mg = to8(picture.tint.g),
+                        mb = to8(picture.tint.b);
+    auto fill = [&](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+            out.rgba[i] = static_cast<std::uint8_t>(r);
+            out.rgba[i + 1] = static_cast<std::uint8_t>(g);
+            out.rgba[i + 2] = static_cast<std::uint8_t>(b);
+            out.rgba[i + 3] = 255;
+        }
+    };
+    const lf::Image* src = picture.image.get();
+    if (src && src->width > 0 && src->height > 0) {
+        // Each pixel takes the texel under its centre, as SDL's rasteriser samples.
+        const lf::Rect r = picture_rect(view);
+        std::vector<int> column(static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x)
+            column[x] = std::clamp(
+                static_cast<int>(std::floor((x + 0.5 - r.pos.x) * src->width / r.size.x)), 0,
+                src->width - 1);
+        for (int y = 0; y < h; ++y) {
+            const int sy = std::clamp(
+                static_cast<int>(std::floor((y + 0.5 - r.pos.y) * src->height / r.size.y)), 0,
+                src->height - 1);
+            const std::uint8_t* row = &src->rgba[static_cast<std::size_t>(sy) * src->width * 4];
+            std::uint8_t* o = &out.rgba[static_cast<std::size_t>(y) * w * 4];
+            for (int x = 0; x < w; ++x, o += 4) {
+                const std::uint8_t* p = row + column[x] * 4;
+                o[0] = static_cast<std::uint8_t>(p[0] * mr / 255);
+                o[1] = static_cast<std::uint8_t>(p[1] * mg / 255);
+                o[2] = static_cast<std::uint8_t>(p[2] * mb / 255);
+                o[3] = 255;
+            }
+        }
+    } else if (picture.plain) {
+        const Color c = *picture.plain;
+        fill(to8(c.r) * mr / 255, to8(c.g) * mg / 255, to8(c.b) * mb / 255);
+    } else {
+        const Color c = lf::palette::night;
+        fill(to8(c.r), to8(c.g), to8(c.b));
+    }
+    for (const StillShape& s : still_shapes(view)) blend(out, s);
+    return out;
+}
+
+StillLayer::StillLayer(std::filesystem::path file, std::optional<Color> plain, Color tint)
+    : lf::CanvasItem("still"), file_(std::move(file)), plain_(plain), tint_(tint) {
+    // The play screen is frozen under its countdown; the picture must arrive all the same.
+    set_freeze_mode(lf::FreezeMode::Exempt);
+}
+
+void StillLayer::start(const lf::ContentScale& view) const {
+    asked_ = view;
+    asked_any_ = true;
+    if (!source_.valid()) {
+        std::promise<std::shared_ptr<const lf::Image>> none;
+        none.set_value(nullptr);
+        source_ = file_.empty() ? none.get_future().share()
+                                : std::async(std::launch::async,
+                                             [file = file_]() -> std::shared_ptr<const lf::Image> {
+                                                 auto img = std::make_shared<lf::Image>();
+                                                 std::string error;
+                                                 if (lf::read_png(file, *img, &error)) return img;
+                                                 lf::log_error(
+                                                     "cannot decode image %s: %s; showing a plain "
+                                                     "picture instead",
+                                                     file.c_str(), error.c_str());
+                                                 return nullptr;
+                                             })
+                                      .share();
+    }
+    if (composing_.valid()) composing_.wait();  // a resize while one is on its way: rare
+    composing_ = std::async(std::launch::async,
+                            [source = source_, view, file = file_, plain = plain_, tint = tint_] {
+                                StillPicture p{source.get(), plain, tint};
+                                // A file that would not decode shows the plain colour in its place.
+                                if (!p.image && !file.empty() && !p.plain)
+                                    p.plain = lf::placeholder_color();
+                                return compose_still(p, view);
+                            });
+}
+
+void StillLayer::take() {
+    lf::Image img = composing_.get();
+    shown_ = lf::Texture::from_image(std::move(img));
+}
+
+void StillLayer::update(double) {
+    const lf::Canvas* canvas = tree() ? tree()->find_service<lf::Canvas>() : nullptr;
+    if (asked_any_ && canvas && !(asked_ == canvas->view())) {
+        // The window changed: the field has moved already, so the new picture is waited for.
+        start(canvas->view());
+        take();
+        return;
+    }
+    if (!composing_.valid()) return;
+    if (composing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        const ZhuanchangWorld* world = ZhuanchangWorld::of(this);
+        if (world && world->cover() > kVisibleBelowCover) return;
+    }
+    take();
+}
+
+void StillLayer::draw(lf::DrawContext& ctx) const {
+    const lf::Canvas* canvas = tree() ? tree()->find_service<lf::Canvas>() : nullptr;
+    if (!canvas) return;
+    const lf::ContentScale& view = canvas->view();
+    if (!asked_any_) start(view);
+    if (shown_)
+        ctx.image(*shown_, {{0, 0}, view.visible});
+    else  // under the entry's cover
+        ctx.rect({{0, 0}, view.visible}, lf::palette::night);
+}
+
+}  // namespace lanefall
