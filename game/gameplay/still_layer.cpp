@@ -190,19 +190,38 @@ void StillLayer::start(const lf::ContentScale& view) const {
                                       .share();
     }
     if (composing_.valid()) composing_.wait();  // a resize while one is on its way: rare
-    composing_ = std::async(std::launch::async,
-                            [source = source_, view, file = file_, plain = plain_, tint = tint_] {
-                                StillPicture p{source.get(), plain, tint};
-                                // A file that would not decode shows the plain colour in its place.
-                                if (!p.image && !file.empty() && !p.plain)
-                                    p.plain = lf::placeholder_color();
-                                return compose_still(p, view);
-                            });
+    composing_ = std::async(
+        std::launch::async, [source = source_, view, file = file_, plain = plain_, tint = tint_] {
+            StillPicture p{source.get(), plain, tint};
+            // A file that would not decode shows the plain colour in its place.
+            if (!p.image && !file.empty() && !p.plain) p.plain = lf::placeholder_color();
+            const lf::Image whole = compose_still(p, view);
+            std::vector<lf::Image> bands;
+            for (int b = 0; b < kBands; ++b) {
+                const int y0 = whole.height * b / kBands, y1 = whole.height * (b + 1) / kBands;
+                lf::Image band(whole.width, y1 - y0);
+                std::copy_n(whole.rgba.begin() + static_cast<std::ptrdiff_t>(y0) * whole.width * 4,
+                            band.rgba.size(), band.rgba.begin());
+                bands.push_back(std::move(band));
+            }
+            return bands;
+        });
 }
 
-void StillLayer::take() {
-    lf::Image img = composing_.get();
-    shown_ = lf::Texture::from_image(std::move(img));
+void StillLayer::take(bool at_once) {
+    std::vector<lf::Image> bands = composing_.get();
+    shown_.clear();
+    pending_.clear();
+    rows_ = {0};
+    for (lf::Image& b : bands) {
+        rows_.push_back(rows_.back() + b.height);
+        pending_.push_back(lf::Texture::from_image(std::move(b)));
+    }
+    std::reverse(pending_.begin(), pending_.end());
+    while (at_once && !pending_.empty()) {
+        shown_.push_back(pending_.back());
+        pending_.pop_back();
+    }
 }
 
 void StillLayer::update(double) {
@@ -210,15 +229,20 @@ void StillLayer::update(double) {
     if (asked_any_ && canvas && !(asked_ == canvas->view())) {
         // The window changed: the field has moved already, so the new picture is waited for.
         start(canvas->view());
-        take();
+        take(true);
         return;
     }
-    if (!composing_.valid()) return;
-    if (composing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        const ZhuanchangWorld* world = ZhuanchangWorld::of(this);
-        if (world && world->cover() > kVisibleBelowCover) return;
+    const ZhuanchangWorld* world = ZhuanchangWorld::of(this);
+    const bool hidden = world && world->cover() > kVisibleBelowCover;
+    if (composing_.valid() &&
+        (!hidden || composing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        take(!hidden);
+    // One band a frame under the cover, the rest at once when the screen shows.
+    while (!pending_.empty()) {
+        shown_.push_back(pending_.back());
+        pending_.pop_back();
+        if (hidden) break;
     }
-    take();
 }
 
 void StillLayer::draw(lf::DrawContext& ctx) const {
@@ -226,10 +250,13 @@ void StillLayer::draw(lf::DrawContext& ctx) const {
     if (!canvas) return;
     const lf::ContentScale& view = canvas->view();
     if (!asked_any_) start(view);
-    if (shown_)
-        ctx.image(*shown_, {{0, 0}, view.visible});
-    else  // under the entry's cover
-        ctx.rect({{0, 0}, view.visible}, lf::palette::night);
+    const double s = view.scale;
+    for (std::size_t i = 0; i < shown_.size(); ++i)
+        ctx.image(*shown_[i], {{0, rows_[i] / s}, {view.visible.x, (rows_[i + 1] - rows_[i]) / s}});
+    // Under the entry's cover, what has not arrived yet.
+    const double top = shown_.empty() ? 0.0 : rows_[shown_.size()] / s;
+    if (top < view.visible.y)
+        ctx.rect({{0, top}, {view.visible.x, view.visible.y - top}}, lf::palette::night);
 }
 
 }  // namespace lanefall

@@ -54,15 +54,21 @@ class StillLayer : public lf::CanvasItem {
     // `file` empty: no picture; `plain`: the colour of one that could not be read.
     StillLayer(std::filesystem::path file, std::optional<lf::Color> plain, lf::Color tint);
 
-    // The composed picture for the window as it stands; null until the first one is ready.
-    const lf::TextureRef& picture() const { return shown_; }
+    // The first picture arrives in this many bands of rows, one a frame while the cover hides
+    // the screen: a window's pixels uploaded at once cost a frame several times the usual.
+    static constexpr int kBands = 4;
+
+    // The composed picture's bands shown so far, top to bottom; all of them once it is whole.
+    const std::vector<lf::TextureRef>& bands() const { return shown_; }
+    bool whole() const { return !shown_.empty() && pending_.empty(); }
 
     void update(double dt) override;
     void draw(lf::DrawContext& ctx) const override;
 
   private:
     void start(const lf::ContentScale& view) const;
-    void take();
+    // Takes the composed picture, cut into bands, to be shown one a frame (or all: `at_once`).
+    void take(bool at_once);
 
     std::filesystem::path file_;
     std::optional<lf::Color> plain_;
@@ -70,10 +76,12 @@ class StillLayer : public lf::CanvasItem {
     // draw() starts the work, as only a renderer that draws needs the pixels (the headless tests
     // never decode); update() takes the result.
     mutable std::shared_future<std::shared_ptr<const lf::Image>> source_;
-    mutable std::future<lf::Image> composing_;
+    mutable std::future<std::vector<lf::Image>> composing_;
     mutable lf::ContentScale asked_;
     mutable bool asked_any_ = false;
-    lf::TextureRef shown_;
+    std::vector<lf::TextureRef> shown_;
+    std::vector<lf::TextureRef> pending_;
+    std::vector<int> rows_;  // each band's first row, then the picture's height
 };
 
 }  // namespace lanefall
