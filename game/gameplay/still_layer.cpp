@@ -25,6 +25,59 @@ std::uint32_t to8(float v) {
     return static_cast<std::uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
 }
 
+// SDL's linear stretch: which two source texels a destination pixel mixes, and how much of each
+// (in 1/128ths), along one axis.
+constexpr int kFracBits = 7;
+struct Tap {
+    int i0, i1;
+    std::uint32_t f0, f1;  // the weights of i1 and i0
+};
+struct Axis {
+    std::vector<Tap> taps;  // one for each pixel of the window along the axis
+};
+
+// The picture lies from `pos` over `size` pixels; `n` window pixels along the axis.
+Axis stretch_axis(int src_n, double pos, double size, int n) {
+    // The destination rectangle in whole pixels, then cut to the window: the source is cut by
+    // the same share and rounded to whole texels.
+    const int d0 = static_cast<int>(pos), dn = static_cast<int>(size);
+    const double k = static_cast<double>(dn) / src_n;
+    double s0 = 0, s1 = src_n - 1;
+    int e0 = d0, e1 = d0 + dn - 1;
+    if (e0 < 0) {
+        s0 += -e0 / k;
+        e0 = 0;
+    }
+    if (e1 >= n) {
+        s1 -= (e1 - n + 1) / k;
+        e1 = n - 1;
+    }
+    const int first = static_cast<int>(std::floor(s0 + 0.5));
+    const int count = static_cast<int>(std::floor(s1 + 1 + 0.5)) - first;
+    const int out_n = e1 - e0 + 1;
+    Axis a;
+    a.taps.assign(static_cast<std::size_t>(n), Tap{first, first, 0, 1u << kFracBits});
+    if (count <= 0 || out_n <= 0) return a;
+    const std::int64_t step = (std::int64_t{count} << 16) / out_n;
+    std::int64_t fp = (std::int64_t{1} << 15) * count / out_n - (std::int64_t{1} << 15);
+    for (int i = 0; i < out_n; ++i, fp += step) {
+        Tap t;
+        if (fp < 0) {
+            t = {0, std::min(1, count - 1), 0, 1u << kFracBits};
+        } else if ((fp >> 16) > count - 2) {
+            t = {std::max(0, count - 2), count - 1, 1u << kFracBits, 0};
+        } else {
+            const auto f = static_cast<std::uint32_t>((fp >> (16 - kFracBits)) & 127);
+            t = {static_cast<int>(fp >> 16), static_cast<int>(fp >> 16) + 1, f,
+                 (1u << kFracBits) - f};
+        }
+        t.i0 = std::clamp(t.i0 + first, 0, src_n - 1);
+        t.i1 = std::clamp(t.i1 + first, 0, src_n - 1);
+        if (e0 + i >= 0 && e0 + i < n) a.taps[e0 + i] = t;
+    }
+    return a;
+}
+
 // How much of the pixel at `i` (covering i..i+1) lies inside lo..hi.
 double cover(int i, double lo, double hi) {
     return std::clamp(std::min(i + 1.0, hi) - std::max(double(i), lo), 0.0, 1.0);
@@ -131,24 +184,29 @@ lf::Image compose_still(const StillPicture& picture, const lf::ContentScale& vie
     };
     const lf::Image* src = picture.image.get();
     if (src && src->width > 0 && src->height > 0) {
-        // Each pixel takes the texel under its centre, as SDL's rasteriser samples.
+        // Stretched as SDL's software renderer stretches a picture: the destination cut to
+        // whole pixels and to the window, then bilinear steps in 16.16 fixed point.
         const lf::Rect r = picture_rect(view);
-        std::vector<int> column(static_cast<std::size_t>(w));
-        for (int x = 0; x < w; ++x)
-            column[x] = std::clamp(
-                static_cast<int>(std::floor((x + 0.5 - r.pos.x) * src->width / r.size.x)), 0,
-                src->width - 1);
+        const Axis ax = stretch_axis(src->width, r.pos.x, r.size.x, w);
+        const Axis ay = stretch_axis(src->height, r.pos.y, r.size.y, h);
+        std::vector<std::uint8_t> across(static_cast<std::size_t>(src->width) * 4 * 2);
         for (int y = 0; y < h; ++y) {
-            const int sy = std::clamp(
-                static_cast<int>(std::floor((y + 0.5 - r.pos.y) * src->height / r.size.y)), 0,
-                src->height - 1);
-            const std::uint8_t* row = &src->rgba[static_cast<std::size_t>(sy) * src->width * 4];
+            const Tap ty = ay.taps[y];
+            const std::uint8_t* r0 = &src->rgba[static_cast<std::size_t>(ty.i0) * src->width * 4];
+            const std::uint8_t* r1 = &src->rgba[static_cast<std::size_t>(ty.i1) * src->width * 4];
             std::uint8_t* o = &out.rgba[static_cast<std::size_t>(y) * w * 4];
             for (int x = 0; x < w; ++x, o += 4) {
-                const std::uint8_t* p = row + column[x] * 4;
-                o[0] = static_cast<std::uint8_t>(p[0] * mr / 255);
-                o[1] = static_cast<std::uint8_t>(p[1] * mg / 255);
-                o[2] = static_cast<std::uint8_t>(p[2] * mb / 255);
+                const Tap tx = ax.taps[x];
+                const std::uint8_t *a0 = r0 + tx.i0 * 4, *a1 = r0 + tx.i1 * 4;
+                const std::uint8_t *b0 = r1 + tx.i0 * 4, *b1 = r1 + tx.i1 * 4;
+                const std::uint32_t mod[3] = {mr, mg, mb};
+                for (int c = 0; c < 3; ++c) {
+                    // Down first, then across, each step truncated as SDL does.
+                    const std::uint32_t left = (ty.f1 * a0[c] + ty.f0 * b0[c]) >> kFracBits;
+                    const std::uint32_t right = (ty.f1 * a1[c] + ty.f0 * b1[c]) >> kFracBits;
+                    const std::uint32_t v = (tx.f1 * left + tx.f0 * right) >> kFracBits;
+                    o[c] = static_cast<std::uint8_t>(v * mod[c] / 255);
+                }
                 o[3] = 255;
             }
         }
