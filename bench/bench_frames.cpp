@@ -123,6 +123,9 @@ void BM_Frame(benchmark::State& state) {
             while (run.game->tree().frozen()) run.game->tree().step(kFrame);
             // Notes of the densest second start falling 1.3 s before it.
             run.run_up(std::max(0.0, densest.start - 1.3 - play->time));
+            // One frame drawn, as every frame of a real run is: what the steps without drawing
+            // left for the renderer (the still picture's upload) is not the pause's or the end's.
+            run.loop->frame(kFrame);
             if (which == kResults) {
                 const double t0 = cpu_ms();
                 play->end();
