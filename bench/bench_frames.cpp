@@ -17,6 +17,7 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/offscreen_window.hpp"
 #include "game/app/game.hpp"
+#include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
 #include "game/selection/selection_screens.hpp"
@@ -91,15 +92,17 @@ enum Screen : int {
     kStage,
     kPlay,
     kResults,
+    kCountdown,
+    kPause,
     kAlbums,
     kAlbumsMoving,
     kOptions,
     kThanks,
     kCalibration
 };
-const char* const kScreenNames[] = {"start",   "stage",  "play_densest",
-                                    "results", "albums", "albums_moving",
-                                    "options", "thanks", "calibration"};
+const char* const kScreenNames[] = {"start",     "stage",  "play_densest", "results",
+                                    "countdown", "pause",  "albums",       "albums_moving",
+                                    "options",   "thanks", "calibration"};
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -122,8 +125,13 @@ void BM_Frame(benchmark::State& state) {
         case kStage:
             entry = run.enter(cat.albums.front().stage);
             break;
+        case kCountdown:
+            // The frames under "3", "2", "1", the reveal included.
+            entry = run.enter(densest.song.play_screen);
+            break;
         case kPlay:
-        case kResults: {
+        case kResults:
+        case kPause: {
             entry = run.enter(densest.song.play_screen);
             auto* play = dynamic_cast<PlayScreen*>(run.game->tree().current_screen());
             if (!play) {
@@ -136,6 +144,12 @@ void BM_Frame(benchmark::State& state) {
             if (which == kResults) {
                 const double t0 = cpu_ms();
                 play->end();
+                run.loop->frame(kFrame);
+                entry = cpu_ms() - t0;
+            }
+            if (which == kPause) {
+                const double t0 = cpu_ms();
+                play->pause_overlay->_on_pause_button_down();
                 run.loop->frame(kFrame);
                 entry = cpu_ms() - t0;
             }
@@ -190,7 +204,7 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void screens(benchmark::internal::Benchmark* b) {
-    for (int s : {kStart, kStage, kPlay, kResults})
+    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 void menu_screens(benchmark::internal::Benchmark* b) {

@@ -429,6 +429,27 @@ void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMod
     flush(first + count);
 }
 
+namespace {
+
+// The mesh's first shape is an opaque untextured rectangle over all of 0..w, 0..h.
+bool starts_with_opaque_fill(const Mesh& mesh, int w, int h) {
+    if (mesh.batches.empty()) return false;
+    const Batch& b = mesh.batches.front();
+    if (b.texture || b.atlas || b.blend == BlendMode::Add || b.count < 6) return false;
+    const int* idx = mesh.indices.data() + b.first;
+    if (idx[3] != idx[0] || idx[4] != idx[2]) return false;
+    const MeshVertex &A = mesh.vertices[idx[0]], &B = mesh.vertices[idx[1]],
+                     &C = mesh.vertices[idx[2]], &D = mesh.vertices[idx[5]];
+    for (const MeshVertex* v : {&A, &B, &C, &D})
+        if (v->a != 255) return false;
+    const bool aligned = (A.y == B.y && B.x == C.x && C.y == D.y && D.x == A.x) ||
+                         (A.x == B.x && B.y == C.y && C.x == D.x && D.y == A.y);
+    return aligned && std::min(A.x, C.x) <= 0.f && std::min(A.y, C.y) <= 0.f &&
+           std::max(A.x, C.x) >= float(w) && std::max(A.y, C.y) >= float(h);
+}
+
+}  // namespace
+
 bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
                              const Transform2D& to_pixels, Color tint) {
     const std::size_t first = static_cast<std::size_t>(&group - list.commands.data()) + 1;
@@ -490,6 +511,10 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_DestroyTexture(target);
         if (!read) return false;
+        // A group laid on an opaque fill is opaque, whatever SDL's blending (which rounds an
+        // opaque pixel's alpha down a step per layer laid over it) leaves in the alpha channel.
+        if (starts_with_opaque_fill(flat_mesh_, w, h))
+            for (std::uint32_t& p : pixels) p |= 0xFF000000u;
         // Blending onto clear pixels leaves colour times alpha: back to straight alpha.
         f.opaque = true;
         for (std::uint32_t& p : pixels) {

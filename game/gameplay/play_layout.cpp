@@ -5,15 +5,13 @@
 #include "engine/anim/handle_setter.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
-#include "engine/canvas/material.hpp"
 #include "engine/canvas/palette.hpp"
 #include "engine/canvas/particles.hpp"
-#include "engine/canvas/polyline.hpp"
-#include "engine/canvas/sprite.hpp"
 #include "engine/canvas/text.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_geometry.hpp"
+#include "game/gameplay/still_layer.hpp"
 
 namespace lanefall {
 
@@ -100,49 +98,6 @@ std::string side_of(Lane l) {
 }
 double lane_x(Lane l) {
     return l == Lane::left ? kLeftLaneX : kRightLaneX;
-}
-
-// What never changes during a song: the well and the lanes' glass, edges, zone marks and hit
-// lines. They follow the field's transform (fit_play_layout) inside the flattened group.
-void build_static_field(lf::CanvasItem& still) {
-    auto* statics = still.add<lf::CanvasItem>("lanes");
-    // A shaded well behind the lanes so notes read clearly over any picture, with soft sides.
-    auto* well = statics->add<lf::ColorRect>("well", Vec2{kWellWidth + 2 * kWellSoftSide, 0},
-                                             Color::hex(0x05060F, 0.62f));
-    well->set_material(std::make_shared<lf::ShaderMaterial>(
-        [](const lf::ShaderMaterial&, lf::DrawContext& ctx, const lf::Rect& r, Color c) {
-            const Color clear = c.with_alpha(0);
-            const double a = r.left(), b = a + kWellSoftSide, d = r.right(), e = d - kWellSoftSide;
-            auto v = [](double x, double y, Color col) { return lf::Vertex2D{{x, y}, col, {}}; };
-            const lf::Vertex2D tris[] = {
-                v(a, r.top(), clear), v(b, r.top(), c),        v(b, r.bottom(), c),
-                v(a, r.top(), clear), v(b, r.bottom(), c),     v(a, r.bottom(), clear),
-                v(b, r.top(), c),     v(e, r.top(), c),        v(e, r.bottom(), c),
-                v(b, r.top(), c),     v(e, r.bottom(), c),     v(b, r.bottom(), c),
-                v(e, r.top(), c),     v(d, r.top(), clear),    v(d, r.bottom(), clear),
-                v(e, r.top(), c),     v(d, r.bottom(), clear), v(e, r.bottom(), c),
-            };
-            ctx.triangles(tris);
-        }));
-    for (Lane l : {Lane::left, Lane::right}) {
-        const std::string side = side_of(l);
-        const double x = lane_x(l);
-        const Color c = lane_color(l);
-        // A dark glass strip with neon edges; its height follows the window (fit_play_layout).
-        statics->add<lf::ColorRect>("lane_" + side, Vec2{kLaneWidth, 0},
-                                    Color::hex(0x0B1030, 0.62f));
-        for (const char* edge : {"edge_a_", "edge_b_"})
-            statics->add<lf::ColorRect>(edge + side, Vec2{2, 0}, c.with_alpha(0.35f));
-        // The hit line and the zone's extent, so the window a player has is visible.
-        auto* mark = statics->add<lf::ColorRect>(
-            "zone_mark_" + side, Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop}, c.with_alpha(0.10f));
-        mark->set_position({x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop});
-        mark->set_corner_radius(10);
-        statics->add<lf::Polyline>("hit_line_" + side,
-                                   std::vector<Vec2>{{x - kLaneWidth / 2 + 6, kHitLineY},
-                                                     {x + kLaneWidth / 2 - 6, kHitLineY}},
-                                   4.0, c);
-    }
 }
 
 struct LaneBuild {
@@ -234,17 +189,14 @@ FieldFit field_fit(Vec2 visible) {
 void build_play_layout(basic_scene& scene, const PlayLook& look) {
     auto* stage = scene.add<lf::CanvasLayer>("stage", play_layers::stage);
 
-    // Everything under the notes that never changes is drawn once into one picture: the fill
-    // and the song's picture, both covering the window, then the well and the lanes' glass.
-    auto* still = stage->add<lf::CanvasItem>("still");
-    still->set_flattened(true);
-    still->add<lf::ColorRect>("backdrop", lf::ContentScale::kBase, lf::palette::night);
-    if (look.background) {
-        auto* pic = still->add<lf::Sprite>("background", look.background);
-        pic->set_size(lf::ContentScale::kBase);
-        pic->set_modulate(Color(0.34f, 0.34f, 0.46f, 1.0f));
-    }
-    build_static_field(*still);
+    // Everything under the notes that never changes, composed into one picture of the window.
+    std::filesystem::path file;
+    std::optional<Color> plain;
+    if (look.background && !look.background->path().empty())
+        file = look.background->path();
+    else if (look.background)
+        plain = lf::placeholder_color();
+    stage->add<StillLayer>(file, plain, Color(0.34f, 0.34f, 0.46f, 1.0f));
     auto* field = stage->add<lf::CanvasItem>("field");
 
     // Drawn over the notes: the keys, "GOOD" and "MISS", the combo.
@@ -327,50 +279,9 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
 void fit_play_layout(basic_scene& scene, Vec2 visible) {
     const FieldFit f = field_fit(visible);
 
-    // The fill's edges lie outside the window, so the flattened picture comes out opaque and is
-    // copied, not blended.
-    if (auto* fill = scene.find_as<lf::ColorRect>("stage/still/backdrop")) {
-        fill->set_position({-kBackdropBleed, -kBackdropBleed});
-        fill->set_size(visible + Vec2{2 * kBackdropBleed, 2 * kBackdropBleed});
-    }
-    if (auto* pic = scene.find_as<lf::Sprite>("stage/still/background")) {
-        // Cover the whole area, keeping the picture's shape, centred.
-        const double s =
-            std::max(visible.x / lf::ContentScale::kBase.x, visible.y / lf::ContentScale::kBase.y);
-        const Vec2 size = lf::ContentScale::kBase * s;
-        pic->set_size(size);
-        pic->set_position((visible - size) / 2);
-    }
-
-    for (const char* path : {"stage/field", "stage/still/lanes"}) {
-        if (auto* item = scene.find_as<lf::CanvasItem>(path)) {
-            item->set_position(f.origin);
-            item->set_scale({f.scale, f.scale});
-        }
-    }
-    // The glass runs the window's full height, whatever part of it the field covers.
-    const double top = -f.origin.y / f.scale - 10, bottom = kFieldSize.y + 10;
-    if (auto* well = scene.find_as<lf::ColorRect>("stage/still/lanes/well")) {
-        well->set_position({kWellLeft - kWellSoftSide, top});
-        well->set_size({kWellWidth + 2 * kWellSoftSide, bottom - top});
-    }
-    for (Lane l : {Lane::left, Lane::right}) {
-        const std::string side = side_of(l);
-        const double x = lane_x(l);
-        if (auto* strip = scene.find_as<lf::ColorRect>("stage/still/lanes/lane_" + side)) {
-            strip->set_position({x - kLaneWidth / 2, top});
-            strip->set_size({kLaneWidth, bottom - top});
-        }
-        // The edges glow down to the pads and stop there.
-        const double edge_bottom = kHitLineY + 60;
-        if (auto* a = scene.find_as<lf::ColorRect>("stage/still/lanes/edge_a_" + side)) {
-            a->set_position({x - kLaneWidth / 2 - 1, top});
-            a->set_size({2, edge_bottom - top});
-        }
-        if (auto* b = scene.find_as<lf::ColorRect>("stage/still/lanes/edge_b_" + side)) {
-            b->set_position({x + kLaneWidth / 2 - 1, top});
-            b->set_size({2, edge_bottom - top});
-        }
+    if (auto* item = scene.find_as<lf::CanvasItem>("stage/field")) {
+        item->set_position(f.origin);
+        item->set_scale({f.scale, f.scale});
     }
 
     const double s = f.scale;

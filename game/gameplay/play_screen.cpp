@@ -4,10 +4,12 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/canvas/text.hpp"
 #include "engine/log/log.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/autoplay.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
+#include "game/gameplay/glyph_warmup.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/results_panel.hpp"
@@ -145,6 +147,7 @@ void PlayScreen::fit(lf::Vec2 visible) {
 void PlayScreen::on_enter() {
     auto& canvas = tree()->service<lf::Canvas>();
     fit(canvas.visible_size());
+    warm_glyphs();
     canvas.view_changed.connect(this, [this, &canvas] { fit(canvas.visible_size()); });
     basic_scene::on_enter();  // the reveal
     // The song animation and its recording start together; under the countdown both are held at
@@ -154,6 +157,26 @@ void PlayScreen::on_enter() {
     record_bootstrap();
     offset_ = measure_offset();
     if (SongClock* c = clock_.get()) c->set_note_offset(offset_);
+}
+
+void PlayScreen::warm_glyphs() {
+    // In the order they are first needed: the first hit, a pause, the song's end.
+    auto* warm = add<GlyphWarmup>();
+    auto size_of = [this](const char* path) {
+        if (auto* t = find_as<lf::Text>(path)) return t->style().size;
+        if (auto* l = find_as<lf::Label>(path)) return l->style().size;
+        return 0.0;
+    };
+    warm->add("GOODMISS", size_of("hud/over_field/judge_left"));
+    warm->add(ongoing_label->text(), ongoing_label->style().size);
+    if (meter_) warm->add_texts_under(*meter_.get());
+    warm->add("+-ms", size_of("stage/field/timing_meter/last"));
+    warm->add_texts_under(*pause_overlay.get());
+    // The key hints as they read with either button focused.
+    warm->add("Enter / Esc 继续 · Tab 切换 返回", size_of("pause/ui_pause/hint"));
+    warm->add_texts_under(*anima_end.get());
+    warm->add("Enter 再来一次 确定 · Tab 切换", size_of("anima_end/panel/hint"));
+    warm->add(TimingMeter::summary({1, 1, 1, -1.5, 1.5}), TimingMeter::kSummarySize);
 }
 
 void PlayScreen::record_bootstrap() {

@@ -76,6 +76,8 @@ class PlayScreen : public basic_scene {
 
   private:
     double measure_offset() const;
+    // Queues the glyphs of every text that shows only later, to be drawn during the countdown.
+    void warm_glyphs();
     void spawn_due(ChartFeed& chart, Lane lane);
     // Lays the screen out for a visible area other than the base one.
     void fit(lf::Vec2 visible);

@@ -89,7 +89,7 @@ void TimingMeter::show_on(ResultsPanel& panel) const {
     auto* label = box->find_as<lf::Label>("timing");
     if (!label) {
         label = box->add<lf::Label>("timing", "",
-                                    lf::TextStyle{.size = 18,
+                                    lf::TextStyle{.size = kSummarySize,
                                                   .color = lf::palette::text_dim,
                                                   .h_align = lf::HAlign::Center,
                                                   .v_align = lf::VAlign::Center});

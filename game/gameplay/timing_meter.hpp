@@ -33,6 +33,7 @@ class TimingMeter : public lf::CanvasItem {
     static constexpr double kOnTimeMs = 10.0;  // closer than this is neither early nor late
     static constexpr double kFade = 1.4;       // seconds a tick stays
     static constexpr double kWidth = 300.0;
+    static constexpr double kSummarySize = 18.0;  // the results panel's line
 
     TimingMeter();
 

@@ -118,5 +118,37 @@ TEST_F(Flatten, AGroupLargerThanTheWindowKeepsOnlyWhatShows) {
     EXPECT_EQ(r_->flattenings(), 2u);
 }
 
+// A triangle shaded from clear to dark, as soft edges are drawn.
+struct Shade : CanvasItem {
+    void draw(DrawContext& ctx) const override {
+        const Vertex2D v[] = {{{300, 0}, Color(0, 0, 0, 0), {}},
+                              {{500, 0}, Color(0, 0, 0, 0.6f), {}},
+                              {{500, 720}, Color(0, 0, 0, 0.6f), {}}};
+        ctx.triangles(v);
+    }
+};
+
+TEST_F(Flatten, AGroupOnAnOpaqueFillIsCopiedNotBlended) {
+    Node root("root");
+    auto* group = root.add<CanvasItem>("group");
+    group->set_flattened(true);
+    group->add<ColorRect>("fill", Vec2{1400, 800}, Color(0.1f, 0.1f, 0.3f, 1))
+        ->set_position({-60, -40});
+    // Translucent layers over it, one of them shaded: SDL's blending leaves their pixels' alpha
+    // a step or so under opaque.
+    group->add<ColorRect>("glass", Vec2{600, 500}, Color(0.2f, 0.4f, 1.0f, 0.62f))
+        ->set_position({100, 100});
+    group->add<Shade>();
+    r_->set_antialias(true);
+    group->set_flattened(false);
+    const Image in_place = frame(root);
+    group->set_flattened(true);
+    const Image flat = frame(root);
+    EXPECT_LE(difference(in_place, flat), 3);
+    const auto& batches = r_->mesh().batches;
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].blend, BlendMode::Opaque);
+}
+
 }  // namespace
 }  // namespace lf

@@ -16,6 +16,7 @@
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/gameplay/results_panel.hpp"
+#include "game/gameplay/still_layer.hpp"
 
 namespace lanefall {
 namespace {
@@ -179,20 +180,20 @@ TEST_F(PlayFixture, TheScreenFitsEveryWindowShapeAsItIsResized) {
         auto centred_x = [&](const lf::Rect& r, const char* what) {
             EXPECT_NEAR(r.left() + r.size.x / 2, v.x / 2, 1e-6) << what;
         };
-        auto* fill = screen->find_as<lf::ColorRect>("stage/still/backdrop");
-        const lf::Rect f = rect_of(fill, fill->size());
-        EXPECT_LE(f.left(), 0);
-        EXPECT_LE(f.top(), 0);
-        EXPECT_GE(f.right(), v.x);
-        EXPECT_GE(f.bottom(), v.y);
-        for (const char* side : {"left", "right"}) {
-            auto* strip =
-                screen->find_as<lf::ColorRect>(std::string("stage/still/lanes/lane_") + side);
-            const lf::Rect r = rect_of(strip, strip->size());
-            EXPECT_LE(r.top(), 0) << side;
-            EXPECT_GE(r.bottom(), v.y) << side;
-            EXPECT_GE(r.left(), 0) << side;
-            EXPECT_LE(r.right(), v.x) << side;
+        // The still layer's picture is the window's, and its glass runs top to bottom.
+        const std::vector<StillShape> shapes = still_shapes(canvas.view());
+        for (const StillShape& glass : {shapes[1], shapes[6]}) {
+            EXPECT_LE(glass.rect.top(), 0);
+            EXPECT_GE(glass.rect.bottom(), window.y);
+            EXPECT_GE(glass.rect.left(), 0);
+            EXPECT_LE(glass.rect.right(), window.x);
+            // Under the lane buttons, whatever the field's scale.
+            const lf::Rect pad =
+                rect_of(glass.rect.left() < window.x / 2 ? screen->left_button.get()
+                                                         : screen->right_button.get(),
+                        screen->left_button->size());
+            EXPECT_NEAR((glass.rect.left() + glass.rect.right()) / 2 / canvas.scale(),
+                        pad.left() + pad.size.x / 2, 1e-6);
         }
         for (const auto& b : {screen->left_button, screen->right_button})
             inside(rect_of(b.get(), b->size()), "lane button");
