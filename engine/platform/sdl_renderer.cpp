@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/log/log.hpp"
-#include "engine/platform/picture_blend.hpp"
 #include "engine/platform/pixel_blend.hpp"
 
 namespace lf {
