@@ -184,6 +184,28 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
 }
 
 SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s) {
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s)) {
+        // Pictures made in code: their bytes reordered straight into the texture, far faster
+        // than SDL's general conversion and without a copy between.
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < s->h; ++y) {
+                const auto* in = static_cast<const std::uint8_t*>(s->pixels) +
+                                 static_cast<std::ptrdiff_t>(y) * s->pitch;
+                auto* out = reinterpret_cast<std::uint32_t*>(
+                    static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+                for (int x = 0; x < s->w; ++x)
+                    out[x] = (std::uint32_t{in[4 * x + 3]} << 24) |
+                             (std::uint32_t{in[4 * x]} << 16) |
+                             (std::uint32_t{in[4 * x + 1]} << 8) | in[4 * x + 2];
+            }
+            SDL_UnlockTexture(t);
+        }
+        return t;
+    }
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? s
                             : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -249,6 +249,18 @@ TEST_F(SdlOffscreen, OwnPictureCopiesMatchSdlsBlits) {
         worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
     }
     EXPECT_EQ(worst_tinted, 0);
+    // And the pictures' channels arrive where they belong: an orange picture comes out orange.
+    Image orange(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) orange.set(x, y, Color(1, 0.5f, 0, 1));
+    Node plain("plain");
+    plain.add<Sprite>("orange", Texture::from_image(std::move(orange)))->set_position({6, 6});
+    DrawList list;
+    build_draw_list(&plain, list);
+    mine->render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
+    Image shot;
+    ASSERT_TRUE(mine->read_pixels(shot));
+    EXPECT_TRUE(near(at(shot, 7, 7), Color(1, 0.5f, 0), 1));
     // SDL's untinted blend rounds its own way (and lets solid pixels lose a little alpha).
     EXPECT_LE(worst_untinted, 2);
 }
