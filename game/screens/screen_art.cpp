@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
@@ -44,19 +45,32 @@ lf::TextureRef paint_glow(int px, lf::Color color) {
         return t;
     }();
     lf::Image img(px, px);
-    const auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(v * 255.0f)); };
-    const std::uint8_t r = ch(color.r), g = ch(color.g), b = ch(color.b);
-    const double inv = 2.0 / px;
-    for (int y = 0; y < px; ++y) {
-        const double dy = (y + 0.5) * inv - 1;
-        std::uint8_t* row = &img.rgba[static_cast<std::size_t>(y) * px * 4];
-        for (int x = 0; x < px; ++x) {
-            const double dx = (x + 0.5) * inv - 1;
-            const double rr = dx * dx + dy * dy;
-            row[x * 4 + 0] = r;
-            row[x * 4 + 1] = g;
-            row[x * 4 + 2] = b;
-            row[x * 4 + 3] = rr >= 1.0 ? 0 : by_square[static_cast<int>(rr * kSteps + 0.5)];
+    const auto ch = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
+    // Bytes red, green, blue, alpha in memory, whatever the word's order.
+    std::uint8_t colour[4] = {static_cast<std::uint8_t>(ch(color.r)),
+                              static_cast<std::uint8_t>(ch(color.g)),
+                              static_cast<std::uint8_t>(ch(color.b)), 0};
+    std::uint32_t rgb = 0;
+    std::memcpy(&rgb, colour, 4);
+    std::uint32_t alpha_one = 0;
+    colour[0] = colour[1] = colour[2] = 0;
+    colour[3] = 1;
+    std::memcpy(&alpha_one, colour, 4);
+    auto* words = reinterpret_cast<std::uint32_t*>(img.rgba.data());
+    const float inv = 2.0f / static_cast<float>(px);
+    // A quarter is worked out and mirrored into the other three.
+    const int half = (px + 1) / 2;
+    for (int y = 0; y < half; ++y) {
+        const float dy = (static_cast<float>(y) + 0.5f) * inv - 1;
+        std::uint32_t* top = words + static_cast<std::size_t>(y) * px;
+        std::uint32_t* bottom = words + static_cast<std::size_t>(px - 1 - y) * px;
+        for (int x = 0; x < half; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) * inv - 1;
+            const float rr = dx * dx + dy * dy;
+            const std::uint32_t a =
+                rr >= 1.0f ? 0 : by_square[static_cast<int>(rr * kSteps + 0.5f)];
+            const std::uint32_t p = rgb | a * alpha_one;
+            top[x] = top[px - 1 - x] = bottom[x] = bottom[px - 1 - x] = p;
         }
     }
     return lf::Texture::from_image(std::move(img));
