@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "game/app/game.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/screens/thanks_screen.hpp"
+#include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 
 #include "densest_second.hpp"
@@ -84,9 +87,22 @@ struct Run {
     }
 };
 
-enum Screen : int { kStart, kStage, kPlay, kResults, kCountdown, kPause };
-const char* const kScreenNames[] = {"start",   "stage",     "play_densest",
-                                    "results", "countdown", "pause"};
+enum Screen : int {
+    kStart,
+    kStage,
+    kPlay,
+    kResults,
+    kCountdown,
+    kPause,
+    kAlbums,
+    kAlbumsMoving,
+    kOptions,
+    kThanks,
+    kCalibration
+};
+const char* const kScreenNames[] = {"start",     "stage",  "play_densest", "results",
+                                    "countdown", "pause",  "albums",       "albums_moving",
+                                    "options",   "thanks", "calibration"};
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -100,6 +116,8 @@ void BM_Frame(benchmark::State& state) {
     const Catalogue& cat = run.game->catalogue();
     const DensestSecond densest = find_densest(cat);
     double entry = 0;
+    // What the player does during the measured frames, if anything.
+    std::function<void(int frame)> act;
     switch (which) {
         case kStart:
             entry = run.enter(screen_id::start);
@@ -140,11 +158,42 @@ void BM_Frame(benchmark::State& state) {
             }
             break;
         }
+        case kAlbums:
+        case kAlbumsMoving:
+            entry = run.enter(screen_id::albums);
+            // Over and back between the two cards twice a second: the carousel glides and the
+            // backdrop cross-fades in most frames.
+            if (which == kAlbumsMoving)
+                act = [&run](int frame) {
+                    auto* albums = dynamic_cast<AlbumScreen*>(run.game->tree().current_screen());
+                    if (!albums || frame % 30 != 0) return;
+                    if ((frame / 30) % 2 == 0)
+                        albums->_on_texture_button_2_button_down();
+                    else
+                        albums->_on_texture_button_button_down();
+                };
+            break;
+        case kOptions:
+            entry = run.enter(screen_id::options);
+            break;
+        case kThanks:
+            // The wipe sweeps through the first second; the list scrolls a line every 12 frames.
+            entry = run.enter(screen_id::thanks);
+            act = [&run](int frame) {
+                auto* thanks = dynamic_cast<ThanksScreen*>(run.game->tree().current_screen());
+                if (thanks && frame % 12 == 0) thanks->scroll_by(ThanksScreen::kLineStep);
+            };
+            break;
+        case kCalibration:
+            entry = run.enter(screen_id::calibration);
+            break;
     }
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(state.max_iterations));
+    int frame = 0;
     for (auto _ : state) {
         const double t0 = cpu_ms();
+        if (act) act(frame++);
         run.loop->frame(kFrame);
         frames.push_back(cpu_ms() - t0);
     }
@@ -161,9 +210,19 @@ void screens(benchmark::internal::Benchmark* b) {
     for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
+void menu_screens(benchmark::internal::Benchmark* b) {
+    for (int s : {kAlbums, kAlbumsMoving, kOptions, kThanks, kCalibration})
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
+}
 // Two seconds of frames: the densest second's notes fall through all of them.
 BENCHMARK(BM_Frame)
     ->Apply(screens)
+    ->ArgNames({"screen", "w", "h"})
+    ->Iterations(120)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->Apply(menu_screens)
     ->ArgNames({"screen", "w", "h"})
     ->Iterations(120)
     ->MeasureProcessCPUTime()

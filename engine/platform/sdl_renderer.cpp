@@ -170,15 +170,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
             }
             SDL_UnlockSurface(s);
         }
-        if (software_ && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            // In the frame's own format every draw is a straight copy or blend; in another, SDL
-            // converts each pixel on every draw.
-            if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
-                SDL_FreeSurface(s);
-                s = argb;
-            }
-        }
-        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        e.texture = software_ ? readable_texture(s) : SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) {
             SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
@@ -189,6 +181,44 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     // A failed image is remembered too, so it is reported once, not every frame.
     textures_.emplace(t.id(), e);
     return e.texture;
+}
+
+SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s) {
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s)) {
+        // Pictures made in code: their bytes reordered straight into the texture, far faster
+        // than SDL's general conversion and without a copy between.
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < s->h; ++y) {
+                const auto* in = static_cast<const std::uint8_t*>(s->pixels) +
+                                 static_cast<std::ptrdiff_t>(y) * s->pitch;
+                auto* out = reinterpret_cast<std::uint32_t*>(
+                    static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+                for (int x = 0; x < s->w; ++x)
+                    out[x] = (std::uint32_t{in[4 * x + 3]} << 24) |
+                             (std::uint32_t{in[4 * x]} << 16) |
+                             (std::uint32_t{in[4 * x + 1]} << 8) | in[4 * x + 2];
+            }
+            SDL_UnlockTexture(t);
+        }
+        return t;
+    }
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (t) {
+        if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+        SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+        if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    }
+    if (argb != s) SDL_FreeSurface(argb);
+    return t;
 }
 
 void SdlRenderer::drop_unused_textures() {
@@ -258,6 +288,8 @@ void SdlRenderer::draw_mesh(const Mesh& mesh) {
             SDL_SetRenderDrawBlendMode(renderer_, mode);
         if (!tex && software_)
             fill_untextured(mesh, b.first, b.count);
+        else if (tex && software_ && mode != SDL_BLENDMODE_NONE)
+            copy_textured(mesh, tex, mode, b.first, b.count);
         else
             geometry(mesh, tex, mesh.indices.data() + b.first, static_cast<int>(b.count));
     }
@@ -332,6 +364,89 @@ void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::ui
         i += 3;
         run = i + 3;
     }
+    flush(first + count);
+}
+
+// SDL's software path copies a picture 1:1 quickly only when it is neither tinted nor added;
+// otherwise it goes pixel by pixel through generic code. Those copies, from pictures whose pixels
+// can be read here, are done by loops that give the same result many times faster.
+void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode,
+                                std::uint32_t first, std::uint32_t count) {
+    SDL_Surface* out = own_blits_ ? frame_surface() : nullptr;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (!out || SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_ARGB8888) {
+        geometry(mesh, tex, mesh.indices.data() + first, static_cast<int>(count));
+        return;
+    }
+    const int* idx = mesh.indices.data();
+    const auto& v = mesh.vertices;
+    void* texels = nullptr;
+    int pitch = 0;
+    std::uint32_t run = first;  // start of the triangles not yet drawn
+    auto flush = [&](std::uint32_t to) {
+        if (to > run) geometry(mesh, tex, idx + run, static_cast<int>(to - run));
+    };
+    auto texel = [](float p, int& out) {
+        out = static_cast<int>(std::lround(p));
+        return std::abs(p - static_cast<float>(out)) < 1e-3f;
+    };
+    for (std::uint32_t i = first; i + 6 <= first + count; i += 3) {
+        // Two triangles (a b c) (a c d) over an upright rectangle, corners clockwise from the
+        // top-left, one colour, each pixel one texel.
+        const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (idx[i + 3] != a || idx[i + 4] != c) continue;
+        const MeshVertex &A = v[a], &B = v[b], &C = v[c], &D = v[idx[i + 5]];
+        if (!(A.y == B.y && B.x == C.x && C.y == D.y && D.x == A.x && A.x < C.x && A.y < C.y))
+            continue;
+        if (!(A.v == B.v && B.u == C.u && C.v == D.v && D.u == A.u)) continue;
+        const auto same = [&](const MeshVertex& p) {
+            return p.r == A.r && p.g == A.g && p.b == A.b && p.a == A.a;
+        };
+        if (!same(B) || !same(C) || !same(D)) continue;
+        int u0, v0, u1, v1;
+        if (!texel(A.u * tw, u0) || !texel(A.v * th, v0) || !texel(C.u * tw, u1) ||
+            !texel(C.v * th, v1) || u0 < 0 || v0 < 0 || u1 > tw || v1 > th)
+            continue;
+        // Where SDL puts the copy: it cuts the corner and the size to whole pixels, and copies
+        // 1:1 only when that size is the texels'.
+        const int x0 = static_cast<int>(A.x), y0 = static_cast<int>(A.y);
+        const int x1 = x0 + static_cast<int>(C.x - A.x), y1 = y0 + static_cast<int>(C.y - A.y);
+        if (x1 - x0 != u1 - u0 || y1 - y0 != v1 - v0) continue;
+        if (!texels && SDL_LockTexture(tex, nullptr, &texels, &pitch) != 0) {
+            texels = nullptr;
+            break;
+        }
+        flush(i);
+        SDL_RenderFlush(renderer_);
+        // What of the rectangle lies inside the window.
+        const int cx0 = std::max(0, x0), cy0 = std::max(0, y0);
+        const int cx1 = std::min(out->w, x1), cy1 = std::min(out->h, y1);
+        const std::uint32_t tint = (std::uint32_t{A.a} << 24) | (std::uint32_t{A.r} << 16) |
+                                   (std::uint32_t{A.g} << 8) | A.b;
+        if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
+        for (int y = cy0; y < cy1 && cx1 > cx0; ++y) {
+            auto* dst =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * out->pitch) +
+                cx0;
+            const auto* src = reinterpret_cast<const std::uint32_t*>(
+                                  static_cast<const std::uint8_t*>(texels) +
+                                  static_cast<std::ptrdiff_t>(v0 + y - y0) * pitch) +
+                              (u0 + cx0 - x0);
+            if (mode == SDL_BLENDMODE_ADD)
+                add_pixels(dst, src, cx1 - cx0, tint);
+            else
+                blend_pixels(dst, src, cx1 - cx0, tint);
+        }
+        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+        ++draw_calls_;
+        ++own_copies_;
+        i += 3;
+        run = i + 3;
+    }
+    if (texels) SDL_UnlockTexture(tex);
     flush(first + count);
 }
 
@@ -436,8 +551,9 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
             };
             p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
         }
-        f.texture =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        f.texture = SDL_CreateTexture(
+            renderer_, SDL_PIXELFORMAT_ARGB8888,
+            software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
         if (!f.texture) return false;
         SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4);
         SDL_SetTextureScaleMode(f.texture, SDL_ScaleModeNearest);
