@@ -97,20 +97,24 @@ void StartScreen::on_enter() {
 }
 
 void StartScreen::build() {
-    auto* bg = add<lf::ImageRect>("background");
+    // The picture and its two shades never move: drawn once into one opaque layer.
+    auto* backdrop = add<lf::Container>("backdrop");
+    backdrop->set_flattened(true);
+    backdrop_ = backdrop->handle<lf::Container>();
+    auto* bg = backdrop->add<lf::ImageRect>("background");
     bg->set_stretch(lf::Stretch::KeepAspectCovered);
     bg->set_mouse_filter(lf::MouseFilter::Ignore);
     // Dimmed so the buttons and the name read clearly over any of the pictures.
     bg->set_modulate(Color(0.62f, 0.62f, 0.72f, 1.0f));
     background_ = bg->handle<lf::ImageRect>();
 
-    auto* shade = add<lf::ColorRect>("shade");
+    auto* shade = backdrop->add<lf::ColorRect>("shade");
     shade->set_material(gradient_material({{0.0, lf::palette::night.with_alpha(0.86f)},
                                            {0.38, lf::palette::night.with_alpha(0.55f)},
                                            {0.72, lf::palette::night.with_alpha(0.0f)}},
                                           false));
     shade_ = shade->handle<lf::ColorRect>();
-    auto* floor = add<lf::ColorRect>("floor_shade");
+    auto* floor = backdrop->add<lf::ColorRect>("floor_shade");
     floor->set_material(gradient_material({{0.0, lf::palette::night.with_alpha(0.35f)},
                                            {0.25, lf::palette::night.with_alpha(0.0f)},
                                            {0.7, lf::palette::night.with_alpha(0.0f)},
@@ -122,6 +126,8 @@ void StartScreen::build() {
 
     // The poster: shadow, frame, the picture behind glass, a line of caption.
     auto* poster = add<lf::Container>("poster");
+    // It only drifts and fades: one picture, moved.
+    poster->set_flattened(true);
     add_rect(*poster, "shadow_soft", {}, Color(0, 0, 0, 0.22f), 26);
     add_rect(*poster, "shadow", {}, Color(0, 0, 0, 0.42f), 12);
     auto* frame = add_rect(*poster, "frame", {}, Color::hex(0x0B0F24, 0.94f), 10);
@@ -148,6 +154,7 @@ void StartScreen::build() {
 
     // The game's name.
     auto* heading = add<lf::Container>("heading");
+    heading->set_flattened(true);
     auto* title = add_label(*heading, "title", "Lanefall", {}, 104, lf::palette::text,
                             lf::HAlign::Left, lf::palette::cyan.with_alpha(0.38f));
     title->style().letter_spacing = 12;
@@ -234,6 +241,7 @@ void StartScreen::build_animations() {
 void StartScreen::layout() {
     const Vec2 v = tree()->service<lf::Canvas>().visible_size();
     set_size(v);
+    backdrop_->set_size(v);
     background_->set_rect({{0, 0}, v});
     shade_->set_size(v);
     floor_shade_->set_size(v);

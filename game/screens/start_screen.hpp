@@ -71,6 +71,7 @@ class StartScreen : public lf::Container {
     bool tall_ = false;
     double time_ = 0.0;
 
+    lf::Handle<lf::Container> backdrop_;
     lf::Handle<lf::ImageRect> background_;
     lf::Handle<lf::ColorRect> shade_;
     lf::Handle<lf::ColorRect> floor_shade_;
