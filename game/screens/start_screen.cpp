@@ -131,8 +131,6 @@ void StartScreen::build() {
 
     // The poster: shadow, frame, the picture behind glass, a line of caption.
     auto* poster = add<lf::Container>("poster");
-    // It only drifts and fades: one picture, moved.
-    poster->set_flattened(true);
     add_rect(*poster, "shadow_soft", {}, Color(0, 0, 0, 0.22f), 26);
     add_rect(*poster, "shadow", {}, Color(0, 0, 0, 0.42f), 12);
     auto* frame = add_rect(*poster, "frame", {}, Color::hex(0x0B0F24, 0.94f), 10);
@@ -422,6 +420,9 @@ void StartScreen::show_look(const StartLook* look) {
     background_->set_texture(made ? lf::Texture::from_image(*look->backdrop) : picture_);
     background_->set_modulate(made ? Color(1, 1, 1, 1) : Color(0.62f, 0.62f, 0.72f, 1.0f));
     backdrop_->set_flattened(!made);
+    // With its picture 1:1 the poster's parts are cheap to draw each frame; the file's picture,
+    // scaled, is drawn once into a picture of the whole poster instead.
+    poster_->set_flattened(!made);
     shade_->set_visible(!made);
     glass_->set_visible(!made);
     floor_shade_->set_visible(!made);
