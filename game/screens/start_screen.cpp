@@ -256,7 +256,7 @@ void StartScreen::layout() {
     auto* title = heading.find_as<lf::Label>("title");
     auto* rule = heading.find_as<lf::ColorRect>("rule");
     auto* subtitle = heading.find_as<lf::Label>("subtitle");
-    const Vec2 picture = tall_ ? kPosterTall : kPosterWide;
+    const Vec2 picture = poster_picture_size();
     const Vec2 frame = frame_size(picture);
     Vec2 poster_centre;
 
@@ -332,6 +332,13 @@ void StartScreen::layout() {
     place_buttons();
 }
 
+Vec2 StartScreen::poster_picture_size() const {
+    // Whole pixels, so the made-up picture is copied 1:1 rather than scaled every frame.
+    const double k = tree()->service<lf::Canvas>().view().scale;
+    const Vec2 units = tall_ ? kPosterTall : kPosterWide;
+    return {std::round(units.x * k) / k, std::round(units.y * k) / k};
+}
+
 void StartScreen::place_buttons() {
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         MenuButton* b = buttons_[i].get();
@@ -391,7 +398,7 @@ void StartScreen::request_look() {
         return;
     }
     const lf::ContentScale& view = tree()->service<lf::Canvas>().view();
-    const Vec2 poster = (tall_ ? kPosterTall : kPosterWide) * view.scale;
+    const Vec2 poster = poster_picture_size() * view.scale;
     const StartLookSize size{
         static_cast<int>(std::lround(view.window.x)), static_cast<int>(std::lround(view.window.y)),
         static_cast<int>(std::lround(poster.x)), static_cast<int>(std::lround(poster.y))};

@@ -66,6 +66,7 @@ class StartScreen : public lf::Container {
     void build_animations();
     void layout();
     void place_buttons();
+    lf::Vec2 poster_picture_size() const;
     void show_picture(int index);
     // Asks for the drawn picture made up for the window's size; shown when it is ready.
     void request_look();
