@@ -115,15 +115,22 @@ StartPictures::Ready StartPictures::look(const std::vector<std::filesystem::path
         return none.get_future().share();
     }
     resize(size);
-    auto it = looks_.find(index);
-    if (it == looks_.end()) {
+    auto it = std::find_if(looks_.begin(), looks_.end(),
+                           [index](const auto& kept) { return kept.first == index; });
+    Ready made;
+    if (it != looks_.end()) {
+        made = it->second;
+        looks_.erase(it);
+    } else {
         ++decodes_;
-        Ready made =
+        made =
             std::async(std::launch::async, make_look, files[static_cast<std::size_t>(index)], size)
                 .share();
-        it = looks_.emplace(index, std::move(made)).first;
     }
-    return it->second;
+    // The oldest is done by now (it was asked for before the newer ones); dropping it frees it.
+    if (looks_.size() >= kKept) looks_.erase(looks_.begin());
+    looks_.emplace_back(index, made);
+    return made;
 }
 
 }  // namespace lanefall

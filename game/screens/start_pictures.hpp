@@ -1,11 +1,10 @@
-// The start screen's pictures, made on worker threads and kept for the whole run: each of the nine
-// is decoded once, dimmed and shaded at the window's size and shrunk for the poster, so that the
-// screen's frames never wait for a picture and coming back to it decodes nothing.
+// The start screen's pictures, made on worker threads and kept: each is decoded, dimmed and shaded
+// at the window's size and shrunk for the poster, so that the screen's frames never wait for a
+// picture and coming back to a recent one decodes nothing.
 #pragma once
 
 #include <filesystem>
 #include <future>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,8 +32,12 @@ class StartPictures : public lf::TreeService {
 
     using Ready = std::shared_future<std::shared_ptr<const StartLook>>;
 
-    // The look of `files[index]` at `size`: ready at once when it was made before, else made on
-    // a worker thread. A new size forgets the looks made for the old one.
+    // The looks kept: the most recently shown ones. Each holds a window-sized picture (about 10 MB
+    // at 1920x1080, 35 MB at 3840x2160), so all nine would cost too much memory.
+    static constexpr std::size_t kKept = 3;
+
+    // The look of `files[index]` at `size`: ready at once when it is among the last `kKept`
+    // shown, else made on a worker thread. A new size forgets the looks made for the old one.
     Ready look(const std::vector<std::filesystem::path>& files, int index, StartLookSize size);
 
     // Whether the screen waits for a look being made (the default, so that runs stepped by a
@@ -49,7 +52,8 @@ class StartPictures : public lf::TreeService {
     void resize(StartLookSize size);
 
     StartLookSize size_;
-    std::map<int, Ready> looks_;
+    // Least recently shown first.
+    std::vector<std::pair<int, Ready>> looks_;
     int decodes_ = 0;
     bool waits_ = true;
 };

@@ -34,6 +34,9 @@ TEST_F(GameFixture, EveryEntryDrawsAPictureShownTwiceAndAnyOfTheNineComes) {
     std::uniform_int_distribution<int> nine(0, 8);
     std::set<int> seen;
     int repeats = 0, last = -1;
+    // The pictures kept, most recent last, as the screen should keep them.
+    std::vector<int> kept;
+    int decodes = 0;
     for (int entry = 0; entry < 80; ++entry) {
         if (entry > 0) {
             // Back from the options screen, the way a player returns most often.
@@ -52,11 +55,19 @@ TEST_F(GameFixture, EveryEntryDrawsAPictureShownTwiceAndAnyOfTheNineComes) {
         EXPECT_NE(s->background()->texture(), nullptr);
         EXPECT_NE(s->framed_picture()->texture(), nullptr);
         seen.insert(drawn);
+        if (auto k = std::find(kept.begin(), kept.end(), drawn); k != kept.end()) {
+            kept.erase(k);
+        } else {
+            ++decodes;
+            if (kept.size() == StartPictures::kKept) kept.erase(kept.begin());
+        }
+        kept.push_back(drawn);
+        EXPECT_EQ(tree().service<StartPictures>().decode_count(), decodes) << "entry " << entry;
         repeats += drawn == last;
         last = drawn;
     }
-    // Each picture is decoded on its first showing only, however often it comes back.
-    EXPECT_EQ(tree().service<StartPictures>().decode_count(), static_cast<int>(seen.size()));
+    // A picture shown again while it is among the last few is not decoded again.
+    EXPECT_LT(decodes, 80);
     EXPECT_TRUE(seen.count(0)) << "the first picture";
     EXPECT_TRUE(seen.count(8)) << "the last picture";
     EXPECT_EQ(seen.size(), 9u);
