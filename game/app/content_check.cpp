@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/audio/vorbis_decoder.hpp"
+#include "engine/platform/mapped_file.hpp"
 
 namespace lanefall {
 
@@ -84,10 +85,11 @@ std::string content_file_fault(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     if (ends_with(name, ".png")) return png_fault(file, std::filesystem::file_size(file, ec));
     if (ends_with(name, ".ogg")) {
-        std::vector<std::uint8_t> bytes;
+        // Mapped, not read: the songs are some sixty megabytes, and only their pages are walked.
         std::string error;
-        if (!lf::read_file_bytes(file, bytes, &error)) return "cannot read the file";
-        auto dec = lf::VorbisDecoder::open(bytes, lf::kSampleRate, &error);
+        const auto mapped = lf::MappedFile::open(file, &error);
+        if (!mapped) return "cannot read the file";
+        auto dec = lf::VorbisDecoder::open(mapped->bytes(), lf::kSampleRate, &error);
         if (!dec) return error;
         if (dec->length_frames() <= 0) return "Ogg Vorbis without sound";
     }
