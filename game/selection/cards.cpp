@@ -166,7 +166,13 @@ CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
     set_focus_mode(lf::FocusMode::None);
 }
 
-void CardButton::draw(lf::DrawContext& ctx) const {
+CardFace::CardFace(Vec2 size) : lf::Control("face") {
+    set_size(size);
+    set_mouse_filter(lf::MouseFilter::Ignore);
+    set_flattened_at_own_size(true);
+}
+
+void CardFace::draw(lf::DrawContext& ctx) const {
     // The shadow, stretched over the card grown by its margin and shifted down a little; only
     // what the picture leaves uncovered is drawn (every pixel counts on a software renderer).
     const lf::Texture& t = *card_shadow_texture();
@@ -197,20 +203,21 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
 
     auto* button = add<CardButton>(look.size);
     card_button = button->handle<CardButton>();
-    auto* pic = button->add<lf::ImageRect>("texture_rect", std::move(picture));
+    auto* face = button->add<CardFace>(look.size);
+    auto* pic = face->add<lf::ImageRect>("texture_rect", std::move(picture));
     pic->set_size(look.size);
     pic->set_stretch(lf::Stretch::KeepAspectCovered);
     texture_rect = pic->handle<lf::ImageRect>();
 
     if (!look.title.empty()) {
-        button->add<CaptionScrim>(Vec2{look.size.x, std::min(96.0, look.size.y * 0.42)});
+        face->add<CaptionScrim>(Vec2{look.size.x, std::min(96.0, look.size.y * 0.42)});
         const double pad = std::round(look.size.x * 0.04);
         const double title_px = std::round(look.size.y * 0.092);
-        add_label(*button, "title", look.title,
+        add_label(*face, "title", look.title,
                   {{pad, pad * 0.6}, {look.size.x - 2 * pad, title_px * 1.5}}, title_px,
                   lf::palette::text, lf::HAlign::Left, Color(0, 0, 0, 0.55f));
         if (!look.subtitle.empty())
-            add_label(*button, "subtitle", look.subtitle,
+            add_label(*face, "subtitle", look.subtitle,
                       {{pad, pad * 0.6 + title_px * 1.45}, {look.size.x - 2 * pad, title_px * 1.1}},
                       std::round(title_px * 0.66), lf::palette::text_dim, lf::HAlign::Left,
                       Color(0, 0, 0, 0.55f));

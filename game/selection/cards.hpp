@@ -66,10 +66,20 @@ class RingOrnament : public lf::Control {
 // pixel that is not clear, counting every pixel that touches a cell.
 std::vector<bool> ring_cells_with_art(const lf::Image& ring);
 
-// The card's face: an image button that draws the card's shadow and frame around its children.
+// The card's face: an image button holding the card's still picture (its shadow, picture and
+// captions, kept as one picture), the bars over it and its frame over them.
 class CardButton : public lf::ImageButton {
   public:
     explicit CardButton(lf::Vec2 size);
+    void draw(lf::DrawContext&) const override {}
+};
+
+// The still part of a card's face: the shadow it draws around its children (picture and
+// captions). Kept as one picture at the card's full size, drawn scaled as the carousel scales
+// the card.
+class CardFace : public lf::Control {
+  public:
+    explicit CardFace(lf::Vec2 size);
     void draw(lf::DrawContext& ctx) const override;
 };
 
