@@ -15,4 +15,8 @@ inline std::uint32_t mul255(std::uint32_t a, std::uint32_t b) {
 // `src` is the colour with its alpha applied and `keep` is 255 - alpha.
 void blend_span(std::uint32_t* pixels, int n, std::uint32_t src, std::uint32_t keep);
 
+// Each of the `n` pixels becomes the source pixel (colour times alpha), faded by `fade` / 255,
+// over it.
+void blend_pixels(std::uint32_t* pixels, const std::uint32_t* src, int n, std::uint32_t fade);
+
 }  // namespace lf

@@ -207,6 +207,7 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
         drop_unused_textures();
         std::erase_if(flats_, [this](auto& kv) {
             if (frame_ - kv.second.used <= 120) return false;
+            flat_of_texture_.erase(kv.second.texture);
             if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
             return true;
         });
@@ -254,6 +255,7 @@ void SdlRenderer::draw_mesh(const Mesh& mesh) {
                 opaque = mesh.vertices[mesh.indices[i]].a == 255;
             if (opaque) mode = SDL_BLENDMODE_NONE;
         }
+        if (b.atlas && mode == SDL_BLENDMODE_BLEND && blit_flats(mesh, b)) continue;
         if (tex)
             SDL_SetTextureBlendMode(tex, mode);
         else
@@ -294,6 +296,53 @@ bool SdlRenderer::blend_rect(const SDL_Rect& r, const MeshVertex& c) {
                                                     static_cast<std::ptrdiff_t>(y) * s->pitch) +
                        x0,
                    x1 - x0, src, keep);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return true;
+}
+
+// SDL blends a translucent picture faded by its tint through generic per-pixel code; a flattened
+// picture copied 1:1 is blended here instead, many times faster, with the same result.
+bool SdlRenderer::blit_flats(const Mesh& mesh, const Batch& b) {
+    const auto found = flat_of_texture_.find(b.atlas);
+    if (found == flat_of_texture_.end() || !found->second->premultiplied || b.count % 6 != 0)
+        return false;
+    const Flat& f = *found->second;
+    SDL_Surface* s = frame_surface();
+    if (!s) return false;
+    const int w = static_cast<int>(f.size.x), h = static_cast<int>(f.size.y);
+    const int* idx = mesh.indices.data() + b.first;
+    // Every quad of the batch (as add_quad makes them) a whole picture at whole pixels, untinted
+    // but for its alpha.
+    for (std::uint32_t i = 0; i < b.count; i += 6) {
+        const MeshVertex& a = mesh.vertices[idx[i]];
+        const MeshVertex& c = mesh.vertices[idx[i + 2]];
+        if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
+        const MeshVertex& bv = mesh.vertices[idx[i + 1]];
+        const MeshVertex& d = mesh.vertices[idx[i + 5]];
+        const bool placed = a.x == std::round(a.x) && a.y == std::round(a.y) && c.x - a.x == w &&
+                            c.y - a.y == h && bv.y == a.y && bv.x == c.x && d.x == a.x &&
+                            d.y == c.y && a.u == 0 && a.v == 0 && c.u == 1 && c.v == 1;
+        const bool untinted = (a.r & a.g & a.b) == 255;
+        for (const MeshVertex* v : {&bv, &c, &d})
+            if (v->r != a.r || v->g != a.g || v->b != a.b || v->a != a.a) return false;
+        if (!placed || !untinted) return false;
+    }
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (std::uint32_t i = 0; i < b.count; i += 6) {
+        const MeshVertex& a = mesh.vertices[idx[i]];
+        const int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
+        const int x0 = std::max(0, x), x1 = std::min(s->w, x + w);
+        const int y0 = std::max(0, y), y1 = std::min(s->h, y + h);
+        for (int row = y0; row < y1 && x1 > x0; ++row)
+            blend_pixels(
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                 static_cast<std::ptrdiff_t>(row) * s->pitch) +
+                    x0,
+                f.premultiplied->data() + static_cast<std::size_t>(row - y) * w + (x0 - x), x1 - x0,
+                a.a);
+        ++draw_calls_;
+    }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return true;
 }
@@ -427,6 +476,7 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
         if (starts_with_opaque_fill(flat_mesh_, w, h))
             for (std::uint32_t& p : pixels) p |= 0xFF000000u;
         // Blending onto clear pixels leaves colour times alpha: back to straight alpha.
+        const auto premultiplied = std::make_shared<const std::vector<std::uint32_t>>(pixels);
         f.opaque = true;
         for (std::uint32_t& p : pixels) {
             const std::uint32_t a = p >> 24;
@@ -454,9 +504,14 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
             f.made = linear;
             ++own_size_makes_;
         }
+        if (!f.opaque) f.premultiplied = premultiplied;
         ++flattenings_;
-        if (it != flats_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it != flats_.end() && it->second.texture) {
+            flat_of_texture_.erase(it->second.texture);
+            SDL_DestroyTexture(it->second.texture);
+        }
         it = flats_.insert_or_assign(key, f).first;
+        flat_of_texture_[it->second.texture] = &it->second;
     }
     Flat& f = it->second;
     f.used = frame_;

@@ -98,7 +98,13 @@ class SdlRenderer : public Renderer {
         // transform to pixels (without moving) it was made with.
         std::uint64_t family = 0;
         Transform2D made;
+        // Colour times alpha, for blending it onto the frame without SDL.
+        std::shared_ptr<const std::vector<std::uint32_t>> premultiplied;
     };
+    // Blends the batch's pictures onto the frame itself where each is a 1:1 copy of a flattened
+    // picture; false (nothing drawn) otherwise.
+    bool blit_flats(const Mesh& mesh, const Batch& b);
+    std::unordered_map<const void*, const Flat*> flat_of_texture_;
     std::unordered_map<std::uint64_t, Flat> flats_;
     // Groups made at their own size, by content: the transform they were last drawn with, to
     // tell a scale still changing from one that has settled.
