@@ -105,6 +105,74 @@ std::vector<bool> ring_cells_with_art(const lf::Image& ring) {
     return cells;
 }
 
+namespace {
+
+// A polygon's corners in the ring's parent's coordinates, with their place on the picture.
+struct Corner {
+    Vec2 at, uv;
+};
+
+// Keeps the part of `poly` on one side of the line x = v (`axis` 0) or y = v (1): below v when
+// `below`, else above.
+void clip_side(std::vector<Corner>& poly, int axis, double v, bool below) {
+    std::vector<Corner> out;
+    const auto in = [&](const Corner& c) {
+        const double x = axis == 0 ? c.at.x : c.at.y;
+        return below ? x <= v : x >= v;
+    };
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const Corner& a = poly[i];
+        const Corner& b = poly[(i + 1) % poly.size()];
+        if (in(a)) out.push_back(a);
+        if (in(a) != in(b)) {
+            const double xa = axis == 0 ? a.at.x : a.at.y, xb = axis == 0 ? b.at.x : b.at.y;
+            const double k = (v - xa) / (xb - xa);
+            out.push_back({a.at + (b.at - a.at) * k, a.uv + (b.uv - a.uv) * k});
+        }
+    }
+    poly = std::move(out);
+}
+
+}  // namespace
+
+bool RingOrnament::overlaps(const lf::Transform2D& t, const lf::Vertex2D* cell, const Rect& r) {
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (int k : {0, 1, 2, 5}) {
+        const Vec2 p = t.apply(cell[k].pos);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return x1 > r.left() && x0 < r.right() && y1 > r.top() && y0 < r.bottom();
+}
+
+void RingOrnament::clip_outside(const lf::Transform2D& t, const lf::Transform2D& back,
+                                const lf::Vertex2D* tri, const Rect& r,
+                                std::vector<lf::Vertex2D>& out) {
+    std::vector<Corner> whole;
+    for (int k = 0; k < 3; ++k) whole.push_back({t.apply(tri[k].pos), tri[k].uv});
+    const auto emit = [&](const std::vector<Corner>& poly) {
+        for (std::size_t k = 1; k + 1 < poly.size(); ++k)
+            for (const Corner* c : {&poly[0], &poly[k], &poly[k + 1]})
+                out.push_back({back.apply(c->at), tri[0].color, c->uv});
+    };
+    // Above the rectangle, below it, and left and right of it between the two.
+    std::vector<Corner> piece = whole;
+    clip_side(piece, 1, r.top(), true);
+    emit(piece);
+    piece = whole;
+    clip_side(piece, 1, r.bottom(), false);
+    emit(piece);
+    std::vector<Corner> middle = whole;
+    clip_side(middle, 1, r.top(), false);
+    clip_side(middle, 1, r.bottom(), true);
+    piece = middle;
+    clip_side(piece, 0, r.left(), true);
+    emit(piece);
+    piece = middle;
+    clip_side(piece, 0, r.right(), false);
+    emit(piece);
+}
+
 RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter,
                            std::shared_ptr<const std::vector<bool>> art)
     : lf::Control(std::move(name)), texture_(std::move(texture)) {
@@ -151,11 +219,23 @@ void RingOrnament::draw(lf::DrawContext& ctx) const {
         const Vec2 p = t.apply(v.pos);
         return p.x >= r.left() && p.x <= r.right() && p.y >= r.top() && p.y <= r.bottom();
     };
+    const auto outside = [&](const lf::Vertex2D& v) {
+        const Vec2 p = t.apply(v.pos);
+        return p.x <= r.left() || p.x >= r.right() || p.y <= r.top() || p.y >= r.bottom();
+    };
+    const lf::Transform2D back = t.inverse();
     shown_.clear();
     for (std::size_t i = 0; i + 6 <= mesh_.size(); i += 6) {
         const lf::Vertex2D* c = &mesh_[i];
         if (behind(c[0]) && behind(c[1]) && behind(c[2]) && behind(c[5])) continue;
-        shown_.insert(shown_.end(), c, c + 6);
+        if (outside(c[0]) && outside(c[1]) && outside(c[2]) && outside(c[5]) &&
+            !overlaps(t, c, r)) {
+            shown_.insert(shown_.end(), c, c + 6);
+            continue;
+        }
+        // Across the rectangle's edge: only the parts outside it, so nothing is drawn twice.
+        clip_outside(t, back, c, r, shown_);
+        clip_outside(t, back, c + 3, r, shown_);
     }
     if (!shown_.empty()) ctx.triangles(shown_, texture_.get());
 }

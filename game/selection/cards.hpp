@@ -56,6 +56,13 @@ class RingOrnament : public lf::Control {
     void draw(lf::DrawContext& ctx) const override;
 
   private:
+    // Whether a cell's bounds reach into `r`, in the parent's coordinates through `t`.
+    static bool overlaps(const lf::Transform2D& t, const lf::Vertex2D* cell, const lf::Rect& r);
+    // The parts of triangle `tri` outside `r`, appended to `out` in the ring's own coordinates.
+    static void clip_outside(const lf::Transform2D& t, const lf::Transform2D& back,
+                             const lf::Vertex2D* tri, const lf::Rect& r,
+                             std::vector<lf::Vertex2D>& out);
+
     lf::TextureRef texture_;
     std::vector<lf::Vertex2D> mesh_;  // cells of six vertices each
     lf::Rect hidden_behind_;

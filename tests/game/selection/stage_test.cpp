@@ -406,8 +406,8 @@ TEST(ScaleToCover, KeepsTheMiddleAndCutsTheOverhangEvenly) {
     EXPECT_EQ(lanefall::scale_to_cover(lf::Image{}, 4, 4).width, 0);
 }
 
-// Cells of a turning ring behind the card's picture are left out, and only those: every cell
-// drawn reaches outside the picture, and the cells left out all lie inside it.
+// What of a turning ring lies behind the card's picture is left out, and only that: the ring
+// drawn covers exactly the points of the whole ring outside the picture.
 TEST(RingOrnament, LeavesOutOnlyWhatLiesBehindTheCard) {
     lf::Image px(4, 4);
     lanefall::RingOrnament ring("ring", lf::Texture::from_image(px), 400);
@@ -419,31 +419,39 @@ TEST(RingOrnament, LeavesOutOnlyWhatLiesBehindTheCard) {
         ring.draw(ctx);
         return list.vertices;
     };
-    ring.set_hidden_behind({});
-    const std::vector<lf::Vertex2D> all = drawn();
+    // Whether point p (in the card's coordinates) lies in one of the triangles.
+    const auto covered = [](const std::vector<lf::Vertex2D>& tris, const lf::Transform2D& t,
+                            lf::Vec2 p) {
+        for (std::size_t i = 0; i + 3 <= tris.size(); i += 3) {
+            const lf::Vec2 a = t.apply(tris[i].pos), b = t.apply(tris[i + 1].pos),
+                           c = t.apply(tris[i + 2].pos);
+            const auto side = [&](lf::Vec2 u, lf::Vec2 v) {
+                return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+            };
+            const double d0 = side(a, b), d1 = side(b, c), d2 = side(c, a);
+            if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) return true;
+        }
+        return false;
+    };
     for (double degrees : {0.0, 17.0, 90.0, 211.5}) {
         ring.set_rotation_degrees(degrees);
+        ring.set_hidden_behind({});
+        const std::vector<lf::Vertex2D> whole = drawn();
         ring.set_hidden_behind(card);
         const std::vector<lf::Vertex2D> some = drawn();
-        EXPECT_LT(some.size(), all.size() * 0.75) << degrees;
         const lf::Transform2D t = ring.local_transform();
-        const auto inside = [&](const lf::Vertex2D& v) {
-            const lf::Vec2 p = t.apply(v.pos);
-            return p.x >= card.left() && p.x <= card.right() && p.y >= card.top() &&
-                   p.y <= card.bottom();
-        };
-        std::size_t drawn_cells = 0, hidden_cells = 0;
-        for (std::size_t i = 0; i + 6 <= all.size(); i += 6) {
-            const bool hidden =
-                inside(all[i]) && inside(all[i + 1]) && inside(all[i + 2]) && inside(all[i + 5]);
-            (hidden ? hidden_cells : drawn_cells)++;
-        }
-        EXPECT_EQ(some.size(), drawn_cells * 6) << degrees;
-        EXPECT_GT(hidden_cells, 0u) << degrees;
-        for (std::size_t i = 0; i + 6 <= some.size(); i += 6)
-            EXPECT_FALSE(inside(some[i]) && inside(some[i + 1]) && inside(some[i + 2]) &&
-                         inside(some[i + 5]))
-                << degrees << " cell " << i / 6;
+        int shown = 0, wrong = 0;
+        // Points off the grid of cell corners, so none falls on an edge.
+        for (double y = -73.3; y < 326; y += 7.1)
+            for (double x = 24.7; x < 424; x += 7.1) {
+                const lf::Vec2 p{x, y};
+                const bool behind = card.contains(p);
+                const bool want = !behind && covered(whole, t, p);
+                shown += want;
+                wrong += want != covered(some, t, p);
+            }
+        EXPECT_GT(shown, 100) << degrees;
+        EXPECT_EQ(wrong, 0) << degrees;
     }
 }
 
