@@ -44,7 +44,7 @@ void blend_span(std::uint32_t* pixels, int n, std::uint32_t src, std::uint32_t k
     for (; x < n; ++x) pixels[x] = blend_one(pixels[x], src, keep);
 }
 
-void blend_pixels(std::uint32_t* pixels, const std::uint32_t* src, int n, std::uint32_t fade) {
+void blend_premultiplied(std::uint32_t* pixels, const std::uint32_t* src, int n, std::uint32_t fade) {
     const auto scale = [](std::uint32_t p, std::uint32_t k) {
         std::uint32_t rb = (p & 0x00FF00FFu) * k + 0x00800080u;
         rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;

@@ -17,6 +17,6 @@ void blend_span(std::uint32_t* pixels, int n, std::uint32_t src, std::uint32_t k
 
 // Each of the `n` pixels becomes the source pixel (colour times alpha), faded by `fade` / 255,
 // over it.
-void blend_pixels(std::uint32_t* pixels, const std::uint32_t* src, int n, std::uint32_t fade);
+void blend_premultiplied(std::uint32_t* pixels, const std::uint32_t* src, int n, std::uint32_t fade);
 
 }  // namespace lf

@@ -335,7 +335,7 @@ bool SdlRenderer::blit_flats(const Mesh& mesh, const Batch& b) {
         const int x0 = std::max(0, x), x1 = std::min(s->w, x + w);
         const int y0 = std::max(0, y), y1 = std::min(s->h, y + h);
         for (int row = y0; row < y1 && x1 > x0; ++row)
-            blend_pixels(
+            blend_premultiplied(
                 reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
                                                  static_cast<std::ptrdiff_t>(row) * s->pitch) +
                     x0,
