@@ -18,6 +18,7 @@
 #include "game/app/game.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
 
 #include "densest_second.hpp"
@@ -84,9 +85,12 @@ struct Run {
     }
 };
 
-enum Screen : int { kStart, kStage, kPlay, kResults, kCountdown, kPause };
-const char* const kScreenNames[] = {"start",   "stage",     "play_densest",
-                                    "results", "countdown", "pause"};
+enum Screen : int { kStart, kStage, kPlay, kResults, kCountdown, kPause, kStageMoving };
+const char* const kScreenNames[] = {"start",     "stage", "play_densest", "results",
+                                    "countdown", "pause", "stage_moving"};
+// stage_moving: a move every this many frames, four one way and four back; the preview starts
+// between moves, so its bars and rings come and go while the carousel glides.
+constexpr int kMoveEvery = 40;
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -105,7 +109,9 @@ void BM_Frame(benchmark::State& state) {
             entry = run.enter(screen_id::start);
             break;
         case kStage:
+        case kStageMoving:
             entry = run.enter(cat.albums.front().stage);
+            if (which == kStageMoving) run.run_up(1.0);  // past the reveal
             break;
         case kCountdown:
             // The frames under "3", "2", "1", the reveal included.
@@ -140,8 +146,17 @@ void BM_Frame(benchmark::State& state) {
     }
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(state.max_iterations));
+    int frame = 0;
     for (auto _ : state) {
         const double t0 = cpu_ms();
+        if (which == kStageMoving && frame % kMoveEvery == 0)
+            if (auto* stage = dynamic_cast<wutai*>(run.game->tree().current_screen())) {
+                if ((frame / kMoveEvery) % 8 < 4)
+                    stage->_on_texture_button_2_button_down();
+                else
+                    stage->_on_texture_button_button_down();
+            }
+        ++frame;
         run.loop->frame(kFrame);
         frames.push_back(cpu_ms() - t0);
     }
@@ -155,7 +170,7 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void screens(benchmark::internal::Benchmark* b) {
-    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause})
+    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause, kStageMoving})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 // Two seconds of frames: the densest second's notes fall through all of them.

@@ -7,6 +7,7 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -283,7 +284,15 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
 
     auto* button = add<CardButton>(look.size);
     card_button = button->handle<CardButton>();
+    auto* stand_in = button->add<lf::Panel>("stand_in", look.size);
+    stand_in->set_color(lf::palette::panel);
+    stand_in->set_corner_radius(kCorner);
+    stand_in->set_mouse_filter(lf::MouseFilter::Ignore);
+    stand_in->set_flattened(true);
+    stand_in->hide();
+    stand_in_ = stand_in->handle<lf::Control>();
     auto* face = button->add<CardFace>(look.size);
+    face_ = face->handle<lf::Control>();
     auto* pic = face->add<lf::ImageRect>("texture_rect", std::move(picture));
     pic->set_size(look.size);
     pic->set_stretch(lf::Stretch::KeepAspectCovered);
@@ -327,13 +336,34 @@ void basic_card::on_enter() {
     back_ground = pic ? pic->texture() : nullptr;
 }
 
-void basic_card::update(double) {
+void basic_card::update(double dt) {
     // Cards the carousel has faded out cost nothing to draw and take no pointer.
     set_visible(opacity() > 0.004);
+    if (awaiting_ || fade_in_ >= 1.0) return;
+    fade_in_ = std::min(1.0, fade_in_ + dt / kPictureFadeSeconds);
+    // The face fades as one picture; the stand-in goes once it is covered.
+    if (auto* f = face_.get()) f->set_opacity(lf::ease(lf::Ease::SineInOut, fade_in_));
+    if (fade_in_ >= 1.0)
+        if (auto* s = stand_in_.get()) s->hide();
+}
+
+void basic_card::await_picture() {
+    awaiting_ = true;
+    fade_in_ = 0.0;
+    if (auto* f = face_.get()) f->set_opacity(0.0);
+    if (auto* s = stand_in_.get()) s->show();
+}
+
+void basic_card::show_picture(lf::TextureRef picture) {
+    if (auto* pic = texture_rect.get()) pic->set_texture(picture);
+    back_ground = std::move(picture);
+    awaiting_ = false;
 }
 
 void basic_card::open() {
     if (target_.empty()) return;
+    // The stage's pictures decode while the screen fades out.
+    if (lf::SceneTree* t = tree()) t->service<CardMedia>().start_stage(target_);
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(target_);
 }
 

@@ -114,6 +114,13 @@ class basic_card : public lf::Control {
     // Opens the card's target; fired on the press-down of the card button.
     virtual void open();
 
+    // The picture is still on its way: a plain card stands in for the face until
+    // show_picture(), then the face fades in over it.
+    void await_picture();
+    void show_picture(lf::TextureRef picture);
+    bool awaiting_picture() const { return awaiting_; }
+    static constexpr double kPictureFadeSeconds = 0.3;
+
   protected:
     // Children that stand behind the card's face (the rings of song cards).
     lf::Node* behind_face() { return behind_.get(); }
@@ -122,6 +129,9 @@ class basic_card : public lf::Control {
     std::string target_;
     std::string title_;
     lf::Handle<lf::Node> behind_;
+    lf::Handle<lf::Control> face_, stand_in_;
+    bool awaiting_ = false;
+    double fade_in_ = 1.0;  // of the face over the stand-in, 0 to 1
 };
 
 // The song card: title, composer, stored bests and two turning rings.

@@ -79,7 +79,11 @@ TEST_F(Stage, EachStageOpensOnItsFirstSongWithZeroesOnAFirstRun) {
         EXPECT_EQ(songs()->music, entries[0]->music_name);
         EXPECT_EQ(stage()->current_select_card.get(), card(0));
         EXPECT_EQ(stage()->back->texture(), card(0)->back_ground);
+        // Opened straight away, the pictures come in a little later, the background with them.
+        tree().service<CardMedia>().finish_started();
+        run(0.1);
         EXPECT_NE(card(0)->back_ground, nullptr);
+        EXPECT_EQ(stage()->back->texture(), card(0)->back_ground);
         // Every card bootstrapped its title in both maps.
         for (const SongEntry* e : entries) {
             EXPECT_EQ(world().max_score.at(e->music_name), "0");
@@ -342,10 +346,45 @@ TEST_F(Stage, BackLeadsUpOneLevel) {
     EXPECT_EQ(tree().current_screen_id(), screen_id::start);
 }
 
+TEST_F(Stage, AStagesPicturesStartAsTheWayToItFadesOutAndArriveFadingIn) {
+    open(screen_id::albums);
+    run(0.5);
+    CardMedia& media = tree().service<CardMedia>();
+    const auto files =
+        AlbumStage::picture_files(game->catalogue(), game->assets(), screen_id::stage_up);
+    key(lf::key::Return);  // the first album card
+    tree().step(kFrame);
+    ASSERT_EQ(tree().current_screen_id(), screen_id::albums);
+    for (const auto& f : files) {
+        bool pending = false;
+        EXPECT_TRUE(media.ready_card_picture(f, &pending) || pending) << f;
+    }
+
+    // Opened straight away, a card stands in plain until its picture comes, then fades it in.
+    open(screen_id::stage_up);
+    basic_card& first = *card(0);
+    lf::CanvasItem* face = first.card_button->find_as<lf::CanvasItem>("face");
+    lf::CanvasItem* stand_in = first.card_button->find_as<lf::CanvasItem>("stand_in");
+    ASSERT_TRUE(face && stand_in);
+    if (first.awaiting_picture()) {
+        EXPECT_EQ(face->opacity(), 0.0);
+        EXPECT_TRUE(stand_in->visible());
+        EXPECT_EQ(first.texture_rect->texture(), nullptr);
+    }
+    tree().service<CardMedia>().finish_started();
+    tree().step(kFrame);
+    EXPECT_FALSE(first.awaiting_picture());
+    EXPECT_NE(first.texture_rect->texture(), nullptr);
+    run(basic_card::kPictureFadeSeconds + kFrame);
+    EXPECT_EQ(face->opacity(), 1.0);
+    EXPECT_FALSE(stand_in->visible());
+}
+
 TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
     open();
-    run(1.0);
     CardMedia& media = tree().service<CardMedia>();
+    media.finish_started();
+    run(1.0);
     const int decoded = media.decode_count();
     EXPECT_GE(decoded, 1);
     const lf::TextureRef picture = card(0)->back_ground;
