@@ -18,6 +18,7 @@
 #include "game/app/game.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/selection/card_media.hpp"
 #include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -110,6 +111,10 @@ void BM_Frame(benchmark::State& state) {
             break;
         case kStage:
         case kStageMoving:
+            // As on the way from the album screen: the stage's pictures decode while the
+            // screen before it fades out.
+            run.game->tree().service<CardMedia>().start_stage(cat.albums.front().stage);
+            run.game->tree().service<CardMedia>().finish_started();
             entry = run.enter(cat.albums.front().stage);
             if (which == kStageMoving) run.run_up(1.0);  // past the reveal
             break;
