@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "game/app/game.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/screens/thanks_screen.hpp"
 #include "game/selection/card_media.hpp"
+#include "game/selection/selection_screens.hpp"
 #include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -86,12 +89,23 @@ struct Run {
     }
 };
 
-enum Screen : int { kStart, kStage, kPlay, kResults, kCountdown, kPause, kStageMoving };
-const char* const kScreenNames[] = {"start",     "stage", "play_densest", "results",
-                                    "countdown", "pause", "stage_moving"};
-// stage_moving: a move every this many frames, four one way and four back; the preview starts
-// between moves, so its bars and rings come and go while the carousel glides.
-constexpr int kMoveEvery = 40;
+enum Screen : int {
+    kStart,
+    kStage,
+    kPlay,
+    kResults,
+    kCountdown,
+    kPause,
+    kAlbums,
+    kAlbumsMoving,
+    kOptions,
+    kThanks,
+    kCalibration,
+    kStageMoving
+};
+const char* const kScreenNames[] = {"start",     "stage",  "play_densest", "results",
+                                    "countdown", "pause",  "albums",       "albums_moving",
+                                    "options",   "thanks", "calibration",  "stage_moving"};
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -105,6 +119,8 @@ void BM_Frame(benchmark::State& state) {
     const Catalogue& cat = run.game->catalogue();
     const DensestSecond densest = find_densest(cat);
     double entry = 0;
+    // What the player does during the measured frames, if anything.
+    std::function<void(int frame)> act;
     switch (which) {
         case kStart:
             entry = run.enter(screen_id::start);
@@ -116,7 +132,19 @@ void BM_Frame(benchmark::State& state) {
             run.game->tree().service<CardMedia>().start_stage(cat.albums.front().stage);
             run.game->tree().service<CardMedia>().finish_started();
             entry = run.enter(cat.albums.front().stage);
-            if (which == kStageMoving) run.run_up(1.0);  // past the reveal
+            // A move every 40 frames, four one way and four back; the preview starts between
+            // moves, so its bars and rings come and go while the carousel glides.
+            if (which == kStageMoving) {
+                run.run_up(1.0);  // past the reveal
+                act = [&run](int frame) {
+                    auto* stage = dynamic_cast<wutai*>(run.game->tree().current_screen());
+                    if (!stage || frame % 40 != 0) return;
+                    if ((frame / 40) % 8 < 4)
+                        stage->_on_texture_button_2_button_down();
+                    else
+                        stage->_on_texture_button_button_down();
+                };
+            }
             break;
         case kCountdown:
             // The frames under "3", "2", "1", the reveal included.
@@ -134,6 +162,9 @@ void BM_Frame(benchmark::State& state) {
             while (run.game->tree().frozen()) run.game->tree().step(kFrame);
             // Notes of the densest second start falling 1.3 s before it.
             run.run_up(std::max(0.0, densest.start - 1.3 - play->time));
+            // One frame drawn, as every frame of a real run is: what the steps without drawing
+            // left for the renderer (the still picture's upload) is not the pause's or the end's.
+            run.loop->frame(kFrame);
             if (which == kResults) {
                 const double t0 = cpu_ms();
                 play->end();
@@ -148,20 +179,42 @@ void BM_Frame(benchmark::State& state) {
             }
             break;
         }
+        case kAlbums:
+        case kAlbumsMoving:
+            entry = run.enter(screen_id::albums);
+            // Over and back between the two cards twice a second: the carousel glides and the
+            // backdrop cross-fades in most frames.
+            if (which == kAlbumsMoving)
+                act = [&run](int frame) {
+                    auto* albums = dynamic_cast<AlbumScreen*>(run.game->tree().current_screen());
+                    if (!albums || frame % 30 != 0) return;
+                    if ((frame / 30) % 2 == 0)
+                        albums->_on_texture_button_2_button_down();
+                    else
+                        albums->_on_texture_button_button_down();
+                };
+            break;
+        case kOptions:
+            entry = run.enter(screen_id::options);
+            break;
+        case kThanks:
+            // The wipe sweeps through the first second; the list scrolls a line every 12 frames.
+            entry = run.enter(screen_id::thanks);
+            act = [&run](int frame) {
+                auto* thanks = dynamic_cast<ThanksScreen*>(run.game->tree().current_screen());
+                if (thanks && frame % 12 == 0) thanks->scroll_by(ThanksScreen::kLineStep);
+            };
+            break;
+        case kCalibration:
+            entry = run.enter(screen_id::calibration);
+            break;
     }
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(state.max_iterations));
     int frame = 0;
     for (auto _ : state) {
         const double t0 = cpu_ms();
-        if (which == kStageMoving && frame % kMoveEvery == 0)
-            if (auto* stage = dynamic_cast<wutai*>(run.game->tree().current_screen())) {
-                if ((frame / kMoveEvery) % 8 < 4)
-                    stage->_on_texture_button_2_button_down();
-                else
-                    stage->_on_texture_button_button_down();
-            }
-        ++frame;
+        if (act) act(frame++);
         run.loop->frame(kFrame);
         frames.push_back(cpu_ms() - t0);
     }
@@ -175,12 +228,22 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void screens(benchmark::internal::Benchmark* b) {
-    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause, kStageMoving})
+    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause})
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
+}
+void menu_screens(benchmark::internal::Benchmark* b) {
+    for (int s : {kAlbums, kAlbumsMoving, kOptions, kThanks, kCalibration, kStageMoving})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 // Two seconds of frames: the densest second's notes fall through all of them.
 BENCHMARK(BM_Frame)
     ->Apply(screens)
+    ->ArgNames({"screen", "w", "h"})
+    ->Iterations(120)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->Apply(menu_screens)
     ->ArgNames({"screen", "w", "h"})
     ->Iterations(120)
     ->MeasureProcessCPUTime()

@@ -55,7 +55,9 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
     } else if (const auto* vorbis = dynamic_cast<const VorbisStream*>(stream.get())) {
         feed = std::make_shared<StreamFeed>();
         std::string error;
-        feed->decoder = VorbisDecoder::open(vorbis->bytes(), kSampleRate, &error);
+        // The stream learnt its length when it was loaded; walking the file again to check it
+        // cost every song's start milliseconds.
+        feed->decoder = VorbisDecoder::open(vorbis->bytes(), kSampleRate, &error, false);
         if (!feed->decoder) return {};
         feed->loop = params.loop;
         // A head start decoded here, so the first callbacks never wait for the decoder thread.

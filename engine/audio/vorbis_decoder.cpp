@@ -133,7 +133,7 @@ VorbisDecoder::VorbisDecoder(int out_rate) : impl_(std::make_unique<Impl>()), ou
 VorbisDecoder::~VorbisDecoder() = default;
 
 std::unique_ptr<VorbisDecoder> VorbisDecoder::open(std::span<const std::uint8_t> ogg, int out_rate,
-                                                   std::string* error) {
+                                                   std::string* error, bool learn_length) {
     std::unique_ptr<VorbisDecoder> d(new VorbisDecoder(out_rate));
     d->impl_->file = {ogg.data(), ogg.size(), 0};
     const ov_callbacks cb{mem_read, mem_seek, nullptr, mem_tell};
@@ -154,10 +154,12 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::open(std::span<const std::uint8_t>
     // say anything (2^62 frames). A claim the packets cannot hold is no length: the file is then
     // decoded once to learn the true one, so a sound never reserves what it does not have and a
     // song ends when its data does.
-    ogg_int64_t total = ov_pcm_total(&d->impl_->vf, -1);
-    if (total <= 0 || total > frames_in_packets(ogg, const_cast<vorbis_info*>(info)))
-        total = frames_by_decoding(ogg);
-    d->length_frames_ = total > 0 ? resampled_length(total, d->source_rate_, out_rate) : 0;
+    if (learn_length) {
+        ogg_int64_t total = ov_pcm_total(&d->impl_->vf, -1);
+        if (total <= 0 || total > frames_in_packets(ogg, const_cast<vorbis_info*>(info)))
+            total = frames_by_decoding(ogg);
+        d->length_frames_ = total > 0 ? resampled_length(total, d->source_rate_, out_rate) : 0;
+    }
     if (d->source_rate_ != out_rate)
         d->resampler_ = std::make_unique<Resampler>(d->source_rate_, out_rate);
     return d;

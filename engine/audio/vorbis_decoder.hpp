@@ -14,8 +14,11 @@ namespace lf {
 class VorbisDecoder {
   public:
     // `ogg` must outlive the decoder. Null, with a reason in `error`, when it is not Ogg Vorbis.
+    // Without `learn_length` the length is left unknown (0): playback of a stream that learnt it
+    // when loaded need not walk the whole file again.
     static std::unique_ptr<VorbisDecoder> open(std::span<const std::uint8_t> ogg, int out_rate,
-                                               std::string* error = nullptr);
+                                               std::string* error = nullptr,
+                                               bool learn_length = true);
     ~VorbisDecoder();
     VorbisDecoder(const VorbisDecoder&) = delete;
     VorbisDecoder& operator=(const VorbisDecoder&) = delete;

@@ -1,4 +1,5 @@
-// Blending a colour over a row of 32-bit pixels, as SDL's software renderer does, but fast.
+// Blending a colour or a picture into rows of 32-bit pixels, as SDL's software renderer does,
+// but fast.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,11 @@ inline std::uint32_t mul255(std::uint32_t a, std::uint32_t b) {
 // `src` is the colour with its alpha applied and `keep` is 255 - alpha.
 void blend_span(std::uint32_t* pixels, int n, std::uint32_t src, std::uint32_t keep);
 
-// Each of the `n` pixels becomes the source pixel (colour times alpha), faded by `fade` / 255,
-// over it.
-void blend_premultiplied(std::uint32_t* pixels, const std::uint32_t* src, int n, std::uint32_t fade);
+// `n` straight-alpha ARGB pixels of a picture copied 1:1 over `dst`, each channel of the picture
+// multiplied by the matching channel of `tint` (ARGB; 255 keeps a channel as it is) first: SDL's
+// blend of a colour- and alpha-modulated picture, with the same arithmetic.
+void blend_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint);
+// The same pixels added to `dst`, weighted by their alpha; `dst` keeps its own alpha.
+void add_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint);
 
 }  // namespace lf

@@ -73,8 +73,14 @@ bool SdlGlyphs::place(int w, int h, int& x, int& y, SDL_Texture*& page) {
         return true;
     };
     if (!pages_.empty() && fits(pages_.back())) return true;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+    // Streaming on the software renderer, so that the renderer can read them to copy glyphs.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                          (info.flags & SDL_RENDERER_SOFTWARE) ? SDL_TEXTUREACCESS_STREAMING
+                                                               : SDL_TEXTUREACCESS_STATIC,
+                          kPageSize, kPageSize);
     if (!t) {
         log_error("cannot make a glyph page: %s", SDL_GetError());
         return false;

@@ -170,15 +170,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
             }
             SDL_UnlockSurface(s);
         }
-        if (software_ && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            // In the frame's own format every draw is a straight copy or blend; in another, SDL
-            // converts each pixel on every draw.
-            if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
-                SDL_FreeSurface(s);
-                s = argb;
-            }
-        }
-        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        e.texture = software_ ? readable_texture(s) : SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) {
             SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
@@ -189,6 +181,44 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     // A failed image is remembered too, so it is reported once, not every frame.
     textures_.emplace(t.id(), e);
     return e.texture;
+}
+
+SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s) {
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s)) {
+        // Pictures made in code: their bytes reordered straight into the texture, far faster
+        // than SDL's general conversion and without a copy between.
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < s->h; ++y) {
+                const auto* in = static_cast<const std::uint8_t*>(s->pixels) +
+                                 static_cast<std::ptrdiff_t>(y) * s->pitch;
+                auto* out = reinterpret_cast<std::uint32_t*>(
+                    static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+                for (int x = 0; x < s->w; ++x)
+                    out[x] = (std::uint32_t{in[4 * x + 3]} << 24) |
+                             (std::uint32_t{in[4 * x]} << 16) |
+                             (std::uint32_t{in[4 * x + 1]} << 8) | in[4 * x + 2];
+            }
+            SDL_UnlockTexture(t);
+        }
+        return t;
+    }
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (t) {
+        if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+        SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+        if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    }
+    if (argb != s) SDL_FreeSurface(argb);
+    return t;
 }
 
 void SdlRenderer::drop_unused_textures() {
@@ -207,7 +237,6 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
         drop_unused_textures();
         std::erase_if(flats_, [this](auto& kv) {
             if (frame_ - kv.second.used <= 120) return false;
-            flat_of_texture_.erase(kv.second.texture);
             if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
             return true;
         });
@@ -255,13 +284,14 @@ void SdlRenderer::draw_mesh(const Mesh& mesh) {
                 opaque = mesh.vertices[mesh.indices[i]].a == 255;
             if (opaque) mode = SDL_BLENDMODE_NONE;
         }
-        if (b.atlas && mode == SDL_BLENDMODE_BLEND && blit_flats(mesh, b)) continue;
         if (tex)
             SDL_SetTextureBlendMode(tex, mode);
         else
             SDL_SetRenderDrawBlendMode(renderer_, mode);
         if (!tex && software_)
             fill_untextured(mesh, b.first, b.count);
+        else if (tex && software_ && mode != SDL_BLENDMODE_NONE)
+            copy_textured(mesh, tex, mode, b.first, b.count);
         else
             geometry(mesh, tex, mesh.indices.data() + b.first, static_cast<int>(b.count));
     }
@@ -296,53 +326,6 @@ bool SdlRenderer::blend_rect(const SDL_Rect& r, const MeshVertex& c) {
                                                     static_cast<std::ptrdiff_t>(y) * s->pitch) +
                        x0,
                    x1 - x0, src, keep);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return true;
-}
-
-// SDL blends a translucent picture faded by its tint through generic per-pixel code; a flattened
-// picture copied 1:1 is blended here instead, many times faster, with the same result.
-bool SdlRenderer::blit_flats(const Mesh& mesh, const Batch& b) {
-    const auto found = flat_of_texture_.find(b.atlas);
-    if (found == flat_of_texture_.end() || !found->second->premultiplied || b.count % 6 != 0)
-        return false;
-    const Flat& f = *found->second;
-    SDL_Surface* s = frame_surface();
-    if (!s) return false;
-    const int w = static_cast<int>(f.size.x), h = static_cast<int>(f.size.y);
-    const int* idx = mesh.indices.data() + b.first;
-    // Every quad of the batch (as add_quad makes them) a whole picture at whole pixels, untinted
-    // but for its alpha.
-    for (std::uint32_t i = 0; i < b.count; i += 6) {
-        const MeshVertex& a = mesh.vertices[idx[i]];
-        const MeshVertex& c = mesh.vertices[idx[i + 2]];
-        if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
-        const MeshVertex& bv = mesh.vertices[idx[i + 1]];
-        const MeshVertex& d = mesh.vertices[idx[i + 5]];
-        const bool placed = a.x == std::round(a.x) && a.y == std::round(a.y) && c.x - a.x == w &&
-                            c.y - a.y == h && bv.y == a.y && bv.x == c.x && d.x == a.x &&
-                            d.y == c.y && a.u == 0 && a.v == 0 && c.u == 1 && c.v == 1;
-        const bool untinted = (a.r & a.g & a.b) == 255;
-        for (const MeshVertex* v : {&bv, &c, &d})
-            if (v->r != a.r || v->g != a.g || v->b != a.b || v->a != a.a) return false;
-        if (!placed || !untinted) return false;
-    }
-    SDL_RenderFlush(renderer_);
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    for (std::uint32_t i = 0; i < b.count; i += 6) {
-        const MeshVertex& a = mesh.vertices[idx[i]];
-        const int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
-        const int x0 = std::max(0, x), x1 = std::min(s->w, x + w);
-        const int y0 = std::max(0, y), y1 = std::min(s->h, y + h);
-        for (int row = y0; row < y1 && x1 > x0; ++row)
-            blend_premultiplied(
-                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
-                                                 static_cast<std::ptrdiff_t>(row) * s->pitch) +
-                    x0,
-                f.premultiplied->data() + static_cast<std::size_t>(row - y) * w + (x0 - x), x1 - x0,
-                a.a);
-        ++draw_calls_;
-    }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return true;
 }
@@ -383,6 +366,89 @@ void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::ui
         i += 3;
         run = i + 3;
     }
+    flush(first + count);
+}
+
+// SDL's software path copies a picture 1:1 quickly only when it is neither tinted nor added;
+// otherwise it goes pixel by pixel through generic code. Those copies, from pictures whose pixels
+// can be read here, are done by loops that give the same result many times faster.
+void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode,
+                                std::uint32_t first, std::uint32_t count) {
+    SDL_Surface* out = own_blits_ ? frame_surface() : nullptr;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (!out || SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_ARGB8888) {
+        geometry(mesh, tex, mesh.indices.data() + first, static_cast<int>(count));
+        return;
+    }
+    const int* idx = mesh.indices.data();
+    const auto& v = mesh.vertices;
+    void* texels = nullptr;
+    int pitch = 0;
+    std::uint32_t run = first;  // start of the triangles not yet drawn
+    auto flush = [&](std::uint32_t to) {
+        if (to > run) geometry(mesh, tex, idx + run, static_cast<int>(to - run));
+    };
+    auto texel = [](float p, int& out) {
+        out = static_cast<int>(std::lround(p));
+        return std::abs(p - static_cast<float>(out)) < 1e-3f;
+    };
+    for (std::uint32_t i = first; i + 6 <= first + count; i += 3) {
+        // Two triangles (a b c) (a c d) over an upright rectangle, corners clockwise from the
+        // top-left, one colour, each pixel one texel.
+        const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (idx[i + 3] != a || idx[i + 4] != c) continue;
+        const MeshVertex &A = v[a], &B = v[b], &C = v[c], &D = v[idx[i + 5]];
+        if (!(A.y == B.y && B.x == C.x && C.y == D.y && D.x == A.x && A.x < C.x && A.y < C.y))
+            continue;
+        if (!(A.v == B.v && B.u == C.u && C.v == D.v && D.u == A.u)) continue;
+        const auto same = [&](const MeshVertex& p) {
+            return p.r == A.r && p.g == A.g && p.b == A.b && p.a == A.a;
+        };
+        if (!same(B) || !same(C) || !same(D)) continue;
+        int u0, v0, u1, v1;
+        if (!texel(A.u * tw, u0) || !texel(A.v * th, v0) || !texel(C.u * tw, u1) ||
+            !texel(C.v * th, v1) || u0 < 0 || v0 < 0 || u1 > tw || v1 > th)
+            continue;
+        // Where SDL puts the copy: it cuts the corner and the size to whole pixels, and copies
+        // 1:1 only when that size is the texels'.
+        const int x0 = static_cast<int>(A.x), y0 = static_cast<int>(A.y);
+        const int x1 = x0 + static_cast<int>(C.x - A.x), y1 = y0 + static_cast<int>(C.y - A.y);
+        if (x1 - x0 != u1 - u0 || y1 - y0 != v1 - v0) continue;
+        if (!texels && SDL_LockTexture(tex, nullptr, &texels, &pitch) != 0) {
+            texels = nullptr;
+            break;
+        }
+        flush(i);
+        SDL_RenderFlush(renderer_);
+        // What of the rectangle lies inside the window.
+        const int cx0 = std::max(0, x0), cy0 = std::max(0, y0);
+        const int cx1 = std::min(out->w, x1), cy1 = std::min(out->h, y1);
+        const std::uint32_t tint = (std::uint32_t{A.a} << 24) | (std::uint32_t{A.r} << 16) |
+                                   (std::uint32_t{A.g} << 8) | A.b;
+        if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
+        for (int y = cy0; y < cy1 && cx1 > cx0; ++y) {
+            auto* dst =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * out->pitch) +
+                cx0;
+            const auto* src = reinterpret_cast<const std::uint32_t*>(
+                                  static_cast<const std::uint8_t*>(texels) +
+                                  static_cast<std::ptrdiff_t>(v0 + y - y0) * pitch) +
+                              (u0 + cx0 - x0);
+            if (mode == SDL_BLENDMODE_ADD)
+                add_pixels(dst, src, cx1 - cx0, tint);
+            else
+                blend_pixels(dst, src, cx1 - cx0, tint);
+        }
+        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+        ++draw_calls_;
+        ++own_copies_;
+        i += 3;
+        run = i + 3;
+    }
+    if (texels) SDL_UnlockTexture(tex);
     flush(first + count);
 }
 
@@ -476,7 +542,6 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
         if (starts_with_opaque_fill(flat_mesh_, w, h))
             for (std::uint32_t& p : pixels) p |= 0xFF000000u;
         // Blending onto clear pixels leaves colour times alpha: back to straight alpha.
-        const auto premultiplied = std::make_shared<const std::vector<std::uint32_t>>(pixels);
         f.opaque = true;
         for (std::uint32_t& p : pixels) {
             const std::uint32_t a = p >> 24;
@@ -491,8 +556,9 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
             };
             p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
         }
-        f.texture =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        f.texture = SDL_CreateTexture(
+            renderer_, SDL_PIXELFORMAT_ARGB8888,
+            software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
         if (!f.texture) return false;
         SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4);
         SDL_SetTextureScaleMode(f.texture,
@@ -504,14 +570,9 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
             f.made = linear;
             ++own_size_makes_;
         }
-        if (!f.opaque) f.premultiplied = premultiplied;
         ++flattenings_;
-        if (it != flats_.end() && it->second.texture) {
-            flat_of_texture_.erase(it->second.texture);
-            SDL_DestroyTexture(it->second.texture);
-        }
+        if (it != flats_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = flats_.insert_or_assign(key, f).first;
-        flat_of_texture_[it->second.texture] = &it->second;
     }
     Flat& f = it->second;
     f.used = frame_;

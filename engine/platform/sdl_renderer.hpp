@@ -39,6 +39,11 @@ class SdlRenderer : public Renderer {
     // Smooth edges on what is drawn every frame (off by default on the software renderer).
     void set_antialias(bool on) { tess_.set_antialias(on); }
     const Mesh& mesh() const { return mesh_; }
+    // Tinted and added 1:1 picture copies by this code's own loops (on by default); off, SDL
+    // draws them, for comparing the two.
+    void set_own_blits(bool on) { own_blits_ = on; }
+    // How many pictures those loops have copied so far.
+    std::size_t own_copies() const { return own_copies_; }
     std::size_t draw_calls() const { return draw_calls_; }
     std::size_t cached_textures() const { return textures_.size(); }
     // Flattened groups drawn into pictures so far, and the pictures kept now.
@@ -57,6 +62,10 @@ class SdlRenderer : public Renderer {
     void draw_mesh(const Mesh& mesh);
     void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
     void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
+    void copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode, std::uint32_t first,
+                       std::uint32_t count);
+    // On the software renderer: ARGB pictures this code can read (streaming textures).
+    SDL_Texture* readable_texture(SDL_Surface* s);
     // The pixels the frame is drawn into, when this code may blend into them itself.
     SDL_Surface* frame_surface() const;
     bool blend_rect(const SDL_Rect& r, const MeshVertex& color);
@@ -73,6 +82,8 @@ class SdlRenderer : public Renderer {
     SDL_Window* window_ = nullptr;
     bool vsync_;
     bool software_ = false;
+    bool own_blits_ = true;
+    std::size_t own_copies_ = 0;
     std::unique_ptr<SdlGlyphs> glyphs_;
     Tessellator tess_;
     Mesh mesh_;
@@ -98,13 +109,7 @@ class SdlRenderer : public Renderer {
         // transform to pixels (without moving) it was made with.
         std::uint64_t family = 0;
         Transform2D made;
-        // Colour times alpha, for blending it onto the frame without SDL.
-        std::shared_ptr<const std::vector<std::uint32_t>> premultiplied;
     };
-    // Blends the batch's pictures onto the frame itself where each is a 1:1 copy of a flattened
-    // picture; false (nothing drawn) otherwise.
-    bool blit_flats(const Mesh& mesh, const Batch& b);
-    std::unordered_map<const void*, const Flat*> flat_of_texture_;
     std::unordered_map<std::uint64_t, Flat> flats_;
     // Groups made at their own size, by content: the transform they were last drawn with, to
     // tell a scale still changing from one that has settled.

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/anim/tween.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/draw_list.hpp"
+#include "engine/core/scene_tree.hpp"
 
 namespace lanefall {
 
 namespace {
-
-using lf::Vec2;
 
 // How far the band leans: its lines run up and to the right.
 constexpr double kLean = 0.55;
@@ -20,26 +19,63 @@ constexpr double kHalfWidth = 170.0;
 constexpr double kPeak = 0.2;
 constexpr int kStrips = 16;
 
-// Position across the band's lines: grows to the right and upward.
-double across(Vec2 p, const lf::Rect& r) {
-    return (p.x - r.left()) + (r.bottom() - p.y) * kLean;
+// The band's brightness at `u` across it (-1 to 1), relative to its peak: a raised cosine
+// squared, followed in straight pieces between kStrips + 1 points.
+double band_profile(double u) {
+    const double at = std::clamp((u + 1) * 0.5 * kStrips, 0.0, double(kStrips));
+    const int i = std::min(kStrips - 1, static_cast<int>(at));
+    auto bump = [](int k) {
+        const double b = 0.5 + 0.5 * std::cos(lf::kPi * (-1.0 + 2.0 * k / kStrips));
+        return b * b;
+    };
+    return lf::lerp(bump(i), bump(i + 1), at - i);
 }
 
-// The part of `poly` where across() is at least `d` (keep_above) or at most `d`.
-std::vector<Vec2> clip(const std::vector<Vec2>& poly, const lf::Rect& r, double d,
-                       bool keep_above) {
-    std::vector<Vec2> out;
-    auto inside = [&](Vec2 p) { return keep_above ? across(p, r) >= d : across(p, r) <= d; };
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
-        const bool ia = inside(a), ib = inside(b);
-        if (ia) out.push_back(a);
-        if (ia != ib) {
-            const double da = across(a, r), db = across(b, r);
-            out.push_back(lf::lerp(a, b, (d - da) / (db - da)));
-        }
+// Rows per piece of the band: a whole number of pixels of lean between pieces, so every piece
+// is the same picture.
+int rows_per_piece() {
+    for (int n = 1; n <= 64; ++n) {
+        const double shift = n * kLean;
+        if (std::abs(shift - std::round(shift)) < 1e-9) return n;
     }
-    return out;
+    return 1;
+}
+
+// The band's piece, `rows` pixel rows tall, for one scale and colour; the last one is kept.
+struct BandPiece {
+    double scale = 0;
+    lf::Color color;
+    lf::TextureRef texture;
+    int rows = 0;
+    double half = 0;  // the band's half-width in pixels
+};
+
+const BandPiece& band_piece(double scale, lf::Color color) {
+    static BandPiece piece;
+    if (piece.texture && piece.scale == scale && piece.color == color) return piece;
+    piece.scale = scale;
+    piece.color = color;
+    piece.rows = rows_per_piece();
+    piece.half = kHalfWidth * scale;
+    const int shift = static_cast<int>(std::lround(piece.rows * kLean));
+    const int w = static_cast<int>(std::ceil(2 * piece.half)) + shift + 2;
+    lf::Image img(w, piece.rows);
+    const auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(v * 255.0f)); };
+    for (int j = 0; j < piece.rows; ++j)
+        for (int i = 0; i < w; ++i) {
+            // From the band's centre, for a band whose edge lies halfway into the piece's first
+            // pixel (laid on whole pixels, it is never more than half a pixel off).
+            const double d = i + 0.5 - j * kLean - 0.5 - piece.half;
+            const double u = d / piece.half;
+            const double a = std::abs(u) >= 1 ? 0.0 : kPeak * band_profile(u) * color.a;
+            std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(j) * w + i) * 4];
+            p[0] = ch(color.r);
+            p[1] = ch(color.g);
+            p[2] = ch(color.b);
+            p[3] = ch(static_cast<float>(a));
+        }
+    piece.texture = lf::Texture::from_image(std::move(img));
+    return piece;
 }
 
 }  // namespace
@@ -48,26 +84,33 @@ void wipe_light_shader(const lf::ShaderMaterial& m, lf::DrawContext& ctx, const 
                        lf::Color color) {
     const double p = m.progress();
     if (!(p > 0.0) || p >= 1.0 || r.size.x <= 0 || r.size.y <= 0) return;
-    // The band enters wholly outside the left edge and leaves wholly past the far corner.
+    const double scale = m.param("pixels_per_unit", 1.0);
+    if (!(scale > 0)) return;
+    const BandPiece& piece = band_piece(scale, color);
+    // In pixels from the rectangle's corner, put on a whole pixel.
+    const lf::Transform2D to_px = lf::Transform2D::scaling({scale, scale}) * ctx.transform();
+    const lf::Transform2D from_px = to_px.inverse();
+    const lf::Vec2 corner = to_px.apply(r.pos);
+    const lf::Vec2 origin{std::round(corner.x), std::round(corner.y)};
+    const int w = static_cast<int>(std::lround(r.size.x * scale));
+    const int h = static_cast<int>(std::lround(r.size.y * scale));
+    // The band enters wholly outside the left edge and leaves wholly past the far corner; its
+    // centre is where x + (bottom - y) * lean reaches `centre`.
     const double span = r.size.x + r.size.y * kLean;
-    const double centre = lf::lerp(-kHalfWidth, span + kHalfWidth, p);
-    auto alpha = [&](double d) {
-        const double u = std::clamp(std::abs(d - centre) / kHalfWidth, 0.0, 1.0);
-        const double bump = 0.5 + 0.5 * std::cos(lf::kPi * u);
-        return static_cast<float>(kPeak * bump * bump * color.a);
-    };
-    const std::vector<Vec2> rect = {
-        r.pos, {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}};
-    std::vector<lf::Vertex2D> tris;
-    for (int i = 0; i < kStrips; ++i) {
-        const double d0 = centre - kHalfWidth + 2 * kHalfWidth * i / kStrips;
-        const double d1 = centre - kHalfWidth + 2 * kHalfWidth * (i + 1) / kStrips;
-        const std::vector<Vec2> poly = clip(clip(rect, r, d0, true), r, d1, false);
-        for (std::size_t k = 1; k + 1 < poly.size(); ++k)
-            for (const Vec2& v : {poly[0], poly[k], poly[k + 1]})
-                tris.push_back({v, color.with_alpha(alpha(across(v, r))), {}});
+    const double centre = lf::lerp(-kHalfWidth, span + kHalfWidth, p) * scale;
+    const int tw = piece.texture->width();
+    for (int top = 0; top < h; top += piece.rows) {
+        const int rows = std::min(piece.rows, h - top);
+        // The band's left edge on the piece's first row, whose centre is half a pixel down.
+        const double left = centre - piece.half - (h - top - 0.5) * kLean;
+        const int x0 = static_cast<int>(std::floor(left));
+        const int from = std::max(0, x0), to = std::min(w, x0 + tw);
+        if (to <= from) continue;
+        const lf::Vec2 a = from_px.apply(origin + lf::Vec2{double(from), double(top)});
+        const lf::Vec2 b = from_px.apply(origin + lf::Vec2{double(to), double(top + rows)});
+        ctx.image(*piece.texture, {a, b - a}, lf::Color{},
+                  {{double(from - x0), 0}, {double(to - from), double(rows)}}, lf::BlendMode::Add);
     }
-    if (!tris.empty()) ctx.triangles(tris, nullptr, lf::BlendMode::Add);
 }
 
 WipeOverlay::WipeOverlay(std::string name, lf::Vec2 size, lf::Color color)
@@ -76,7 +119,13 @@ WipeOverlay::WipeOverlay(std::string name, lf::Vec2 size, lf::Color color)
     set_material(material_);
 }
 
+void WipeOverlay::update(double) {
+    if (lf::SceneTree* t = tree())
+        material_->set_param("pixels_per_unit", t->service<lf::Canvas>().view().scale);
+}
+
 void WipeOverlay::on_enter() {
+    update(0);
     if (started_) return;
     started_ = true;
     // The tween runs a fraction from 0 to 1, which it ends on exactly, so that progress ends on

@@ -10,8 +10,9 @@
 namespace lanefall {
 
 // Draws a soft band of light that sweeps diagonally across the rectangle as `progress` goes
-// from 0 to 1, leaving a faint glow behind; at 1 the band has left and only the glow remains.
-// Before 0 nothing is drawn.
+// from 0 to 1; at 1 the band has left. Before 0 nothing is drawn. The band is a picture painted
+// once at the material's "pixels_per_unit" (1 unless set) and laid in pieces on whole pixels, so a
+// software renderer adds it to the screen unscaled.
 void wipe_light_shader(const lf::ShaderMaterial& m, lf::DrawContext& ctx, const lf::Rect& r,
                        lf::Color color);
 
@@ -28,6 +29,8 @@ class WipeOverlay : public lf::ColorRect {
     // Starts the one run of `progress`, from the value the material holds now to 1, at a
     // constant rate; afterwards the overlay stays as the shader draws it at 1.
     void on_enter() override;
+    // Keeps the material's "pixels_per_unit" at the window's scale.
+    void update(double dt) override;
 
   private:
     std::shared_ptr<lf::ShaderMaterial> material_;

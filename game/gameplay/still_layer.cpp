@@ -103,26 +103,38 @@ void blend(lf::Image& img, const StillShape& s) {
               y1 = std::min(img.height, static_cast<int>(std::ceil(r.bottom())));
     const std::uint32_t cr = to8(s.color.r), cg = to8(s.color.g), cb = to8(s.color.b);
     const double alpha = to8(s.color.a);
+    if (x1 <= x0) return;
+    // Rectangles cover by column times row: the columns' shares are worked out once.
+    std::vector<double> column(static_cast<std::size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) {
+        const double px = x + 0.5;
+        double c = s.hard_x ? (px >= hard.left() && px < hard.right() ? 1.0 : 0.0)
+                            : cover(x, r.left(), r.right());
+        if (s.soft_sides > 0)
+            c *= std::clamp(std::min(px - r.left(), r.right() - px) / s.soft_sides, 0.0, 1.0);
+        column[x - x0] = c;
+    }
+    std::vector<std::uint32_t> a8(column.size()), full(column.size());
+    for (std::size_t i = 0; i < column.size(); ++i)
+        full[i] = static_cast<std::uint32_t>(alpha * column[i]);
     for (int y = y0; y < y1; ++y) {
         const double cy = cover(y, r.top(), r.bottom());
-        std::uint8_t* row = &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
-        for (int x = x0; x < x1; ++x) {
-            const double px = x + 0.5;
-            double a = alpha;
-            if (s.radius > 0) {
-                a *= std::clamp(0.5 - rounded_distance({px, y + 0.5}, r, s.radius), 0.0, 1.0);
-            } else {
-                a *= cy * (s.hard_x ? (px >= hard.left() && px < hard.right() ? 1.0 : 0.0)
-                                    : cover(x, r.left(), r.right()));
-            }
-            if (s.soft_sides > 0)
-                a *= std::clamp(std::min(px - r.left(), r.right() - px) / s.soft_sides, 0.0, 1.0);
-            const std::uint32_t a8 = static_cast<std::uint32_t>(a);
-            if (a8 == 0) continue;
-            std::uint8_t* p = row + x * 4;
-            p[0] = static_cast<std::uint8_t>(p[0] * (255 - a8) / 255 + cr * a8 / 255);
-            p[1] = static_cast<std::uint8_t>(p[1] * (255 - a8) / 255 + cg * a8 / 255);
-            p[2] = static_cast<std::uint8_t>(p[2] * (255 - a8) / 255 + cb * a8 / 255);
+        if (cy >= 1.0 && s.radius <= 0) a8 = full;
+        for (int x = x0; x < x1 && !(cy >= 1.0 && s.radius <= 0); ++x) {
+            double a = alpha * column[x - x0];
+            if (s.radius > 0)
+                a = alpha *
+                    std::clamp(0.5 - rounded_distance({x + 0.5, y + 0.5}, r, s.radius), 0.0, 1.0);
+            else
+                a *= cy;
+            a8[x - x0] = static_cast<std::uint32_t>(a);
+        }
+        std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x0) * 4];
+        for (std::size_t i = 0; i < a8.size(); ++i, p += 4) {
+            const std::uint32_t a = a8[i], keep = 255 - a;
+            p[0] = static_cast<std::uint8_t>(p[0] * keep / 255 + cr * a / 255);
+            p[1] = static_cast<std::uint8_t>(p[1] * keep / 255 + cg * a / 255);
+            p[2] = static_cast<std::uint8_t>(p[2] * keep / 255 + cb * a / 255);
         }
     }
 }
@@ -189,7 +201,18 @@ lf::Image compose_still(const StillPicture& picture, const lf::ContentScale& vie
         const lf::Rect r = picture_rect(view);
         const Axis ax = stretch_axis(src->width, r.pos.x, r.size.x, w);
         const Axis ay = stretch_axis(src->height, r.pos.y, r.size.y, h);
-        std::vector<std::uint8_t> across(static_cast<std::size_t>(src->width) * 4 * 2);
+        // The tint as SDL modulates: each channel times the tint's 8 bits, truncated.
+        std::uint8_t dim[3][256];
+        for (int v = 0; v < 256; ++v) {
+            dim[0][v] = static_cast<std::uint8_t>(v * mr / 255);
+            dim[1][v] = static_cast<std::uint8_t>(v * mg / 255);
+            dim[2][v] = static_cast<std::uint8_t>(v * mb / 255);
+        }
+        auto exact = [](const Axis& a) {
+            return std::all_of(a.taps.begin(), a.taps.end(),
+                               [](const Tap& t) { return t.f0 == 0; });
+        };
+        const bool one_to_one = exact(ax) && exact(ay);  // the pictures' own size
         for (int y = 0; y < h; ++y) {
             const Tap ty = ay.taps[y];
             const std::uint8_t* r0 = &src->rgba[static_cast<std::size_t>(ty.i0) * src->width * 4];
@@ -199,13 +222,15 @@ lf::Image compose_still(const StillPicture& picture, const lf::ContentScale& vie
                 const Tap tx = ax.taps[x];
                 const std::uint8_t *a0 = r0 + tx.i0 * 4, *a1 = r0 + tx.i1 * 4;
                 const std::uint8_t *b0 = r1 + tx.i0 * 4, *b1 = r1 + tx.i1 * 4;
-                const std::uint32_t mod[3] = {mr, mg, mb};
+                if (one_to_one) {
+                    o[0] = dim[0][a0[0]], o[1] = dim[1][a0[1]], o[2] = dim[2][a0[2]], o[3] = 255;
+                    continue;
+                }
                 for (int c = 0; c < 3; ++c) {
                     // Down first, then across, each step truncated as SDL does.
                     const std::uint32_t left = (ty.f1 * a0[c] + ty.f0 * b0[c]) >> kFracBits;
                     const std::uint32_t right = (ty.f1 * a1[c] + ty.f0 * b1[c]) >> kFracBits;
-                    const std::uint32_t v = (tx.f1 * left + tx.f0 * right) >> kFracBits;
-                    o[c] = static_cast<std::uint8_t>(v * mod[c] / 255);
+                    o[c] = dim[c][(tx.f1 * left + tx.f0 * right) >> kFracBits];
                 }
                 o[3] = 255;
             }

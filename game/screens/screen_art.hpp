@@ -31,9 +31,6 @@ std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> 
 lf::Container* add_screen_header(lf::Node& parent, const std::string& title,
                                  const std::string& latin, lf::Color glow, double top = 0);
 
-// A wide, soft round glow, white, for tinting.
-lf::TextureRef glow_texture();
-
 // A rounded glass plate with a light edge for image buttons: `size` in canvas units, painted at
 // twice that in pixels so it stays crisp on large windows.
 lf::TextureRef plate_texture(lf::Vec2 size, lf::Color fill, lf::Color edge);
@@ -62,7 +59,9 @@ class RainVeil : public lf::CanvasItem {
     double time_ = 0.0;
 };
 
-// Large soft lights drifting slowly over `size`, as city lights seen out of focus.
+// Large soft lights drifting slowly over `size`, as city lights seen out of focus. Each light is
+// painted once at its size in the window's pixels, in its colour, and drawn unscaled on whole
+// pixels: a software renderer copies it instead of stretching and tinting a shared picture.
 class GlowField : public lf::CanvasItem {
   public:
     GlowField(std::string name, std::vector<lf::Color> colors, int count, unsigned seed = 1);
@@ -70,18 +69,23 @@ class GlowField : public lf::CanvasItem {
     lf::Vec2 size() const { return size_; }
     void set_size(lf::Vec2 s) { size_ = s; }
 
-    void update(double dt) override { time_ += dt; }
+    void on_enter() override;
+    void update(double dt) override;
     void draw(lf::DrawContext& ctx) const override;
 
   private:
+    // Paints the lights for the window's scale, unless they are painted for it already.
+    void paint();
+
     struct Glow {
         double x, y, radius, phase, drift;
         lf::Color color;
+        lf::TextureRef sprite;  // painted at `sprite_scale_` pixels a unit
     };
     std::vector<Glow> glows_;
-    lf::TextureRef texture_;
     lf::Vec2 size_{1280, 720};
     double time_ = 0.0;
+    double sprite_scale_ = 0.0;
 };
 
 // The quiet screens' background: deep indigo to night, out-of-focus city lights, light rain.

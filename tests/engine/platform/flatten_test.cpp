@@ -62,9 +62,8 @@ TEST_F(Flatten, LooksAsDrawnInPlace) {
     const Image in_place = frame(root);
     group->set_flattened(true);
     const Image flat = frame(root);
-    // Alpha is rounded once more in the picture, and blended from colour times alpha: a few
-    // steps of 255 at most.
-    EXPECT_LE(difference(in_place, flat), 4);
+    // Alpha is rounded once more in the picture: a step or two of 255 at most.
+    EXPECT_LE(difference(in_place, flat), 3);
     EXPECT_EQ(r_->flattenings(), 1u);
 }
 
@@ -112,7 +111,7 @@ TEST_F(Flatten, AtItsOwnSizeIsDrawnScaledWhileItsScaleChangesAndMadeOnceItSettle
     group->set_scale({0.8, 0.8});
     const Image in_place = frame(root);
     group->set_flattened_at_own_size(true);
-    EXPECT_LE(difference(in_place, frame(root)), 4);
+    EXPECT_LE(difference(in_place, frame(root)), 3);
     ASSERT_EQ(r_->flattenings(), 1u);
 
     // Growing frame by frame: the picture at 0.8 stands in, drawn larger.
@@ -125,7 +124,7 @@ TEST_F(Flatten, AtItsOwnSizeIsDrawnScaledWhileItsScaleChangesAndMadeOnceItSettle
     const Image settled = frame(root);
     EXPECT_EQ(r_->flattenings(), 2u);
     group->set_flattened_at_own_size(false);
-    EXPECT_LE(difference(frame(root), settled), 4);
+    EXPECT_LE(difference(frame(root), settled), 3);
     group->set_flattened_at_own_size(true);
     group->set_scale({0.8, 0.8});
     frame(root);

@@ -184,5 +184,86 @@ TEST_F(SdlOffscreen, AnUndecodableImageDrawsAPlainPlaceholderAndIsNotRetried) {
     std::filesystem::remove_all(dir);
 }
 
+// Tinted, faded and added pictures copied 1:1 by the renderer's own loops come out as SDL's own
+// blits draw them, clipped at the window's edges, text included.
+TEST_F(SdlOffscreen, OwnPictureCopiesMatchSdlsBlits) {
+    Image under(96, 64), over(40, 30);
+    unsigned seed = 7;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (auto& c : under.rgba) c = static_cast<std::uint8_t>(next());
+    for (std::size_t i = 3; i < under.rgba.size(); i += 4) under.rgba[i] = 255;
+    for (auto& c : over.rgba) c = static_cast<std::uint8_t>(next());
+    // Some texels wholly clear and some wholly solid, as real pictures have.
+    for (std::size_t i = 3; i < over.rgba.size(); i += 16) over.rgba[i] = i % 32 == 3 ? 0 : 255;
+    const TextureRef back = Texture::from_image(std::move(under));
+    const TextureRef pic = Texture::from_image(std::move(over));
+
+    Node root("root");
+    root.add<Sprite>("back", back);
+    struct Case {
+        Vec2 at;
+        Color tint;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {{4, 4}, Color(1, 1, 1, 1), BlendMode::Normal},            // untinted
+        {{50, 2}, Color(0.8f, 0.5f, 1, 0.6f), BlendMode::Normal},  // tinted and faded
+        {{10, 30}, Color(1, 1, 1, 0.3f), BlendMode::Add},
+        {{60, 40}, Color(0.2f, 0.9f, 0.6f, 1), BlendMode::Add},  // past the right and bottom
+        {{-12, 40}, Color(1, 1, 1, 0.5f), BlendMode::Normal},    // past the left
+        // Between pixels and just short of one: SDL cuts both down to whole pixels.
+        {{50.5, 20.25}, Color(1, 1, 1, 0.8f), BlendMode::Normal},
+        {{30.9999, 34.99995}, Color(0.5f, 1, 1, 1), BlendMode::Add},
+    };
+    for (const Case& c : cases) {
+        auto* s = root.add<Sprite>("pic", pic);
+        s->set_position(c.at);
+        s->set_modulate(c.tint);
+        s->set_blend(c.blend);
+    }
+    TextStyle st;
+    st.size = 18;
+    st.color = Color(1, 0.8f, 0.3f, 0.7f);
+    root.add<Text>("t", "连击 42", st)->set_position({44, 34});
+
+    auto mine = make(80, 60);
+    auto sdl = make(80, 60);
+    sdl->set_own_blits(false);
+    const auto draw = [&](SdlRenderer& r) {
+        DrawList list;
+        build_draw_list(&root, list);
+        // 1:1 with the base area, so every picture lands on whole pixels.
+        r.render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
+        Image img;
+        EXPECT_TRUE(r.read_pixels(img));
+        return img;
+    };
+    const Image a = draw(*mine), b = draw(*sdl);
+    EXPECT_GE(mine->own_copies(), 8u);
+    EXPECT_EQ(sdl->own_copies(), 0u);
+    int worst_tinted = 0, worst_untinted = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int x = static_cast<int>(i / 4) % a.width, y = static_cast<int>(i / 4) / a.width;
+        const bool untinted = x >= 4 && x < 44 && y >= 4 && y < 34;
+        int& worst = untinted ? worst_untinted : worst_tinted;
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    }
+    EXPECT_EQ(worst_tinted, 0);
+    // And the pictures' channels arrive where they belong: an orange picture comes out orange.
+    Image orange(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) orange.set(x, y, Color(1, 0.5f, 0, 1));
+    Node plain("plain");
+    plain.add<Sprite>("orange", Texture::from_image(std::move(orange)))->set_position({6, 6});
+    DrawList list;
+    build_draw_list(&plain, list);
+    mine->render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
+    Image shot;
+    ASSERT_TRUE(mine->read_pixels(shot));
+    EXPECT_TRUE(near(at(shot, 7, 7), Color(1, 0.5f, 0), 1));
+    // SDL's untinted blend rounds its own way (and lets solid pixels lose a little alpha).
+    EXPECT_LE(worst_untinted, 2);
+}
+
 }  // namespace
 }  // namespace lf

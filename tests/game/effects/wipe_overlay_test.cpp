@@ -36,33 +36,56 @@ TEST(WipeOverlay, ReachesOneExactlyOneSecondAfterCreationFromAnyStart) {
 
 TEST(WipeOverlay, TheLightCrossesOnceAndStaysInsideItsRectangle) {
     const lf::Rect r{{0, 0}, {1280, 720}};
-    auto draw_at = [&](double p) {
-        lf::ShaderMaterial m(wipe_light_shader);
-        m.set_progress(p);
-        lf::DrawList list;
-        lf::DrawContext ctx(list, {}, {}, nullptr);
-        wipe_light_shader(m, ctx, r, lf::palette::gold);
-        return list;
-    };
-    EXPECT_EQ(draw_at(0.0).size(), 0u);
-    EXPECT_EQ(draw_at(1.0).size(), 0u);  // the band has left: nothing stays over the screen
-    double last_x = -1e9;
-    for (double p : {0.2, 0.5, 0.8}) {
-        const lf::DrawList list = draw_at(p);
-        ASSERT_EQ(list.size(), 1u) << p;
-        double weighted = 0, total = 0;
-        for (const lf::Vertex2D& v : list.vertices_of(list.commands[0])) {
-            EXPECT_GE(v.pos.x, r.left() - 1e-9);
-            EXPECT_LE(v.pos.x, r.right() + 1e-9);
-            EXPECT_GE(v.pos.y, r.top() - 1e-9);
-            EXPECT_LE(v.pos.y, r.bottom() + 1e-9);
-            EXPECT_LE(v.color.a, 0.21f);
-            weighted += v.pos.x * v.color.a;
-            total += v.color.a;
+    for (double scale : {1.0, 1.5}) {
+        auto draw_at = [&](double p) {
+            lf::ShaderMaterial m(wipe_light_shader);
+            m.set_progress(p);
+            m.set_param("pixels_per_unit", scale);
+            lf::DrawList list;
+            lf::DrawContext ctx(list, {}, {}, nullptr);
+            wipe_light_shader(m, ctx, r, lf::palette::gold);
+            return list;
+        };
+        EXPECT_EQ(draw_at(0.0).size(), 0u);
+        EXPECT_EQ(draw_at(1.0).size(), 0u);  // the band has left: nothing stays over the screen
+        double last_x = -1e9;
+        for (double p : {0.2, 0.5, 0.8}) {
+            const lf::DrawList list = draw_at(p);
+            ASSERT_GT(list.size(), 0u) << p;
+            double weighted = 0, total = 0, rows = 0;
+            for (const lf::DrawCmd& c : list.commands) {
+                ASSERT_EQ(c.kind, lf::DrawKind::Image);
+                EXPECT_EQ(c.blend, lf::BlendMode::Add);
+                // Inside the rectangle, on whole pixels, one texel a pixel.
+                EXPECT_GE(c.rect.left(), r.left() - 1e-9);
+                EXPECT_LE(c.rect.right(), r.right() + 1e-9);
+                EXPECT_GE(c.rect.top(), r.top() - 1e-9);
+                EXPECT_LE(c.rect.bottom(), r.bottom() + 1e-9);
+                EXPECT_NEAR(c.rect.left() * scale, std::round(c.rect.left() * scale), 1e-6);
+                EXPECT_NEAR(c.rect.size.x * scale, c.src.size.x, 1e-6);
+                EXPECT_NEAR(c.rect.size.y * scale, c.src.size.y, 1e-6);
+                // Each piece's own share of the light: the brighter texels, by where they land.
+                const lf::Image& img = *c.texture->image();
+                for (int y = 0; y < static_cast<int>(c.src.size.y); ++y)
+                    for (int x = 0; x < static_cast<int>(c.src.size.x); ++x) {
+                        const int a =
+                            img.rgba[((y + int(c.src.top())) * img.width + x + int(c.src.left())) *
+                                         4 +
+                                     3];
+                        EXPECT_LE(a, 0.21 * 255);
+                        weighted += (c.rect.left() + x / scale) * a;
+                        total += a;
+                    }
+                rows += c.rect.size.y;
+            }
+            // Halfway, the band crosses every row of the rectangle, and the pieces cover each once.
+            if (p == 0.5) {
+                EXPECT_NEAR(rows, r.size.y, 1e-6);
+            }
+            ASSERT_GT(total, 0) << p;
+            EXPECT_GT(weighted / total, last_x) << "moves right as progress grows";
+            last_x = weighted / total;
         }
-        ASSERT_GT(total, 0) << p;
-        EXPECT_GT(weighted / total, last_x) << "moves right as progress grows";
-        last_x = weighted / total;
     }
 }
 

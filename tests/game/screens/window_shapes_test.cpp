@@ -2,7 +2,6 @@
 // content stays in the middle; a resize lays them out again.
 #include <gtest/gtest.h>
 
-#include "engine/canvas/color_rect.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/null_backend.hpp"
 #include "game/transition/screen_ids.hpp"
@@ -64,17 +63,16 @@ TEST_F(Shapes, EveryMenuScreenCoversAnyWindowAndCutsNothing) {
                                      "x" + std::to_string(int(size.y));
             const auto bg = window.renderer().draws_of(s.background);
             ASSERT_FALSE(bg.empty()) << what;
-            if (bg.front().kind == lf::DrawKind::Triangles) {
-                // A gradient: its element spans the canvas the window shows.
-                auto* sky = find<lf::ColorRect>("backdrop/sky");
-                ASSERT_NE(sky, nullptr) << what;
-                const double scale = std::min(size.x / 1280, size.y / 720);
-                EXPECT_TRUE(
-                    covers(bg.front().xform.apply(Rect{{0, 0}, sky->size()}), {{0, 0}, size}))
-                    << what << " " << sky->size().x * scale;
-            } else {
-                EXPECT_TRUE(covers(bg.front().pixel_bounds(), {{0, 0}, size})) << what;
+            // One picture, or a sky of bands that follow one another without a gap.
+            Rect all = bg.front().pixel_bounds();
+            for (std::size_t i = 1; i < bg.size(); ++i) {
+                const Rect r = bg[i].pixel_bounds();
+                EXPECT_NEAR(r.top(), bg[i - 1].pixel_bounds().bottom(), 0.5) << what;
+                all = {{std::min(all.left(), r.left()), all.top()},
+                       {std::max(all.right(), r.right()) - std::min(all.left(), r.left()),
+                        r.bottom() - all.top()}};
             }
+            EXPECT_TRUE(covers(all, {{0, 0}, size})) << what;
             expect_nothing_cut(window.renderer(), size, what);
             if (std::string(s.screen) == screen_id::calibration) {
                 // Its two buttons stand side by side, centred as a pair.
