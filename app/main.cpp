@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 
 #include "app/command_line.hpp"
 #include "engine/canvas/canvas.hpp"
@@ -74,11 +75,9 @@ int list_screens(const lanefall::Launch& l) {
 
 int run(lanefall::Launch& l) {
     lanefall::Options& opt = l.options;
+    opt.wall_clock = opt.step_dt <= 0;
     // Looking the font up reads fontconfig's caches: done beside SDL's start and the game's.
     auto font_lookup = std::async(std::launch::async, lf::find_cjk_font);
-    SdlSession sdl;
-    if (!sdl.ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
-
     try {
         opt.data_dir = lf::user_data_dir(l.data_dir);
         opt.assets_root = lf::Assets::resolve_root(l.assets_dir, LANEFALL_BUILD_CONTENT_DIR,
@@ -89,10 +88,17 @@ int run(lanefall::Launch& l) {
     lf::log_info("data folder %s", opt.data_dir.c_str());
     lf::log_info("assets root %s", opt.assets_root.c_str());
 
+    // Started after the game, whose content check then runs beside SDL's start; stopped after
+    // the game is gone.
+    std::optional<SdlSession> sdl;
     try {
         lanefall::Game game(opt);
-        if (!game.screens().contains(game.first_screen_id()))
+        if (!sdl.emplace().ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
+        if (!game.screens().contains(game.first_screen_id())) {
+            // A broken content folder is still named first.
+            game.check_content_done();
             return fail(unknown_screen(game.first_screen_id()), kUsageError);
+        }
 
         const auto font = font_lookup.get();
         if (!font) return fail("no font with Chinese characters found; install fonts-wqy-microhei");

@@ -19,6 +19,7 @@
 #include "game/app/game.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/screens/start_pictures.hpp"
 #include "game/screens/thanks_screen.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/selection_screens.hpp"
@@ -56,6 +57,8 @@ struct Run {
         opt.autoplay = true;
         opt.step_dt = kFrame;
         game = std::make_unique<Game>(opt);
+        // The content check runs on workers from the game's start; done before any frame counts.
+        game->check_content_done();
         const auto font = lf::find_cjk_font();
         if (!font) {
             error = "no CJK font";
@@ -101,11 +104,13 @@ enum Screen : int {
     kOptions,
     kThanks,
     kCalibration,
+    kStartReturn,
     kStageMoving
 };
-const char* const kScreenNames[] = {"start",     "stage",  "play_densest", "results",
-                                    "countdown", "pause",  "albums",       "albums_moving",
-                                    "options",   "thanks", "calibration",  "stage_moving"};
+const char* const kScreenNames[] = {"start",       "stage",  "play_densest", "results",
+                                    "countdown",   "pause",  "albums",       "albums_moving",
+                                    "options",     "thanks", "calibration",  "start_return",
+                                    "stage_moving"};
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -208,6 +213,20 @@ void BM_Frame(benchmark::State& state) {
         case kCalibration:
             entry = run.enter(screen_id::calibration);
             break;
+        case kStartReturn: {
+            // Back from the options screen once every picture has been shown: a return as
+            // players make it most often.
+            auto& pictures = run.game->tree().service<StartPictures>();
+            run.game->seed_random(1);
+            for (int i = 0; i < 200 && pictures.decode_count() < 9; ++i) {
+                run.enter(screen_id::start);
+                for (int f = 0; f < 30; ++f) run.loop->frame(kFrame);
+                run.enter(screen_id::options);
+                for (int f = 0; f < 30; ++f) run.loop->frame(kFrame);
+            }
+            entry = run.enter(screen_id::start);
+            break;
+        }
     }
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -228,7 +247,7 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void screens(benchmark::internal::Benchmark* b) {
-    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause})
+    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause, kStartReturn})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 void menu_screens(benchmark::internal::Benchmark* b) {

@@ -10,6 +10,7 @@
 #include "game/gameplay/lane_input.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/screens/start_pictures.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/sound/placeholder_sounds.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -24,12 +25,14 @@ Game::Game(Options options)
       assets_(options_.assets_root),
       catalogue_(load_catalogue(assets_.path(content::catalogue), screen_id::fixed)),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
-    check_content(catalogue_, assets_);
+    // Reading every file takes longer than opening SDL and the window: done beside them.
+    content_check_ = std::async(std::launch::async, [this] { check_content(catalogue_, assets_); });
     tree_.set_screen_registry(&screens_);
     bind_lane_actions(tree_.input_map());
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
+    tree_.service<StartPictures>().set_waits(!options_.wall_clock);
     std::unique_ptr<lf::AudioDevice> device;
     if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
     tree_.service<lf::AudioService>().start(
@@ -74,7 +77,12 @@ std::string Game::first_screen_id() const {
     return options_.screen.empty() ? std::string(kDefaultScreen) : options_.screen;
 }
 
+void Game::check_content_done() {
+    if (content_check_.valid()) content_check_.get();
+}
+
 bool Game::open_first_screen() {
+    check_content_done();
     const std::string id = first_screen_id();
     if (!screens_.contains(id)) return false;
     return tree_.change_screen_now(id);

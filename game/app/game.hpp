@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <random>
 #include <string>
 
@@ -22,9 +23,10 @@ class Game {
 
     // Loads the catalogue, starts the audio, creates the three global services (SoundManager,
     // WorldScr, ZhuanchangWorld, in that order) and registers every screen; opens none yet.
-    // Throws CatalogueError naming the catalogue's fault, or ContentFaults listing every content
-    // file that is missing or unusable. Runs on
-    // the null backends too: nothing here needs a window.
+    // Throws CatalogueError naming the catalogue's fault. The content files are checked on a
+    // worker meanwhile; check_content_done() and open_first_screen() throw ContentFaults listing
+    // every content file that is missing or unusable. Runs on the null backends too: nothing
+    // here needs a window.
     explicit Game(Options options);
     ~Game();
     Game(const Game&) = delete;
@@ -45,7 +47,10 @@ class Game {
     void seed_random(std::uint64_t seed) { rng_.seed(seed); }
 
     std::string first_screen_id() const;
-    // False, with nothing opened, when no screen has that id.
+    // Waits for the check of the content files; throws ContentFaults once when it found any.
+    void check_content_done();
+    // False, with nothing opened, when no screen has that id. Waits for the content check
+    // first, so that no screen ever reads a broken file.
     bool open_first_screen();
 
   private:
@@ -54,6 +59,8 @@ class Game {
     lf::Assets assets_;
     Catalogue catalogue_;
     std::shared_ptr<const SoundBank> sounds_;
+    // The content check, running while the window opens; joined before it is destroyed.
+    std::future<void> content_check_;
     std::mt19937_64 rng_{std::random_device{}()};
     lf::ScreenRegistry screens_;  // before the tree: the tree points at it until it is gone
     lf::SceneTree tree_;

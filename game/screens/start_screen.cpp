@@ -1,5 +1,6 @@
 #include "game/screens/start_screen.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/anim/animation.hpp"
@@ -16,6 +17,7 @@
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
 #include "game/screens/screen_art.hpp"
+#include "game/screens/start_pictures.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -43,6 +45,8 @@ constexpr double kFrameBottom = 46;
 // Picture sizes (16:9, as the pictures are) beside the buttons and above them.
 constexpr Vec2 kPosterWide{544, 306};
 constexpr Vec2 kPosterTall{720, 405};
+// Seconds a picture that arrives after the first frame takes to fade in.
+constexpr double kBackdropFade = 0.25;
 
 struct ButtonSpec {
     const char* name;
@@ -97,20 +101,25 @@ void StartScreen::on_enter() {
 }
 
 void StartScreen::build() {
-    auto* bg = add<lf::ImageRect>("background");
+    // The picture and its two shades never move. They come made up together from StartPictures;
+    // only when that has no pixels is the file drawn and shaded here, as one cached layer.
+    auto* backdrop = add<lf::Container>("backdrop");
+    backdrop->set_flattened(true);
+    backdrop_ = backdrop->handle<lf::Container>();
+    auto* bg = backdrop->add<lf::ImageRect>("background");
     bg->set_stretch(lf::Stretch::KeepAspectCovered);
     bg->set_mouse_filter(lf::MouseFilter::Ignore);
     // Dimmed so the buttons and the name read clearly over any of the pictures.
     bg->set_modulate(Color(0.62f, 0.62f, 0.72f, 1.0f));
     background_ = bg->handle<lf::ImageRect>();
 
-    auto* shade = add<lf::ColorRect>("shade");
+    auto* shade = backdrop->add<lf::ColorRect>("shade");
     shade->set_material(gradient_material({{0.0, lf::palette::night.with_alpha(0.86f)},
                                            {0.38, lf::palette::night.with_alpha(0.55f)},
                                            {0.72, lf::palette::night.with_alpha(0.0f)}},
                                           false));
     shade_ = shade->handle<lf::ColorRect>();
-    auto* floor = add<lf::ColorRect>("floor_shade");
+    auto* floor = backdrop->add<lf::ColorRect>("floor_shade");
     floor->set_material(gradient_material({{0.0, lf::palette::night.with_alpha(0.35f)},
                                            {0.25, lf::palette::night.with_alpha(0.0f)},
                                            {0.7, lf::palette::night.with_alpha(0.0f)},
@@ -131,6 +140,7 @@ void StartScreen::build() {
     pic->set_mouse_filter(lf::MouseFilter::Ignore);
     framed_picture_ = pic->handle<lf::ImageRect>();
     auto* glass = add_rect(*poster, "glass", {}, {});
+    glass_ = glass->handle<lf::ColorRect>();
     glass->set_material(gradient_material(
         {{0.0, Color(1, 1, 1, 0.10f)}, {0.45, Color(1, 1, 1, 0.0f)}, {1.0, Color(0, 0, 0, 0.12f)}},
         true));
@@ -148,6 +158,7 @@ void StartScreen::build() {
 
     // The game's name.
     auto* heading = add<lf::Container>("heading");
+    heading->set_flattened(true);
     auto* title = add_label(*heading, "title", "Lanefall", {}, 104, lf::palette::text,
                             lf::HAlign::Left, lf::palette::cyan.with_alpha(0.38f));
     title->style().letter_spacing = 12;
@@ -234,6 +245,7 @@ void StartScreen::build_animations() {
 void StartScreen::layout() {
     const Vec2 v = tree()->service<lf::Canvas>().visible_size();
     set_size(v);
+    backdrop_->set_size(v);
     background_->set_rect({{0, 0}, v});
     shade_->set_size(v);
     floor_shade_->set_size(v);
@@ -244,7 +256,7 @@ void StartScreen::layout() {
     auto* title = heading.find_as<lf::Label>("title");
     auto* rule = heading.find_as<lf::ColorRect>("rule");
     auto* subtitle = heading.find_as<lf::Label>("subtitle");
-    const Vec2 picture = tall_ ? kPosterTall : kPosterWide;
+    const Vec2 picture = poster_picture_size();
     const Vec2 frame = frame_size(picture);
     Vec2 poster_centre;
 
@@ -315,7 +327,16 @@ void StartScreen::layout() {
     poster_caption_->set_rect(
         {{kFrameSide, kFrameSide + picture.y}, {picture.x - 4, kFrameBottom}});
 
+    // A new window size needs the picture made up for it; the old one shows meanwhile.
+    request_look();
     place_buttons();
+}
+
+Vec2 StartScreen::poster_picture_size() const {
+    // Whole pixels, so the made-up picture is copied 1:1 rather than scaled every frame.
+    const double k = tree()->service<lf::Canvas>().view().scale;
+    const Vec2 units = tall_ ? kPosterTall : kPosterWide;
+    return {std::round(units.x * k) / k, std::round(units.y * k) / k};
 }
 
 void StartScreen::place_buttons() {
@@ -329,7 +350,9 @@ void StartScreen::place_buttons() {
     const double u = std::clamp(intro_, 0.0, 1.0);
     heading_->set_opacity(u);
     heading_->set_scale({1, 1});
-    poster_->set_opacity(u);
+    // The poster waits for its picture.
+    poster_->set_opacity(look_shown_ ? u : 0.0);
+    backdrop_->set_opacity(backdrop_fade_);
     const double bob = 5.0 * std::sin(time_ * 2 * lf::kPi / 7.0);
     poster_->set_position(poster_rest_ + Vec2{(1 - u) * 48, bob});
     // Upright: SDL's software rasteriser can crash on a large picture drawn turned, and windows
@@ -338,25 +361,84 @@ void StartScreen::place_buttons() {
 }
 
 void StartScreen::update(double dt) {
+    poll_look();
     time_ += dt;
+    if (look_shown_) backdrop_fade_ = std::min(1.0, backdrop_fade_ + dt / kBackdropFade);
     place_buttons();
 }
 
 void StartScreen::show_picture(int index) {
     picture_index_ = index;
-    lf::TextureRef picture;
+    picture_ = {};
     try {
-        picture = assets_.texture(content::start_background(static_cast<std::size_t>(index)));
+        picture_ = assets_.texture(content::start_background(static_cast<std::size_t>(index)));
     } catch (const lf::AssetError& e) {
         // The screen goes on without its picture; the night colour shows instead.
         lf::log_error("%s", e.what());
     }
-    background_->set_texture(picture);
-    framed_picture_->set_texture(picture);
     char number[32];
     std::snprintf(number, sizeof number, "%02d / %02zu", index + 1,
                   content::start_background_count);
     poster_caption_->set_text(number);
+    // Until the picture is made up the night shows alone; one made on an earlier visit shows
+    // at once.
+    background_->set_texture(picture_);
+    framed_picture_->set_texture(picture_);
+    backdrop_->set_visible(false);
+    look_shown_ = false;
+    backdrop_fade_ = 1.0;
+    request_look();
+}
+
+void StartScreen::request_look() {
+    if (picture_index_ < 0) return;
+    if (!picture_) {
+        pending_look_ = {};
+        show_look(nullptr);
+        return;
+    }
+    const lf::ContentScale& view = tree()->service<lf::Canvas>().view();
+    const Vec2 poster = poster_picture_size() * view.scale;
+    const StartLookSize size{
+        static_cast<int>(std::lround(view.window.x)), static_cast<int>(std::lround(view.window.y)),
+        static_cast<int>(std::lround(poster.x)), static_cast<int>(std::lround(poster.y))};
+    std::vector<std::filesystem::path> files;
+    for (std::size_t i = 0; i < content::start_background_count; ++i)
+        files.push_back(assets_.path(content::start_background(i)));
+    StartPictures& pictures = tree()->service<StartPictures>();
+    pending_look_ = pictures.look(files, picture_index_, size);
+    if (pictures.waits()) pending_look_.wait();
+    poll_look();
+}
+
+void StartScreen::poll_look() {
+    if (!pending_look_.valid() ||
+        pending_look_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const std::shared_ptr<const StartLook> look = pending_look_.get();
+    pending_look_ = {};
+    show_look(look.get());
+}
+
+void StartScreen::show_look(const StartLook* look) {
+    const bool made = look && look->backdrop && look->poster;
+    // Made up already: copied 1:1 into the window, no tint, no shades. Otherwise the file is
+    // drawn tinted and shaded here, as one cached layer.
+    background_->set_texture(made ? lf::Texture::from_image(*look->backdrop) : picture_);
+    background_->set_modulate(made ? Color(1, 1, 1, 1) : Color(0.62f, 0.62f, 0.72f, 1.0f));
+    backdrop_->set_flattened(!made);
+    // With its picture 1:1 the poster's parts are cheap to draw each frame; the file's picture,
+    // scaled, is drawn once into a picture of the whole poster instead.
+    poster_->set_flattened(!made);
+    shade_->set_visible(!made);
+    glass_->set_visible(!made);
+    floor_shade_->set_visible(!made);
+    framed_picture_->set_texture(made ? lf::Texture::from_image(*look->poster) : picture_);
+    backdrop_->set_visible(true);
+    // A picture arriving after the screen's first frame fades in rather than popping.
+    if (!look_shown_ && time_ > 0) backdrop_fade_ = 0.0;
+    look_shown_ = true;
+    place_buttons();
 }
 
 void StartScreen::fly_away() {

@@ -5,8 +5,11 @@
 
 #include <array>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 
+#include "engine/canvas/texture.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/ui/widgets.hpp"
 
@@ -21,6 +24,7 @@ class StreamPlayer;
 namespace lanefall {
 
 class MenuButton;
+struct StartLook;
 class RainVeil;
 
 class StartScreen : public lf::Container {
@@ -47,6 +51,8 @@ class StartScreen : public lf::Container {
     int picture_index() const { return picture_index_; }
     lf::ImageRect* background() const { return background_.get(); }
     lf::ImageRect* framed_picture() const { return framed_picture_.get(); }
+    // The drawn picture's file; the screen shows it made up (see StartPictures).
+    const lf::TextureRef& picture() const { return picture_; }
     lf::AnimationPlayer* button_fly() const { return button_fly_.get(); }
     MenuButton* button(std::size_t i) const { return buttons_[i].get(); }
 
@@ -60,7 +66,12 @@ class StartScreen : public lf::Container {
     void build_animations();
     void layout();
     void place_buttons();
+    lf::Vec2 poster_picture_size() const;
     void show_picture(int index);
+    // Asks for the drawn picture made up for the window's size; shown when it is ready.
+    void request_look();
+    void poll_look();
+    void show_look(const StartLook* look);
     // Plays "button_fiy" from wherever the buttons are; a second press lets it run on.
     void fly_away();
     void leave_for(const char* screen_id);
@@ -71,12 +82,18 @@ class StartScreen : public lf::Container {
     bool tall_ = false;
     double time_ = 0.0;
 
+    lf::TextureRef picture_;  // the drawn picture's file
+    std::shared_future<std::shared_ptr<const StartLook>> pending_look_;
+    bool look_shown_ = false;
+    double backdrop_fade_ = 1.0;
+    lf::Handle<lf::Container> backdrop_;
     lf::Handle<lf::ImageRect> background_;
     lf::Handle<lf::ColorRect> shade_;
     lf::Handle<lf::ColorRect> floor_shade_;
     lf::Handle<RainVeil> rain_;
     lf::Handle<lf::Container> poster_;
     lf::Handle<lf::ImageRect> framed_picture_;
+    lf::Handle<lf::ColorRect> glass_;
     lf::Handle<lf::Label> poster_caption_;
     lf::Handle<lf::Container> heading_;
     lf::Handle<lf::Label> hint_;

@@ -9,6 +9,7 @@
 #include "game/gameplay/play_screen.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
+#include "game/screens/start_pictures.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "tests/game/screens/game_fixture.hpp"
@@ -46,14 +47,16 @@ TEST_F(GameFixture, EveryEntryDrawsAPictureShownTwiceAndAnyOfTheNineComes) {
         ASSERT_NE(s, nullptr);
         const int drawn = s->picture_index();
         EXPECT_EQ(drawn, nine(expected)) << "entry " << entry;
-        ASSERT_NE(s->background()->texture(), nullptr);
-        EXPECT_EQ(s->background()->texture(), s->framed_picture()->texture());
-        EXPECT_EQ(s->background()->texture()->path().filename(),
-                  "start_" + std::to_string(drawn) + ".png");
+        ASSERT_NE(s->picture(), nullptr);
+        EXPECT_EQ(s->picture()->path().filename(), "start_" + std::to_string(drawn) + ".png");
+        EXPECT_NE(s->background()->texture(), nullptr);
+        EXPECT_NE(s->framed_picture()->texture(), nullptr);
         seen.insert(drawn);
         repeats += drawn == last;
         last = drawn;
     }
+    // Each picture is decoded on its first showing only, however often it comes back.
+    EXPECT_EQ(tree().service<StartPictures>().decode_count(), static_cast<int>(seen.size()));
     EXPECT_TRUE(seen.count(0)) << "the first picture";
     EXPECT_TRUE(seen.count(8)) << "the last picture";
     EXPECT_EQ(seen.size(), 9u);
