@@ -21,7 +21,9 @@
 #include "game/gameplay/play_screen.hpp"
 #include "game/screens/start_pictures.hpp"
 #include "game/screens/thanks_screen.hpp"
+#include "game/selection/card_media.hpp"
 #include "game/selection/selection_screens.hpp"
+#include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
 
 #include "densest_second.hpp"
@@ -102,11 +104,13 @@ enum Screen : int {
     kOptions,
     kThanks,
     kCalibration,
-    kStartReturn
+    kStartReturn,
+    kStageMoving
 };
-const char* const kScreenNames[] = {"start",     "stage",  "play_densest", "results",
-                                    "countdown", "pause",  "albums",       "albums_moving",
-                                    "options",   "thanks", "calibration",  "start_return"};
+const char* const kScreenNames[] = {"start",       "stage",  "play_densest", "results",
+                                    "countdown",   "pause",  "albums",       "albums_moving",
+                                    "options",     "thanks", "calibration",  "start_return",
+                                    "stage_moving"};
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -127,7 +131,25 @@ void BM_Frame(benchmark::State& state) {
             entry = run.enter(screen_id::start);
             break;
         case kStage:
+        case kStageMoving:
+            // As on the way from the album screen: the stage's pictures decode while the
+            // screen before it fades out.
+            run.game->tree().service<CardMedia>().start_stage(cat.albums.front().stage);
+            run.game->tree().service<CardMedia>().finish_started();
             entry = run.enter(cat.albums.front().stage);
+            // A move every 40 frames, four one way and four back; the preview starts between
+            // moves, so its bars and rings come and go while the carousel glides.
+            if (which == kStageMoving) {
+                run.run_up(1.0);  // past the reveal
+                act = [&run](int frame) {
+                    auto* stage = dynamic_cast<wutai*>(run.game->tree().current_screen());
+                    if (!stage || frame % 40 != 0) return;
+                    if ((frame / 40) % 8 < 4)
+                        stage->_on_texture_button_2_button_down();
+                    else
+                        stage->_on_texture_button_button_down();
+                };
+            }
             break;
         case kCountdown:
             // The frames under "3", "2", "1", the reveal included.
@@ -229,7 +251,7 @@ void screens(benchmark::internal::Benchmark* b) {
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 void menu_screens(benchmark::internal::Benchmark* b) {
-    for (int s : {kAlbums, kAlbumsMoving, kOptions, kThanks, kCalibration})
+    for (int s : {kAlbums, kAlbumsMoving, kOptions, kThanks, kCalibration, kStageMoving})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 // Two seconds of frames: the densest second's notes fall through all of them.

@@ -13,6 +13,7 @@
 #include "engine/platform/font_lookup.hpp"
 #include "engine/platform/sdl_renderer.hpp"
 #include "game/app/game.hpp"
+#include "game/selection/card_media.hpp"
 #include "game/transition/screen_ids.hpp"
 
 namespace {
@@ -52,6 +53,7 @@ void BM_StageFrame(benchmark::State& state) {
     lf::Canvas& canvas = game->tree().service<lf::Canvas>();
     canvas.set_glyphs(&renderer->glyphs());
     game->tree().change_screen_now(screen_id::stage_up);
+    game->tree().service<CardMedia>().finish_started();
     lf::DrawList list;
     // Past the reveal and the preview delay: the first card plays, its rings turn.
     for (int i = 0; i < 90; ++i) {
@@ -87,6 +89,7 @@ void BM_StageFrameWithoutRasterising(benchmark::State& state) {
         std::make_shared<lf::AudioEngine>(std::move(dev)));
     lf::Canvas& canvas = game->tree().service<lf::Canvas>();
     game->tree().change_screen_now(screen_id::stage_up);
+    game->tree().service<CardMedia>().finish_started();
     for (int i = 0; i < 90; ++i) {
         device->pull(800);
         game->tree().step(kFrame);
@@ -107,7 +110,8 @@ void BM_StageFrameWithoutRasterising(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFrameWithoutRasterising)->Unit(benchmark::kMillisecond);
 
-// Building the stage with its cards, pictures and previews, and its first frame drawn.
+// Building the stage with its cards, pictures and previews, and its first frame drawn. Cold, the
+// pictures are still decoding on their workers (the cards stand in plain until they come).
 void enter_and_draw(Game& game, lf::SdlRenderer& renderer, lf::DrawList& list) {
     game.tree().change_screen_now(screen_id::stage_up);
     game.tree().step(kFrame);

@@ -78,6 +78,7 @@ struct Walker {
         g.xform = xf;
         g.color = tint;
         g.source = &item;
+        g.own_size = item.flattened_at_own_size();
         in_group = true;
         visit(item, {}, {});
         children(&item, {}, {});

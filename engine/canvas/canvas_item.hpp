@@ -44,6 +44,13 @@ class CanvasItem : public Node {
     // The picture fades as a whole; tinted brighter than white, the subtree is drawn in place.
     bool flattened() const { return flattened_; }
     void set_flattened(bool on) { flattened_ = on; }
+    // Flattened at its own size: while the element's scale or rotation on screen changes (a
+    // card that a carousel scales), a picture made at another size is drawn through them
+    // instead of a new one each frame; once they settle, one is made at that size and copied
+    // 1:1. The picture is not cut to the window: for elements about the window's size or
+    // smaller.
+    bool flattened_at_own_size() const { return flattened_ && own_size_; }
+    void set_flattened_at_own_size(bool on) { flattened_ = own_size_ = on; }
 
     // Visible, and every element above it up to its layer visible too.
     bool is_visible_in_tree() const;
@@ -69,6 +76,7 @@ class CanvasItem : public Node {
     int z_index_ = 0;
     bool visible_ = true;
     bool flattened_ = false;
+    bool own_size_ = false;
 };
 
 // A numbered drawing layer: layers draw in the order of their number, whatever the tree order.

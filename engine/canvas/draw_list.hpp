@@ -41,6 +41,7 @@ struct DrawCmd {
     Color edge_color{0, 0, 0, 0};
     float width = 1;                     // Polyline
     bool closed = false;                 // Polyline
+    bool own_size = false;               // Group: made at the element's own size (CanvasItem)
     std::uint32_t first = 0, count = 0;  // into the list's points, vertices or text
     TextStyle style;                     // Text
 };

@@ -240,7 +240,9 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
             if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
             return true;
         });
+        std::erase_if(families_, [this](auto& kv) { return frame_ - kv.second.seen > 120; });
     }
+    own_size_makes_ = 0;
     glyphs_->trim();
     view_ = view;
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
@@ -479,12 +481,15 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
     // Steady under the rounding of a moving element's transform.
     auto q = [](double v) { return std::round(v * 1e5) / 1e5; };
     linear = {q(linear.a), q(linear.b), q(linear.c), q(linear.d), 0, 0};
-    std::uint64_t key = list.content_hash(first, group.count);
+    const std::uint64_t content = list.content_hash(first, group.count);
+    std::uint64_t key = content;
     for (double v : {linear.a, linear.b, linear.c, linear.d, view_.scale})
         key = (key ^ std::hash<double>{}(v)) * 0x100000001b3ull;
     const Vec2 at{std::round(to_pixels.tx), std::round(to_pixels.ty)};
 
     auto it = flats_.find(key);
+    if (group.own_size && it == flats_.end() && own_size_picture(content, linear, to_pixels, tint))
+        return true;
     if (it == flats_.end() || (it->second.cut && !(it->second.at == at))) {
         Flat f;
         flat_tess_.run_range(list, first, group.count, linear, view_.scale, *glyphs_, flat_mesh_);
@@ -499,8 +504,8 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
         Rect box{{std::floor(x0), std::floor(y0)},
                  {std::ceil(x1) - std::floor(x0), std::ceil(y1) - std::floor(y0)}};
         const Rect shown{{-at.x, -at.y}, win};
-        if (box.left() < shown.left() || box.top() < shown.top() || box.right() > shown.right() ||
-            box.bottom() > shown.bottom()) {
+        if (!group.own_size && (box.left() < shown.left() || box.top() < shown.top() ||
+                                box.right() > shown.right() || box.bottom() > shown.bottom())) {
             const double l = std::max(box.left(), shown.left()),
                          t = std::max(box.top(), shown.top());
             const double r = std::min(box.right(), shown.right()),
@@ -556,9 +561,15 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
             software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
         if (!f.texture) return false;
         SDL_UpdateTexture(f.texture, nullptr, pixels.data(), w * 4);
-        SDL_SetTextureScaleMode(f.texture, SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(f.texture,
+                                group.own_size ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         f.offset = box.pos;
         f.size = box.size;
+        if (group.own_size) {
+            f.family = content;
+            f.made = linear;
+            ++own_size_makes_;
+        }
         ++flattenings_;
         if (it != flats_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = flats_.insert_or_assign(key, f).first;
@@ -569,6 +580,62 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
     const Vec2 corners[4] = {p, p + Vec2{f.size.x, 0}, p + f.size, p + Vec2{0, f.size.y}};
     tess_.add_quad(f.texture, corners, tint,
                    f.opaque && tint.a >= 1.f ? BlendMode::Opaque : BlendMode::Normal);
+    return true;
+}
+
+bool SdlRenderer::own_size_picture(std::uint64_t content, const Transform2D& linear,
+                                   const Transform2D& to_pixels, Color tint) {
+    // How far two transforms put a picture's far corner apart, in pixels.
+    const auto apart = [](const Transform2D& x, const Transform2D& y, const Flat& f) {
+        const double reach =
+            std::max(f.size.x, f.size.y) / std::max(1e-9, std::abs(y.a) + std::abs(y.b));
+        return (std::abs(x.a - y.a) + std::abs(x.b - y.b) + std::abs(x.c - y.c) +
+                std::abs(x.d - y.d)) *
+               reach;
+    };
+    Family& fam = families_[content];
+    const Transform2D last = fam.last;
+    const bool followed = fam.seen + 1 == frame_;
+    fam.last = linear;
+    fam.seen = frame_;
+    // The pictures of this content: one within half a pixel is copied 1:1; the largest one
+    // stands in, scaled, while the scale still changes.
+    Flat* near = nullptr;
+    Flat* largest = nullptr;
+    for (auto& [k, f] : flats_) {
+        if (f.family != content || !f.texture) continue;
+        if (!near && apart(f.made, linear, f) < 0.5) near = &f;
+        if (!largest ||
+            std::abs(f.made.a * f.made.d - f.made.b * f.made.c) >
+                std::abs(largest->made.a * largest->made.d - largest->made.b * largest->made.c))
+            largest = &f;
+    }
+    const BlendMode blend =
+        [&](const Flat& f) {
+            return f.opaque && tint.a >= 1.f ? BlendMode::Opaque : BlendMode::Normal;
+        }(near      ? *near
+          : largest ? *largest
+                    : Flat{});
+    if (near) {
+        near->used = frame_;
+        const Vec2 p = Vec2{std::round(to_pixels.tx), std::round(to_pixels.ty)} + near->offset;
+        const Vec2 corners[4] = {p, p + Vec2{near->size.x, 0}, p + near->size,
+                                 p + Vec2{0, near->size.y}};
+        tess_.add_quad(near->texture, corners, tint, blend);
+        return true;
+    }
+    if (!largest) return false;
+    // Settled (it moved less than a twentieth of a pixel since the last frame): made anew at
+    // this size, one picture a frame.
+    const bool settled = followed && apart(last, linear, *largest) < 0.05;
+    if (settled && own_size_makes_ == 0) return false;
+    largest->used = frame_;
+    const Transform2D back = largest->made.inverse();
+    Transform2D through = to_pixels;
+    const Vec2 lo = largest->offset, hi = largest->offset + largest->size;
+    const auto put = [&](Vec2 p) { return through.apply(back.apply(p)); };
+    const Vec2 corners[4] = {put(lo), put(Vec2{hi.x, lo.y}), put(hi), put(Vec2{lo.x, hi.y})};
+    tess_.add_quad(largest->texture, corners, tint, blend);
     return true;
 }
 

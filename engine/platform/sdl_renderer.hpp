@@ -70,6 +70,10 @@ class SdlRenderer : public Renderer {
     SDL_Surface* frame_surface() const;
     bool blend_rect(const SDL_Rect& r, const MeshVertex& color);
     void drop_unused_textures();
+    // A group made at its own size drawn from one of its pictures; false when one is to be
+    // made at this size.
+    bool own_size_picture(std::uint64_t content, const Transform2D& linear,
+                          const Transform2D& to_pixels, Color tint);
     bool draw_group(const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
                     Color tint);
 
@@ -101,8 +105,20 @@ class SdlRenderer : public Renderer {
         bool cut = false;
         Vec2 at;
         std::uint64_t used = 0;
+        // Made at its own size: the pictures of one content share `family`; `made` is the
+        // transform to pixels (without moving) it was made with.
+        std::uint64_t family = 0;
+        Transform2D made;
     };
     std::unordered_map<std::uint64_t, Flat> flats_;
+    // Groups made at their own size, by content: the transform they were last drawn with, to
+    // tell a scale still changing from one that has settled.
+    struct Family {
+        Transform2D last;
+        std::uint64_t seen = 0;
+    };
+    std::unordered_map<std::uint64_t, Family> families_;
+    int own_size_makes_ = 0;  // this frame's
     Tessellator flat_tess_;
     Mesh flat_mesh_;
     std::size_t flattenings_ = 0;

@@ -5,6 +5,7 @@
 #include "game/screens/options_screen.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
+#include "game/selection/card_media.hpp"
 #include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -22,6 +23,11 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
     });
     for (const AlbumEntry& album : needs.catalogue.albums) {
         const std::string stage = album.stage;
+        // Named ahead, so its pictures can be decoded while the way to it fades out.
+        if (needs.media)
+            needs.media->plan_stage(stage,
+                                    AlbumStage::picture_files(needs.catalogue, needs.assets, stage),
+                                    CardLook{}.size);
         reg.add(stage, [needs, stage] {
             return std::make_unique<AlbumStage>(needs.catalogue, needs.assets, *needs.media, stage);
         });

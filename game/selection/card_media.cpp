@@ -203,15 +203,103 @@ lf::TextureRef CardMedia::picture(const std::filesystem::path& file) {
     return t;
 }
 
+struct CardMedia::Made {
+    lf::Image picture, soft;
+    std::string error;
+    bool ok = false;
+    // The picture at `file`, decoded and shrunk to fit w x h, and its softened background.
+    void make(const std::filesystem::path& file, int w, int h) {
+        lf::Image full;
+        if (!lf::read_png(file, full, &error)) return;
+        soft = soften_for_backdrop(full, kBackdropWidth);
+        picture = shrink_to_fit(full, w, h);
+        ok = true;
+    }
+};
+
+struct CardMedia::Batch {
+    std::vector<std::filesystem::path> files;
+    int w = 0, h = 0;
+    std::vector<Made> made;
+    std::unique_ptr<std::atomic<bool>[]> done;
+    std::atomic<std::size_t> next{0};
+};
+
+void CardMedia::take(const std::filesystem::path& file, Made& m) {
+    ++decodes_;
+    lf::TextureRef t;
+    if (m.ok) {
+        t = lf::Texture::from_image(std::move(m.picture));
+        card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m.soft)));
+    } else {
+        lf::log_error("cannot decode image %s: %s", file.c_str(), m.error.c_str());
+    }
+    card_pictures_.emplace(key_of(file), t);
+}
+
+void CardMedia::start_card_pictures(const std::vector<std::filesystem::path>& files,
+                                    lf::Vec2 card_size) {
+    auto batch = std::make_shared<Batch>();
+    batch->w = static_cast<int>(std::lround(card_size.x * kCardPixelsPerUnit));
+    batch->h = static_cast<int>(std::lround(card_size.y * kCardPixelsPerUnit));
+    for (const std::filesystem::path& f : files) {
+        bool pending = false;
+        if (f.empty() || card_pictures_.count(key_of(f))) continue;
+        ready_card_picture(f, &pending);
+        if (pending || card_pictures_.count(key_of(f)) ||
+            std::find(batch->files.begin(), batch->files.end(), f) != batch->files.end())
+            continue;
+        batch->files.push_back(f);
+    }
+    if (batch->files.empty()) return;
+    batch->made.resize(batch->files.size());
+    batch->done = std::make_unique<std::atomic<bool>[]>(batch->files.size());
+    batches_.push_back(batch);
+    const std::size_t workers = std::min(batch->files.size(), kDecodeWorkers);
+    for (std::size_t i = 0; i < workers; ++i)
+        workers_.push_back(std::async(std::launch::async, [batch] {
+            for (std::size_t n; (n = batch->next.fetch_add(1)) < batch->files.size();) {
+                batch->made[n].make(batch->files[n], batch->w, batch->h);
+                batch->done[n].store(true, std::memory_order_release);
+            }
+        }));
+}
+
+lf::TextureRef CardMedia::ready_card_picture(const std::filesystem::path& file, bool* pending) {
+    if (pending) *pending = false;
+    const std::string key = key_of(file);
+    if (auto it = card_pictures_.find(key); it != card_pictures_.end()) return it->second;
+    for (const std::shared_ptr<Batch>& b : batches_)
+        for (std::size_t i = 0; i < b->files.size(); ++i) {
+            if (key_of(b->files[i]) != key) continue;
+            if (!b->done[i].load(std::memory_order_acquire)) {
+                if (pending) *pending = true;
+                return nullptr;
+            }
+            take(file, b->made[i]);
+            return card_pictures_[key];
+        }
+    return nullptr;
+}
+
+void CardMedia::plan_stage(const std::string& stage, std::vector<std::filesystem::path> files,
+                           lf::Vec2 card_size) {
+    plans_[stage] = {std::move(files), card_size};
+}
+
+void CardMedia::start_stage(const std::string& stage) {
+    if (auto it = plans_.find(stage); it != plans_.end())
+        start_card_pictures(it->second.files, it->second.card_size);
+}
+
+void CardMedia::finish_started() {
+    for (std::future<void>& w : workers_) w.wait();
+}
+
 std::vector<lf::TextureRef> CardMedia::card_pictures(
     const std::vector<std::filesystem::path>& files, lf::Vec2 card_size) {
     const int w = static_cast<int>(std::lround(card_size.x * kCardPixelsPerUnit));
     const int h = static_cast<int>(std::lround(card_size.y * kCardPixelsPerUnit));
-    struct Made {
-        lf::Image picture, soft;
-        std::string error;
-        bool ok = false;
-    };
     // A few workers at a time: each holds a whole decoded picture while it works.
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < files.size(); ++i)
@@ -223,32 +311,15 @@ std::vector<lf::TextureRef> CardMedia::card_pictures(
     std::vector<Made> made(files.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t n; (n = next.fetch_add(1)) < todo.size();) {
-            Made& m = made[todo[n]];
-            lf::Image full;
-            if (!lf::read_png(files[todo[n]], full, &m.error)) continue;
-            m.soft = soften_for_backdrop(full, kBackdropWidth);
-            m.picture = shrink_to_fit(full, w, h);
-            m.ok = true;
-        }
+        for (std::size_t n; (n = next.fetch_add(1)) < todo.size();)
+            made[todo[n]].make(files[todo[n]], w, h);
     };
     const std::size_t workers = std::min<std::size_t>(todo.size(), kDecodeWorkers);
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
     if (!todo.empty()) work();
     for (std::thread& t : threads) t.join();
-    for (std::size_t i : todo) {
-        ++decodes_;
-        Made& m = made[i];
-        lf::TextureRef t;
-        if (m.ok) {
-            t = lf::Texture::from_image(std::move(m.picture));
-            card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m.soft)));
-        } else {
-            lf::log_error("cannot decode image %s: %s", files[i].c_str(), m.error.c_str());
-        }
-        card_pictures_.emplace(key_of(files[i]), t);
-    }
+    for (std::size_t i : todo) take(files[i], made[i]);
 #if defined(__GLIBC__)
     // The decoded pictures are gone again: hand their pages back rather than keep them per thread.
     if (!todo.empty()) malloc_trim(0);

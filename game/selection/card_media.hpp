@@ -34,6 +34,20 @@ class CardMedia : public lf::TreeService {
                                               lf::Vec2 card_size);
     static constexpr double kCardPixelsPerUnit = 1.5;
     static constexpr std::size_t kDecodeWorkers = 3;
+    // The same without waiting: the files not yet in hand are decoded on worker threads, and
+    // ready_card_picture() hands each over once it is done.
+    void start_card_pictures(const std::vector<std::filesystem::path>& files, lf::Vec2 card_size);
+    // The card picture at `file` when decoded (by either way above); null while it is still
+    // being decoded or when it cannot be. `pending` says which.
+    lf::TextureRef ready_card_picture(const std::filesystem::path& file, bool* pending = nullptr);
+    // A stage's card pictures named ahead, so they can be started as soon as the way to that
+    // stage is known (while the screen before it fades out).
+    void plan_stage(const std::string& stage, std::vector<std::filesystem::path> files,
+                    lf::Vec2 card_size);
+    void start_stage(const std::string& stage);
+    // Waits until every picture started is decoded (for tests, which step time faster than
+    // the workers run).
+    void finish_started();
     // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
     // decoded. Decoded on first request only.
     lf::TextureRef backdrop(const lf::TextureRef& picture);
@@ -59,6 +73,19 @@ class CardMedia : public lf::TreeService {
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
     std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
     int decodes_ = 0;
+    // Takes a decoded picture (or its failure) into the card pictures.
+    struct Made;
+    void take(const std::filesystem::path& file, Made& made);
+
+    struct Plan {
+        std::vector<std::filesystem::path> files;
+        lf::Vec2 card_size;
+    };
+    std::map<std::string, Plan> plans_;
+    // Pictures being decoded without waiting; the workers hold the batch while they run.
+    struct Batch;
+    std::vector<std::shared_ptr<Batch>> batches_;
+    std::vector<std::future<void>> workers_;  // last: waited for before the rest goes
 
     struct Sized {
         std::uint64_t soft_id = 0;

@@ -7,6 +7,7 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -105,6 +106,74 @@ std::vector<bool> ring_cells_with_art(const lf::Image& ring) {
     return cells;
 }
 
+namespace {
+
+// A polygon's corners in the ring's parent's coordinates, with their place on the picture.
+struct Corner {
+    Vec2 at, uv;
+};
+
+// Keeps the part of `poly` on one side of the line x = v (`axis` 0) or y = v (1): below v when
+// `below`, else above.
+void clip_side(std::vector<Corner>& poly, int axis, double v, bool below) {
+    std::vector<Corner> out;
+    const auto in = [&](const Corner& c) {
+        const double x = axis == 0 ? c.at.x : c.at.y;
+        return below ? x <= v : x >= v;
+    };
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const Corner& a = poly[i];
+        const Corner& b = poly[(i + 1) % poly.size()];
+        if (in(a)) out.push_back(a);
+        if (in(a) != in(b)) {
+            const double xa = axis == 0 ? a.at.x : a.at.y, xb = axis == 0 ? b.at.x : b.at.y;
+            const double k = (v - xa) / (xb - xa);
+            out.push_back({a.at + (b.at - a.at) * k, a.uv + (b.uv - a.uv) * k});
+        }
+    }
+    poly = std::move(out);
+}
+
+}  // namespace
+
+bool RingOrnament::overlaps(const lf::Transform2D& t, const lf::Vertex2D* cell, const Rect& r) {
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (int k : {0, 1, 2, 5}) {
+        const Vec2 p = t.apply(cell[k].pos);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return x1 > r.left() && x0 < r.right() && y1 > r.top() && y0 < r.bottom();
+}
+
+void RingOrnament::clip_outside(const lf::Transform2D& t, const lf::Transform2D& back,
+                                const lf::Vertex2D* tri, const Rect& r,
+                                std::vector<lf::Vertex2D>& out) {
+    std::vector<Corner> whole;
+    for (int k = 0; k < 3; ++k) whole.push_back({t.apply(tri[k].pos), tri[k].uv});
+    const auto emit = [&](const std::vector<Corner>& poly) {
+        for (std::size_t k = 1; k + 1 < poly.size(); ++k)
+            for (const Corner* c : {&poly[0], &poly[k], &poly[k + 1]})
+                out.push_back({back.apply(c->at), tri[0].color, c->uv});
+    };
+    // Above the rectangle, below it, and left and right of it between the two.
+    std::vector<Corner> piece = whole;
+    clip_side(piece, 1, r.top(), true);
+    emit(piece);
+    piece = whole;
+    clip_side(piece, 1, r.bottom(), false);
+    emit(piece);
+    std::vector<Corner> middle = whole;
+    clip_side(middle, 1, r.top(), false);
+    clip_side(middle, 1, r.bottom(), true);
+    piece = middle;
+    clip_side(piece, 0, r.left(), true);
+    emit(piece);
+    piece = middle;
+    clip_side(piece, 0, r.right(), false);
+    emit(piece);
+}
+
 RingOrnament::RingOrnament(std::string name, lf::TextureRef texture, double diameter,
                            std::shared_ptr<const std::vector<bool>> art)
     : lf::Control(std::move(name)), texture_(std::move(texture)) {
@@ -151,11 +220,23 @@ void RingOrnament::draw(lf::DrawContext& ctx) const {
         const Vec2 p = t.apply(v.pos);
         return p.x >= r.left() && p.x <= r.right() && p.y >= r.top() && p.y <= r.bottom();
     };
+    const auto outside = [&](const lf::Vertex2D& v) {
+        const Vec2 p = t.apply(v.pos);
+        return p.x <= r.left() || p.x >= r.right() || p.y <= r.top() || p.y >= r.bottom();
+    };
+    const lf::Transform2D back = t.inverse();
     shown_.clear();
     for (std::size_t i = 0; i + 6 <= mesh_.size(); i += 6) {
         const lf::Vertex2D* c = &mesh_[i];
         if (behind(c[0]) && behind(c[1]) && behind(c[2]) && behind(c[5])) continue;
-        shown_.insert(shown_.end(), c, c + 6);
+        if (outside(c[0]) && outside(c[1]) && outside(c[2]) && outside(c[5]) &&
+            !overlaps(t, c, r)) {
+            shown_.insert(shown_.end(), c, c + 6);
+            continue;
+        }
+        // Across the rectangle's edge: only the parts outside it, so nothing is drawn twice.
+        clip_outside(t, back, c, r, shown_);
+        clip_outside(t, back, c + 3, r, shown_);
     }
     if (!shown_.empty()) ctx.triangles(shown_, texture_.get());
 }
@@ -166,7 +247,13 @@ CardButton::CardButton(Vec2 size) : lf::ImageButton("card_button") {
     set_focus_mode(lf::FocusMode::None);
 }
 
-void CardButton::draw(lf::DrawContext& ctx) const {
+CardFace::CardFace(Vec2 size) : lf::Control("face") {
+    set_size(size);
+    set_mouse_filter(lf::MouseFilter::Ignore);
+    set_flattened_at_own_size(true);
+}
+
+void CardFace::draw(lf::DrawContext& ctx) const {
     // The shadow, stretched over the card grown by its margin and shifted down a little; only
     // what the picture leaves uncovered is drawn (every pixel counts on a software renderer).
     const lf::Texture& t = *card_shadow_texture();
@@ -197,20 +284,29 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
 
     auto* button = add<CardButton>(look.size);
     card_button = button->handle<CardButton>();
-    auto* pic = button->add<lf::ImageRect>("texture_rect", std::move(picture));
+    auto* stand_in = button->add<lf::Panel>("stand_in", look.size);
+    stand_in->set_color(lf::palette::panel);
+    stand_in->set_corner_radius(kCorner);
+    stand_in->set_mouse_filter(lf::MouseFilter::Ignore);
+    stand_in->set_flattened(true);
+    stand_in->hide();
+    stand_in_ = stand_in->handle<lf::Control>();
+    auto* face = button->add<CardFace>(look.size);
+    face_ = face->handle<lf::Control>();
+    auto* pic = face->add<lf::ImageRect>("texture_rect", std::move(picture));
     pic->set_size(look.size);
     pic->set_stretch(lf::Stretch::KeepAspectCovered);
     texture_rect = pic->handle<lf::ImageRect>();
 
     if (!look.title.empty()) {
-        button->add<CaptionScrim>(Vec2{look.size.x, std::min(96.0, look.size.y * 0.42)});
+        face->add<CaptionScrim>(Vec2{look.size.x, std::min(96.0, look.size.y * 0.42)});
         const double pad = std::round(look.size.x * 0.04);
         const double title_px = std::round(look.size.y * 0.092);
-        add_label(*button, "title", look.title,
+        add_label(*face, "title", look.title,
                   {{pad, pad * 0.6}, {look.size.x - 2 * pad, title_px * 1.5}}, title_px,
                   lf::palette::text, lf::HAlign::Left, Color(0, 0, 0, 0.55f));
         if (!look.subtitle.empty())
-            add_label(*button, "subtitle", look.subtitle,
+            add_label(*face, "subtitle", look.subtitle,
                       {{pad, pad * 0.6 + title_px * 1.45}, {look.size.x - 2 * pad, title_px * 1.1}},
                       std::round(title_px * 0.66), lf::palette::text_dim, lf::HAlign::Left,
                       Color(0, 0, 0, 0.55f));
@@ -240,13 +336,34 @@ void basic_card::on_enter() {
     back_ground = pic ? pic->texture() : nullptr;
 }
 
-void basic_card::update(double) {
+void basic_card::update(double dt) {
     // Cards the carousel has faded out cost nothing to draw and take no pointer.
     set_visible(opacity() > 0.004);
+    if (awaiting_ || fade_in_ >= 1.0) return;
+    fade_in_ = std::min(1.0, fade_in_ + dt / kPictureFadeSeconds);
+    // The face fades as one picture; the stand-in goes once it is covered.
+    if (auto* f = face_.get()) f->set_opacity(lf::ease(lf::Ease::SineInOut, fade_in_));
+    if (fade_in_ >= 1.0)
+        if (auto* s = stand_in_.get()) s->hide();
+}
+
+void basic_card::await_picture() {
+    awaiting_ = true;
+    fade_in_ = 0.0;
+    if (auto* f = face_.get()) f->set_opacity(0.0);
+    if (auto* s = stand_in_.get()) s->show();
+}
+
+void basic_card::show_picture(lf::TextureRef picture) {
+    if (auto* pic = texture_rect.get()) pic->set_texture(picture);
+    back_ground = std::move(picture);
+    awaiting_ = false;
 }
 
 void basic_card::open() {
     if (target_.empty()) return;
+    // The stage's pictures decode while the screen fades out.
+    if (lf::SceneTree* t = tree()) t->service<CardMedia>().start_stage(target_);
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(target_);
 }
 

@@ -56,6 +56,13 @@ class RingOrnament : public lf::Control {
     void draw(lf::DrawContext& ctx) const override;
 
   private:
+    // Whether a cell's bounds reach into `r`, in the parent's coordinates through `t`.
+    static bool overlaps(const lf::Transform2D& t, const lf::Vertex2D* cell, const lf::Rect& r);
+    // The parts of triangle `tri` outside `r`, appended to `out` in the ring's own coordinates.
+    static void clip_outside(const lf::Transform2D& t, const lf::Transform2D& back,
+                             const lf::Vertex2D* tri, const lf::Rect& r,
+                             std::vector<lf::Vertex2D>& out);
+
     lf::TextureRef texture_;
     std::vector<lf::Vertex2D> mesh_;  // cells of six vertices each
     lf::Rect hidden_behind_;
@@ -66,10 +73,20 @@ class RingOrnament : public lf::Control {
 // pixel that is not clear, counting every pixel that touches a cell.
 std::vector<bool> ring_cells_with_art(const lf::Image& ring);
 
-// The card's face: an image button that draws the card's shadow and frame around its children.
+// The card's face: an image button holding the card's still picture (its shadow, picture and
+// captions, kept as one picture), the bars over it and its frame over them.
 class CardButton : public lf::ImageButton {
   public:
     explicit CardButton(lf::Vec2 size);
+    void draw(lf::DrawContext&) const override {}
+};
+
+// The still part of a card's face: the shadow it draws around its children (picture and
+// captions). Kept as one picture at the card's full size, drawn scaled as the carousel scales
+// the card.
+class CardFace : public lf::Control {
+  public:
+    explicit CardFace(lf::Vec2 size);
     void draw(lf::DrawContext& ctx) const override;
 };
 
@@ -97,6 +114,13 @@ class basic_card : public lf::Control {
     // Opens the card's target; fired on the press-down of the card button.
     virtual void open();
 
+    // The picture is still on its way: a plain card stands in for the face until
+    // show_picture(), then the face fades in over it.
+    void await_picture();
+    void show_picture(lf::TextureRef picture);
+    bool awaiting_picture() const { return awaiting_; }
+    static constexpr double kPictureFadeSeconds = 0.3;
+
   protected:
     // Children that stand behind the card's face (the rings of song cards).
     lf::Node* behind_face() { return behind_.get(); }
@@ -105,6 +129,9 @@ class basic_card : public lf::Control {
     std::string target_;
     std::string title_;
     lf::Handle<lf::Node> behind_;
+    lf::Handle<lf::Control> face_, stand_in_;
+    bool awaiting_ = false;
+    double fade_in_ = 1.0;  // of the face over the stand-in, 0 to 1
 };
 
 // The song card: title, composer, stored bests and two turning rings.

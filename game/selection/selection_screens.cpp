@@ -85,16 +85,48 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
     CardLook look;
     look.accent = album_accent(catalogue, stage);
     look.bar_height = kBarHeight;
-    std::vector<std::filesystem::path> files;
-    for (const SongEntry* song : songs) files.push_back(file_of(assets, song->picture));
-    const std::vector<lf::TextureRef> pictures = media.card_pictures(files, look.size);
+    // Started as the fade to this stage began, as a rule; what is not decoded yet arrives while
+    // the stage runs, each card standing in plain until its picture comes.
+    const std::vector<std::filesystem::path> files = picture_files(catalogue, assets, stage);
+    media.start_card_pictures(files, look.size);
     for (std::size_t i = 0; i < songs.size(); ++i) {
+        bool pending = false;
+        lf::TextureRef picture = media.ready_card_picture(files[i], &pending);
         auto card = std::make_unique<card_music_show>(
-            *songs[i], pictures[i], media.preview(file_of(assets, songs[i]->preview)), outer, inner,
+            *songs[i], picture, media.preview(file_of(assets, songs[i]->preview)), outer, inner,
             look, outer_art, inner_art);
         card->set_name("card_" + std::to_string(i));
+        if (pending) {
+            card->await_picture();
+            awaiting_.emplace_back(card->handle<basic_card>(), files[i]);
+        }
         add_card(std::move(card));
     }
+}
+
+std::vector<std::filesystem::path> AlbumStage::picture_files(const Catalogue& catalogue,
+                                                             const lf::Assets& assets,
+                                                             const std::string& stage) {
+    std::vector<std::filesystem::path> files;
+    for (const SongEntry* song : catalogue.songs_of(stage))
+        files.push_back(file_of(assets, song->picture));
+    return files;
+}
+
+void AlbumStage::update(double dt) {
+    card_basic_music::update(dt);
+    std::erase_if(awaiting_, [&](auto& waiting) {
+        basic_card* card = waiting.first.get();
+        if (!card) return true;
+        bool pending = false;
+        lf::TextureRef picture = media().ready_card_picture(waiting.second, &pending);
+        if (pending) return false;
+        card->show_picture(std::move(picture));
+        // The background follows the current card's picture in as a move would bring it.
+        if (current_select_card.refers_to(card) && !change_photo->is_playing())
+            change_photo->play("change");
+        return true;
+    });
 }
 
 void AlbumStage::back_action() {

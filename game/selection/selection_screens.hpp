@@ -2,7 +2,10 @@
 // album stages with one song card per song of the album, from the catalogue.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/paths.hpp"
 #include "game/catalogue/catalogue.hpp"
@@ -26,12 +29,20 @@ class AlbumStage : public card_basic_music {
                const std::string& stage);
 
     const std::string& stage() const { return stage_; }
+    // The files of the stage's card pictures, in card order (empty for a missing one).
+    static std::vector<std::filesystem::path> picture_files(const Catalogue& catalogue,
+                                                            const lf::Assets& assets,
+                                                            const std::string& stage);
+
+    void update(double dt) override;
 
   protected:
     void back_action() override;
 
   private:
     std::string stage_;
+    // Cards whose pictures are still being decoded, with their files.
+    std::vector<std::pair<lf::Handle<basic_card>, std::filesystem::path>> awaiting_;
 };
 
 // Each album's colour for its bars: the first album cool, the second warm.

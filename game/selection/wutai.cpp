@@ -37,6 +37,8 @@ lf::ImageButton* add_arrow(lf::Node& parent, const char* name, bool right) {
     b->set_size({kArrowSize, kArrowSize});
     // Left and Right move the carousel; the arrows answer the pointer.
     b->set_focus_mode(lf::FocusMode::None);
+    // Kept as a picture; it grows and bounces without being drawn again.
+    b->set_flattened_at_own_size(true);
     return b;
 }
 
@@ -129,6 +131,10 @@ wutai::wutai(std::string name, CardMedia& media, const StageText& text)
     hint_ = add_label(*this, "hint", text.hint, {{0, 0}, {1280, 26}}, 15,
                       lf::palette::text_dim.with_alpha(0.8f), lf::HAlign::Center, kShadow)
                 ->handle<lf::Label>();
+    // The still parts of the stage are kept as pictures.
+    for (lf::CanvasItem* still : std::initializer_list<lf::CanvasItem*>{
+             back_button, title_.get(), subtitle_.get(), hint_.get()})
+        still->set_flattened(true);
 
     auto* swap = add<lf::AnimationPlayer>("change_photo");
     lf::Animation change("change", kChangeSeconds);
@@ -295,7 +301,17 @@ card_basic_music::card_basic_music(std::string name, CardMedia& media, const Sta
     auto* panel = overlay->add<lf::Panel>("informtion_panel", Vec2{720, 112});
     panel->set_mouse_filter(lf::MouseFilter::Ignore);
     informtion_panel = panel->handle<lf::Panel>();
+    // The panel's look is a picture of its own behind the texts, which fade as one picture.
+    auto* frame = panel->add<lf::Panel>("frame", panel->size());
+    frame->set_color(panel->color());
+    frame->set_corner_radius(panel->corner_radius());
+    frame->set_mouse_filter(lf::MouseFilter::Ignore);
+    frame->set_flattened(true);
+    info_frame_ = frame->handle<lf::Panel>();
+    panel->set_color(Color(0, 0, 0, 0));
+    panel->set_edge(Color(0, 0, 0, 0), 0);
     auto* body = panel->add<lf::Container>("body");
+    body->set_flattened(true);
     info_body_ = body->handle<lf::Control>();
 
     const auto label = [&](const char* n, lf::Rect r, double size, Color c, lf::HAlign a) {
@@ -330,6 +346,7 @@ void card_basic_music::place(Vec2 visible) {
     if (lf::Panel* p = informtion_panel.get()) {
         const double w = std::min(720.0, visible.x - 2 * kMargin);
         p->set_size({w, 112});
+        if (lf::Panel* f = info_frame_.get()) f->set_size(p->size());
         // Under the carousel, clear of the rings and the bars below the card.
         p->set_position({std::round((visible.x - w) / 2), carousel_y(visible) + 224});
     }

@@ -128,6 +128,7 @@ class card_basic_music : public wutai {
     void restart_info() override;
 
   private:
+    lf::Handle<lf::Panel> info_frame_;
     lf::Handle<lf::Control> info_body_;
 };
 

@@ -104,6 +104,34 @@ TEST_F(Flatten, DrawsAgainOnlyWhenItsContentOrScaleChanges) {
     EXPECT_EQ(r_->flattenings(), 5u);
 }
 
+TEST_F(Flatten, AtItsOwnSizeIsDrawnScaledWhileItsScaleChangesAndMadeOnceItSettles) {
+    Node root("root");
+    CanvasItem* group = build(root);
+    r_->set_antialias(true);
+    group->set_scale({0.8, 0.8});
+    const Image in_place = frame(root);
+    group->set_flattened_at_own_size(true);
+    EXPECT_LE(difference(in_place, frame(root)), 3);
+    ASSERT_EQ(r_->flattenings(), 1u);
+
+    // Growing frame by frame: the picture at 0.8 stands in, drawn larger.
+    for (double s : {0.85, 0.9, 0.95, 1.0}) {
+        group->set_scale({s, s});
+        frame(root);
+    }
+    EXPECT_EQ(r_->flattenings(), 1u);
+    // Still for a frame: made at this size, then copied as it is; back at 0.8, the first one.
+    const Image settled = frame(root);
+    EXPECT_EQ(r_->flattenings(), 2u);
+    group->set_flattened_at_own_size(false);
+    EXPECT_LE(difference(frame(root), settled), 3);
+    group->set_flattened_at_own_size(true);
+    group->set_scale({0.8, 0.8});
+    frame(root);
+    frame(root);
+    EXPECT_EQ(r_->flattenings(), 2u);
+}
+
 TEST_F(Flatten, AGroupLargerThanTheWindowKeepsOnlyWhatShows) {
     Node root("root");
     auto* group = root.add<CanvasItem>("group");

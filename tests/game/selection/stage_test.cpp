@@ -79,7 +79,11 @@ TEST_F(Stage, EachStageOpensOnItsFirstSongWithZeroesOnAFirstRun) {
         EXPECT_EQ(songs()->music, entries[0]->music_name);
         EXPECT_EQ(stage()->current_select_card.get(), card(0));
         EXPECT_EQ(stage()->back->texture(), card(0)->back_ground);
+        // Opened straight away, the pictures come in a little later, the background with them.
+        tree().service<CardMedia>().finish_started();
+        run(0.1);
         EXPECT_NE(card(0)->back_ground, nullptr);
+        EXPECT_EQ(stage()->back->texture(), card(0)->back_ground);
         // Every card bootstrapped its title in both maps.
         for (const SongEntry* e : entries) {
             EXPECT_EQ(world().max_score.at(e->music_name), "0");
@@ -342,10 +346,45 @@ TEST_F(Stage, BackLeadsUpOneLevel) {
     EXPECT_EQ(tree().current_screen_id(), screen_id::start);
 }
 
+TEST_F(Stage, AStagesPicturesStartAsTheWayToItFadesOutAndArriveFadingIn) {
+    open(screen_id::albums);
+    run(0.5);
+    CardMedia& media = tree().service<CardMedia>();
+    const auto files =
+        AlbumStage::picture_files(game->catalogue(), game->assets(), screen_id::stage_up);
+    key(lf::key::Return);  // the first album card
+    tree().step(kFrame);
+    ASSERT_EQ(tree().current_screen_id(), screen_id::albums);
+    for (const auto& f : files) {
+        bool pending = false;
+        EXPECT_TRUE(media.ready_card_picture(f, &pending) || pending) << f;
+    }
+
+    // Opened straight away, a card stands in plain until its picture comes, then fades it in.
+    open(screen_id::stage_up);
+    basic_card& first = *card(0);
+    lf::CanvasItem* face = first.card_button->find_as<lf::CanvasItem>("face");
+    lf::CanvasItem* stand_in = first.card_button->find_as<lf::CanvasItem>("stand_in");
+    ASSERT_TRUE(face && stand_in);
+    if (first.awaiting_picture()) {
+        EXPECT_EQ(face->opacity(), 0.0);
+        EXPECT_TRUE(stand_in->visible());
+        EXPECT_EQ(first.texture_rect->texture(), nullptr);
+    }
+    tree().service<CardMedia>().finish_started();
+    tree().step(kFrame);
+    EXPECT_FALSE(first.awaiting_picture());
+    EXPECT_NE(first.texture_rect->texture(), nullptr);
+    run(basic_card::kPictureFadeSeconds + kFrame);
+    EXPECT_EQ(face->opacity(), 1.0);
+    EXPECT_FALSE(stand_in->visible());
+}
+
 TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
     open();
-    run(1.0);
     CardMedia& media = tree().service<CardMedia>();
+    media.finish_started();
+    run(1.0);
     const int decoded = media.decode_count();
     EXPECT_GE(decoded, 1);
     const lf::TextureRef picture = card(0)->back_ground;
@@ -406,8 +445,8 @@ TEST(ScaleToCover, KeepsTheMiddleAndCutsTheOverhangEvenly) {
     EXPECT_EQ(lanefall::scale_to_cover(lf::Image{}, 4, 4).width, 0);
 }
 
-// Cells of a turning ring behind the card's picture are left out, and only those: every cell
-// drawn reaches outside the picture, and the cells left out all lie inside it.
+// What of a turning ring lies behind the card's picture is left out, and only that: the ring
+// drawn covers exactly the points of the whole ring outside the picture.
 TEST(RingOrnament, LeavesOutOnlyWhatLiesBehindTheCard) {
     lf::Image px(4, 4);
     lanefall::RingOrnament ring("ring", lf::Texture::from_image(px), 400);
@@ -419,31 +458,39 @@ TEST(RingOrnament, LeavesOutOnlyWhatLiesBehindTheCard) {
         ring.draw(ctx);
         return list.vertices;
     };
-    ring.set_hidden_behind({});
-    const std::vector<lf::Vertex2D> all = drawn();
+    // Whether point p (in the card's coordinates) lies in one of the triangles.
+    const auto covered = [](const std::vector<lf::Vertex2D>& tris, const lf::Transform2D& t,
+                            lf::Vec2 p) {
+        for (std::size_t i = 0; i + 3 <= tris.size(); i += 3) {
+            const lf::Vec2 a = t.apply(tris[i].pos), b = t.apply(tris[i + 1].pos),
+                           c = t.apply(tris[i + 2].pos);
+            const auto side = [&](lf::Vec2 u, lf::Vec2 v) {
+                return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+            };
+            const double d0 = side(a, b), d1 = side(b, c), d2 = side(c, a);
+            if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) return true;
+        }
+        return false;
+    };
     for (double degrees : {0.0, 17.0, 90.0, 211.5}) {
         ring.set_rotation_degrees(degrees);
+        ring.set_hidden_behind({});
+        const std::vector<lf::Vertex2D> whole = drawn();
         ring.set_hidden_behind(card);
         const std::vector<lf::Vertex2D> some = drawn();
-        EXPECT_LT(some.size(), all.size() * 0.75) << degrees;
         const lf::Transform2D t = ring.local_transform();
-        const auto inside = [&](const lf::Vertex2D& v) {
-            const lf::Vec2 p = t.apply(v.pos);
-            return p.x >= card.left() && p.x <= card.right() && p.y >= card.top() &&
-                   p.y <= card.bottom();
-        };
-        std::size_t drawn_cells = 0, hidden_cells = 0;
-        for (std::size_t i = 0; i + 6 <= all.size(); i += 6) {
-            const bool hidden =
-                inside(all[i]) && inside(all[i + 1]) && inside(all[i + 2]) && inside(all[i + 5]);
-            (hidden ? hidden_cells : drawn_cells)++;
-        }
-        EXPECT_EQ(some.size(), drawn_cells * 6) << degrees;
-        EXPECT_GT(hidden_cells, 0u) << degrees;
-        for (std::size_t i = 0; i + 6 <= some.size(); i += 6)
-            EXPECT_FALSE(inside(some[i]) && inside(some[i + 1]) && inside(some[i + 2]) &&
-                         inside(some[i + 5]))
-                << degrees << " cell " << i / 6;
+        int shown = 0, wrong = 0;
+        // Points off the grid of cell corners, so none falls on an edge.
+        for (double y = -73.3; y < 326; y += 7.1)
+            for (double x = 24.7; x < 424; x += 7.1) {
+                const lf::Vec2 p{x, y};
+                const bool behind = card.contains(p);
+                const bool want = !behind && covered(whole, t, p);
+                shown += want;
+                wrong += want != covered(some, t, p);
+            }
+        EXPECT_GT(shown, 100) << degrees;
+        EXPECT_EQ(wrong, 0) << degrees;
     }
 }
 
