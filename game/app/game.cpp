@@ -33,6 +33,7 @@ Game::Game(Options options)
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
     tree_.service<StartPictures>().set_waits(!options_.wall_clock);
+    tree_.service<CardMedia>().set_waits(!options_.wall_clock);
     std::unique_ptr<lf::AudioDevice> device;
     if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
     tree_.service<lf::AudioService>().start(

@@ -1,12 +1,9 @@
 #include "game/selection/card_media.hpp"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "engine/log/log.hpp"
 #include "engine/platform/image_file.hpp"
@@ -272,6 +269,7 @@ lf::TextureRef CardMedia::ready_card_picture(const std::filesystem::path& file, 
     for (const std::shared_ptr<Batch>& b : batches_)
         for (std::size_t i = 0; i < b->files.size(); ++i) {
             if (key_of(b->files[i]) != key) continue;
+            if (waits_) finish_started();
             if (!b->done[i].load(std::memory_order_acquire)) {
                 if (pending) *pending = true;
                 return nullptr;
@@ -294,42 +292,6 @@ void CardMedia::start_stage(const std::string& stage) {
 
 void CardMedia::finish_started() {
     for (std::future<void>& w : workers_) w.wait();
-}
-
-std::vector<lf::TextureRef> CardMedia::card_pictures(
-    const std::vector<std::filesystem::path>& files, lf::Vec2 card_size) {
-    const int w = static_cast<int>(std::lround(card_size.x * kCardPixelsPerUnit));
-    const int h = static_cast<int>(std::lround(card_size.y * kCardPixelsPerUnit));
-    // A few workers at a time: each holds a whole decoded picture while it works.
-    std::vector<std::size_t> todo;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!files[i].empty() && !card_pictures_.count(key_of(files[i])) &&
-            std::find_if(todo.begin(), todo.end(), [&](std::size_t j) {
-                return key_of(files[j]) == key_of(files[i]);
-            }) == todo.end())
-            todo.push_back(i);
-    std::vector<Made> made(files.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t n; (n = next.fetch_add(1)) < todo.size();)
-            made[todo[n]].make(files[todo[n]], w, h);
-    };
-    const std::size_t workers = std::min<std::size_t>(todo.size(), kDecodeWorkers);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
-    if (!todo.empty()) work();
-    for (std::thread& t : threads) t.join();
-    for (std::size_t i : todo) take(files[i], made[i]);
-#if defined(__GLIBC__)
-    // The decoded pictures are gone again: hand their pages back rather than keep them per thread.
-    if (!todo.empty()) malloc_trim(0);
-#endif
-    std::vector<lf::TextureRef> out;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto it = card_pictures_.find(key_of(files[i]));
-        out.push_back(it != card_pictures_.end() ? it->second : nullptr);
-    }
-    return out;
 }
 
 lf::TextureRef CardMedia::backdrop(const lf::TextureRef& picture) {

@@ -26,19 +26,16 @@ class CardMedia : public lf::TreeService {
     // The picture at `file` as the file (decoded by the renderer when first drawn); null when it
     // is missing or not a PNG.
     lf::TextureRef picture(const std::filesystem::path& file);
-    // Card pictures for cards of `card_size` units: each decoded once per run, side by side on
+    // Card pictures for cards of `card_size` units are decoded once per run, side by side on
     // worker threads, and kept only as a copy shrunk to what a card shows at 1.5 pixels a unit
-    // (1920x1080), with its softened background made in the same pass. Null for a file that
-    // cannot be decoded.
-    std::vector<lf::TextureRef> card_pictures(const std::vector<std::filesystem::path>& files,
-                                              lf::Vec2 card_size);
+    // (1920x1080), with its softened background made in the same pass.
     static constexpr double kCardPixelsPerUnit = 1.5;
     static constexpr std::size_t kDecodeWorkers = 3;
-    // The same without waiting: the files not yet in hand are decoded on worker threads, and
-    // ready_card_picture() hands each over once it is done.
+    // The files not yet in hand are decoded on worker threads, and ready_card_picture() hands
+    // each over once it is done.
     void start_card_pictures(const std::vector<std::filesystem::path>& files, lf::Vec2 card_size);
-    // The card picture at `file` when decoded (by either way above); null while it is still
-    // being decoded or when it cannot be. `pending` says which.
+    // The card picture at `file` when decoded; null while it is still being decoded or when it
+    // cannot be. `pending` says which.
     lf::TextureRef ready_card_picture(const std::filesystem::path& file, bool* pending = nullptr);
     // A stage's card pictures named ahead, so they can be started as soon as the way to that
     // stage is known (while the screen before it fades out).
@@ -48,6 +45,9 @@ class CardMedia : public lf::TreeService {
     // Waits until every picture started is decoded (for tests, which step time faster than
     // the workers run).
     void finish_started();
+    // Whether ready_card_picture() waits for a picture being decoded: on in runs stepped by a
+    // fixed time, so that they draw the same frames every time.
+    void set_waits(bool on) { waits_ = on; }
     // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
     // decoded. Decoded on first request only.
     lf::TextureRef backdrop(const lf::TextureRef& picture);
@@ -73,6 +73,7 @@ class CardMedia : public lf::TreeService {
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
     std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
     int decodes_ = 0;
+    bool waits_ = false;
     // Takes a decoded picture (or its failure) into the card pictures.
     struct Made;
     void take(const std::filesystem::path& file, Made& made);

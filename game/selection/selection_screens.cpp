@@ -39,10 +39,11 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
     c.spacing = -60;
     c.opacity_strength = 0.45;
     c.scale_strength = 0.22;
+    // Decoded on workers while the screen is uncovered; each card stands in plain until then.
     std::vector<std::filesystem::path> files;
     for (const AlbumEntry& album : catalogue.albums)
         files.push_back(file_of(assets, album.picture));
-    const std::vector<lf::TextureRef> pictures = media.card_pictures(files, kAlbumCardSize);
+    media.start_card_pictures(files, kAlbumCardSize);
     for (std::size_t i = 0; i < catalogue.albums.size(); ++i) {
         const AlbumEntry& album = catalogue.albums[i];
         CardLook look;
@@ -51,9 +52,10 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
         look.subtitle = std::to_string(catalogue.songs_of(album.stage).size()) + " 首";
         look.accent = album_accent(catalogue, album.stage);
         look.bar_height = kBarHeight;
-        add_card(std::make_unique<basic_card>("album_" + std::to_string(i), pictures[i],
-                                              media.preview(file_of(assets, album.preview)), look,
-                                              album.stage));
+        add_card_awaiting(std::make_unique<basic_card>(
+                              "album_" + std::to_string(i), nullptr,
+                              media.preview(file_of(assets, album.preview)), look, album.stage),
+                          files[i]);
     }
 }
 
@@ -90,17 +92,11 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
     const std::vector<std::filesystem::path> files = picture_files(catalogue, assets, stage);
     media.start_card_pictures(files, look.size);
     for (std::size_t i = 0; i < songs.size(); ++i) {
-        bool pending = false;
-        lf::TextureRef picture = media.ready_card_picture(files[i], &pending);
         auto card = std::make_unique<card_music_show>(
-            *songs[i], picture, media.preview(file_of(assets, songs[i]->preview)), outer, inner,
+            *songs[i], nullptr, media.preview(file_of(assets, songs[i]->preview)), outer, inner,
             look, outer_art, inner_art);
         card->set_name("card_" + std::to_string(i));
-        if (pending) {
-            card->await_picture();
-            awaiting_.emplace_back(card->handle<basic_card>(), files[i]);
-        }
-        add_card(std::move(card));
+        add_card_awaiting(std::move(card), files[i]);
     }
 }
 
@@ -113,20 +109,10 @@ std::vector<std::filesystem::path> AlbumStage::picture_files(const Catalogue& ca
     return files;
 }
 
-void AlbumStage::update(double dt) {
-    card_basic_music::update(dt);
-    std::erase_if(awaiting_, [&](auto& waiting) {
-        basic_card* card = waiting.first.get();
-        if (!card) return true;
-        bool pending = false;
-        lf::TextureRef picture = media().ready_card_picture(waiting.second, &pending);
-        if (pending) return false;
-        card->show_picture(std::move(picture));
-        // The background follows the current card's picture in as a move would bring it.
-        if (current_select_card.refers_to(card) && !change_photo->is_playing())
-            change_photo->play("change");
-        return true;
-    });
+void AlbumStage::picture_arrived(basic_card& card) {
+    // The background follows the current card's picture in as a move would bring it.
+    if (current_select_card.refers_to(&card) && !change_photo->is_playing())
+        change_photo->play("change");
 }
 
 void AlbumStage::back_action() {

@@ -34,15 +34,12 @@ class AlbumStage : public card_basic_music {
                                                             const lf::Assets& assets,
                                                             const std::string& stage);
 
-    void update(double dt) override;
-
   protected:
     void back_action() override;
+    void picture_arrived(basic_card& card) override;
 
   private:
     std::string stage_;
-    // Cards whose pictures are still being decoded, with their files.
-    std::vector<std::pair<lf::Handle<basic_card>, std::filesystem::path>> awaiting_;
 };
 
 // Each album's colour for its bars: the first album cool, the second warm.

@@ -197,7 +197,34 @@ void wutai::on_enter() {
     if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
 }
 
+void wutai::add_card_awaiting(std::unique_ptr<basic_card> card,
+                              const std::filesystem::path& picture) {
+    bool pending = false;
+    lf::TextureRef ready = media_.ready_card_picture(picture, &pending);
+    if (pending) {
+        card->await_picture();
+        awaiting_.emplace_back(card->handle<basic_card>(), picture);
+    } else {
+        card->show_picture(std::move(ready));
+    }
+    add_card(std::move(card));
+}
+
+void wutai::take_arrived_pictures() {
+    std::erase_if(awaiting_, [&](auto& waiting) {
+        basic_card* card = waiting.first.get();
+        if (!card) return true;
+        bool pending = false;
+        lf::TextureRef picture = media_.ready_card_picture(waiting.second, &pending);
+        if (pending) return false;
+        card->show_picture(std::move(picture));
+        picture_arrived(*card);
+        return true;
+    });
+}
+
 void wutai::update(double) {
+    take_arrived_pictures();
     CarouselContainer* carousel = carousel_container.get();
     lf::Control* box = cards_.get();
     if (carousel && box) {

@@ -84,6 +84,10 @@ class wutai : public lf::Container {
     // The carousel's height on screen: the middle of what the stage shows around it.
     virtual double carousel_y(lf::Vec2 visible) const { return std::round(visible.y / 2 + 10); }
     CardMedia& media() { return media_; }
+    // Adds a card whose picture may still be decoding: it stands in plain until the picture
+    // comes, then shows it (and picture_arrived() is called).
+    void add_card_awaiting(std::unique_ptr<basic_card> card, const std::filesystem::path& picture);
+    virtual void picture_arrived(basic_card&) {}
 
     // The steps that differ between the album screen and the song stages.
     virtual void enter_info() {}
@@ -95,6 +99,7 @@ class wutai : public lf::Container {
   private:
     void move(bool right);
     void report_heard();
+    void take_arrived_pictures();
 
     CardMedia& media_;
     lf::Handle<lf::Control> cards_;
@@ -102,6 +107,8 @@ class wutai : public lf::Container {
     lf::Handle<lf::Button> back_button_;
     lf::Handle<lf::Label> title_, subtitle_, hint_;
     bool heard_reported_ = true;
+    // Cards whose pictures are still being decoded, with their files.
+    std::vector<std::pair<lf::Handle<basic_card>, std::filesystem::path>> awaiting_;
 };
 
 // The song stage: a stage of song cards with the info panel of the current song.
