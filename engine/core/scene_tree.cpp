@@ -168,6 +168,10 @@ bool SceneTree::change_screen(const std::string& id) {
     return true;
 }
 
+void SceneTree::prepare_screen(const std::string& id) {
+    if (registry_) registry_->prepare(id, *this);
+}
+
 bool SceneTree::change_screen_now(const std::string& id) {
     if (!change_screen(id)) return false;
     apply_screen_switch();

@@ -89,8 +89,11 @@ class SceneTree {
     static void destroy(DetachedNode node) { node.reset(); }
 
     // --- screens ----------------------------------------------------------------------------
-    void set_screen_registry(const ScreenRegistry* registry) { registry_ = registry; }
+    void set_screen_registry(ScreenRegistry* registry) { registry_ = registry; }
     const ScreenRegistry* screen_registry() const { return registry_; }
+    // Lets the screen `id` start its work ahead (a screen about to be switched to); what it
+    // prepares waits for its build, and a later preparation or switch elsewhere drops it.
+    void prepare_screen(const std::string& id);
     // Queues a switch for the end of the frame; false when no screen has that id.
     bool change_screen(const std::string& id);
     // Switches now (used for the first screen, before any frame).
@@ -156,7 +159,7 @@ class SceneTree {
     std::vector<Deferred> deferred_;
     std::vector<std::shared_ptr<LifeToken>> free_queue_;
 
-    const ScreenRegistry* registry_ = nullptr;
+    ScreenRegistry* registry_ = nullptr;
     Handle<Node> screen_;
     std::string screen_id_;
     std::optional<std::string> pending_screen_;

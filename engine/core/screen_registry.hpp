@@ -11,24 +11,68 @@
 
 namespace lf {
 
+class SceneTree;
+
 class ScreenRegistry {
   public:
     using Factory = std::function<std::unique_ptr<Node>()>;
+    // Work a screen can start before it is built, e.g. while the screen before it fades out.
+    template <class T>
+    using Prepare = std::function<std::shared_ptr<T>(const SceneTree&)>;
+    // Builds the screen from what its preparation made; null when it was not prepared.
+    template <class T>
+    using PreparedFactory = std::function<std::unique_ptr<Node>(std::shared_ptr<T>)>;
 
-    void add(const std::string& id, Factory factory) { factories_[id] = std::move(factory); }
-    bool contains(const std::string& id) const { return factories_.count(id) != 0; }
-    std::unique_ptr<Node> build(const std::string& id) const {
-        auto it = factories_.find(id);
-        return it == factories_.end() ? nullptr : it->second();
+    void add(const std::string& id, Factory factory) {
+        routes_[id] = Route{{}, [f = std::move(factory)](std::shared_ptr<void>) { return f(); }};
     }
+    template <class T>
+    void add(const std::string& id, Prepare<T> prepare, PreparedFactory<T> factory) {
+        routes_[id] = Route{[p = std::move(prepare)](
+                                const SceneTree& tree) -> std::shared_ptr<void> { return p(tree); },
+                            [f = std::move(factory)](std::shared_ptr<void> made) {
+                                return f(std::static_pointer_cast<T>(std::move(made)));
+                            }};
+    }
+
+    bool contains(const std::string& id) const { return routes_.count(id) != 0; }
+
+    // Runs the route's preparation for `id` and keeps what it made for the next build. Only
+    // one is kept: a preparation for another id is dropped; one for the same id stays.
+    void prepare(const std::string& id, const SceneTree& tree) {
+        if (prepared_ && prepared_id_ == id) return;
+        prepared_.reset();
+        prepared_id_ = id;
+        auto it = routes_.find(id);
+        if (it != routes_.end() && it->second.prepare) prepared_ = it->second.prepare(tree);
+    }
+    // Whether a preparation for `id` waits for its build.
+    bool prepared(const std::string& id) const { return prepared_ && prepared_id_ == id; }
+
+    // Builds `id`, handing it its preparation; a preparation for another id is dropped.
+    std::unique_ptr<Node> build(const std::string& id) {
+        std::shared_ptr<void> made;
+        if (prepared_id_ == id) made = std::move(prepared_);
+        prepared_.reset();
+        prepared_id_.clear();
+        auto it = routes_.find(id);
+        return it == routes_.end() ? nullptr : it->second.build(std::move(made));
+    }
+
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
-        for (const auto& [id, f] : factories_) out.push_back(id);
+        for (const auto& [id, r] : routes_) out.push_back(id);
         return out;
     }
 
   private:
-    std::map<std::string, Factory> factories_;
+    struct Route {
+        std::function<std::shared_ptr<void>(const SceneTree&)> prepare;
+        std::function<std::unique_ptr<Node>(std::shared_ptr<void>)> build;
+    };
+    std::map<std::string, Route> routes_;
+    std::string prepared_id_;
+    std::shared_ptr<void> prepared_;
 };
 
 }  // namespace lf

@@ -38,6 +38,8 @@ double ZhuanchangWorld::cover() const {
 
 void ZhuanchangWorld::play_bleak(const std::string& screen_id) {
     path = screen_id;
+    // The next screen's preparation runs during the fade-out; a changed target drops the old.
+    if (tree()) tree()->prepare_screen(screen_id);
     zhuanchang_anima->play("become_black");
 }
 
