@@ -5,6 +5,7 @@
 namespace lanefall {
 
 std::shared_ptr<const lf::AudioStream> SoundBank::get(const std::string& relative) const {
+    std::lock_guard lock(mutex_);
     auto it = cache_.find(relative);
     if (it != cache_.end()) return it->second;
     std::string error;
