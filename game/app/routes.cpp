@@ -1,5 +1,8 @@
 #include "game/app/routes.hpp"
 
+#include "engine/canvas/canvas.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/options_screen.hpp"
@@ -35,15 +38,25 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
 
     for (const SongEntry& song : needs.catalogue.songs) {
         const SongEntry* entry = &song;
-        reg.add(song.play_screen, [needs, entry] {
-            PlaySettings settings;
-            settings.content_root = needs.assets.root();
-            settings.sounds = needs.sounds;
-            if (needs.audio_offset_ms)
-                settings.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
-            settings.autoplay = needs.autoplay;
-            return std::make_unique<PlayScreen>(*entry, settings);
-        });
+        auto settings = [needs] {
+            PlaySettings s;
+            s.content_root = needs.assets.root();
+            s.sounds = needs.sounds;
+            if (needs.audio_offset_ms) s.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
+            s.autoplay = needs.autoplay;
+            return s;
+        };
+        // While the screen before fades out: the song opened, its sounds and picture decoded.
+        reg.add<PlayPreparation>(
+            song.play_screen,
+            [entry, settings](const lf::SceneTree& tree) {
+                std::optional<lf::ContentScale> view;
+                if (const auto* canvas = tree.find_service<lf::Canvas>()) view = canvas->view();
+                return std::make_shared<PlayPreparation>(*entry, settings(), view);
+            },
+            [entry, settings](std::shared_ptr<PlayPreparation> prepared) {
+                return std::make_unique<PlayScreen>(*entry, settings(), std::move(prepared));
+            });
     }
 }
 

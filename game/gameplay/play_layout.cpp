@@ -186,17 +186,22 @@ FieldFit field_fit(Vec2 visible) {
     return {s, {visible.x / 2 - kFieldCentreX * s, visible.y - kFieldSize.y * s}};
 }
 
+StillInput still_input(const lf::TextureRef& background) {
+    StillInput in{{}, std::nullopt, Color(0.34f, 0.34f, 0.46f, 1.0f)};
+    if (background && !background->path().empty())
+        in.file = background->path();
+    else if (background)
+        in.plain = lf::placeholder_color();
+    return in;
+}
+
 void build_play_layout(basic_scene& scene, const PlayLook& look) {
     auto* stage = scene.add<lf::CanvasLayer>("stage", play_layers::stage);
 
     // Everything under the notes that never changes, composed into one picture of the window.
-    std::filesystem::path file;
-    std::optional<Color> plain;
-    if (look.background && !look.background->path().empty())
-        file = look.background->path();
-    else if (look.background)
-        plain = lf::placeholder_color();
-    stage->add<StillLayer>(file, plain, Color(0.34f, 0.34f, 0.46f, 1.0f));
+    const StillInput still = still_input(look.background);
+    auto* layer = stage->add<StillLayer>(still.file, still.plain, still.tint);
+    if (look.still_work) layer->adopt(std::move(*look.still_work));
     auto* field = stage->add<lf::CanvasItem>("field");
 
     // Drawn over the notes: the keys, "GOOD" and "MISS", the combo.

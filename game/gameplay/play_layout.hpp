@@ -2,11 +2,15 @@
 // progress bar overlay. Positions follow play_geometry.hpp.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/canvas/texture.hpp"
 #include "game/gameplay/basic_scene.hpp"
+#include "game/gameplay/still_layer.hpp"
 
 namespace lanefall {
 
@@ -15,7 +19,17 @@ struct PlayLook {
     std::string title;          // shown small in the corner
     std::function<void(const Note&)> hit_sound;
     std::function<void()> miss_sound;
+    std::shared_ptr<StillWork> still_work;  // the still layer's work started ahead; may be null
 };
+
+// What the still layer under the lanes is made from for a song's picture: its file, or the
+// plain colour of one that could not be read, dimmed by the tint.
+struct StillInput {
+    std::filesystem::path file;
+    std::optional<lf::Color> plain;
+    lf::Color tint;
+};
+StillInput still_input(const lf::TextureRef& background);
 
 // Layers of a play screen, bottom to top.
 namespace play_layers {

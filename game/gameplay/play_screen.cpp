@@ -12,6 +12,7 @@
 #include "game/gameplay/glyph_warmup.hpp"
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_layout.hpp"
+#include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/gameplay/song_clock.hpp"
 #include "game/gameplay/timing_meter.hpp"
@@ -43,7 +44,8 @@ std::function<void(std::int64_t)> sound_pool(lf::Node& owner, const std::string&
 
 }  // namespace
 
-PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
+PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
+                       std::shared_ptr<PlayPreparation> prepared)
     : a_value(entry.a_value),
       b_value(entry.b_value),
       music_name(entry.music_name),
@@ -52,8 +54,11 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
     set_name("play_screen");
     const auto& root = settings_.content_root;
 
+    // Work prepared for another file (the catalogue is the same, so never in practice) is unused.
+    if (prepared && prepared->music() != root / entry.music) prepared.reset();
     std::string error;
-    auto stream = lf::VorbisStream::load(root / entry.music, &error);
+    auto stream = prepared ? prepared->take_stream(&error)
+                           : lf::VorbisStream::load(root / entry.music, &error);
     if (!stream) lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
     auto* music = add<lf::StreamPlayer>("recording", stream);
     music->set_bus("MUSIC");
@@ -61,11 +66,16 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings)
 
     PlayLook look;
     look.title = entry.music_name;
-    if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture)) {
-        std::string bad;
+    std::string bad;
+    if (prepared) {
+        look.background = prepared->picture();
+        bad = prepared->picture_fault();
+        if (auto still = prepared->take_still())
+            look.still_work = std::make_shared<StillWork>(std::move(*still));
+    } else if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture)) {
         look.background = lf::load_texture_or_placeholder(root / entry.picture, &bad);
-        if (!bad.empty()) lf::log_error("%s; showing a plain picture instead", bad.c_str());
     }
+    if (!bad.empty()) lf::log_error("%s; showing a plain picture instead", bad.c_str());
     auto sound = [this](const char* file) {
         return settings_.sounds ? settings_.sounds->get(file) : nullptr;
     };

@@ -21,6 +21,7 @@ class CountdownOverlay;
 class SongClock;
 class TimingMeter;
 class PauseOverlay;
+class PlayPreparation;
 
 struct PlaySettings {
     std::filesystem::path content_root;
@@ -33,7 +34,10 @@ struct PlaySettings {
 
 class PlayScreen : public basic_scene {
   public:
-    PlayScreen(const SongEntry& entry, const PlaySettings& settings);
+    // `prepared`: the work started for this song ahead of the screen (PlayPreparation); without
+    // it the screen does that work itself, the same way.
+    PlayScreen(const SongEntry& entry, const PlaySettings& settings,
+               std::shared_ptr<PlayPreparation> prepared = nullptr);
 
     // Working copies of the charts, consumed from the front.
     ChartFeed a_value;

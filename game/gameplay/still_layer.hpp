@@ -5,6 +5,7 @@
 // soft translucent shapes at tens of milliseconds a pass, a 1:1 opaque copy at a fraction of one.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -44,6 +45,27 @@ struct StillPicture {
 };
 lf::Image compose_still(const StillPicture& picture, const lf::ContentScale& view);
 
+// The picture file decoded on a worker (null: no file, or one that would not decode).
+using StillSource = std::shared_future<std::shared_ptr<const lf::Image>>;
+StillSource decode_still_source(const std::filesystem::path& file);
+
+// The layer for `view` composed on a worker once `source` is decoded, cut into the bands it is
+// shown in. Empty when `cancelled` is set before the composing starts.
+std::future<std::vector<lf::Image>> compose_still_bands(
+    StillSource source, const lf::ContentScale& view, const std::filesystem::path& file,
+    std::optional<lf::Color> plain, lf::Color tint,
+    std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
+
+// A layer's work started before the layer is built (while the screen before it fades out).
+struct StillWork {
+    std::filesystem::path file;
+    std::optional<lf::Color> plain;
+    lf::Color tint;
+    StillSource source;
+    std::optional<lf::ContentScale> view;  // what `bands` is composed for, when the size was known
+    std::future<std::vector<lf::Image>> bands;
+};
+
 class StillLayer : public lf::CanvasItem {
   public:
     // While the transition cover hides more than this much of the screen, the first picture may
@@ -62,6 +84,9 @@ class StillLayer : public lf::CanvasItem {
     const std::vector<lf::TextureRef>& bands() const { return shown_; }
     bool whole() const { return !shown_.empty() && pending_.empty(); }
 
+    // Takes over work started for this layer's picture; work for another picture is ignored.
+    void adopt(StillWork work);
+
     void update(double dt) override;
     void draw(lf::DrawContext& ctx) const override;
 
@@ -77,6 +102,7 @@ class StillLayer : public lf::CanvasItem {
     // never decode); update() takes the result.
     mutable std::shared_future<std::shared_ptr<const lf::Image>> source_;
     mutable std::future<std::vector<lf::Image>> composing_;
+    mutable std::optional<lf::ContentScale> adopted_view_;  // what an adopted `composing_` is for
     mutable lf::ContentScale asked_;
     mutable bool asked_any_ = false;
     std::vector<lf::TextureRef> shown_;

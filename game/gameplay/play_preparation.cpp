@@ -1,0 +1,60 @@
+#include "game/gameplay/play_preparation.hpp"
+
+#include "game/gameplay/play_layout.hpp"
+#include "game/gameplay/play_screen.hpp"
+
+namespace lanefall {
+
+PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& settings,
+                                 std::optional<lf::ContentScale> view)
+    : music_(settings.content_root / entry.music) {
+    const auto& root = settings.content_root;
+    // The header only, here: the picture's pixels are decoded on a worker.
+    if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture))
+        picture_ = lf::load_texture_or_placeholder(root / entry.picture, &picture_fault_);
+
+    const StillInput in = still_input(picture_);
+    StillWork work{in.file, in.plain, in.tint, decode_still_source(in.file), view, {}};
+    if (view)
+        work.bands =
+            compose_still_bands(work.source, *view, in.file, in.plain, in.tint, cancelled_);
+    still_ = std::move(work);
+
+    loading_ = std::async(std::launch::async, [music = music_, sounds = settings.sounds,
+                                               cancelled = cancelled_] {
+        Loaded out;
+        if (*cancelled) return out;
+        out.stream = lf::VorbisStream::load(music, &out.error);
+        // The bank keeps them for the screen, which asks for them by name.
+        for (const char* file : {content::hit, content::miss, content::tick, content::tick_go}) {
+            if (!sounds || *cancelled) break;
+            sounds->get(file);
+        }
+        return out;
+    });
+}
+
+PlayPreparation::~PlayPreparation() {
+    *cancelled_ = true;
+    // The futures wait for their workers as they go; the picture's decode, shared with the
+    // composing, ends before it.
+}
+
+std::shared_ptr<lf::VorbisStream> PlayPreparation::take_stream(std::string* error) {
+    if (!loading_.valid()) return nullptr;
+    Loaded got = loading_.get();
+    if (!got.stream && error) *error = got.error;
+    return got.stream;
+}
+
+std::optional<StillWork> PlayPreparation::take_still() {
+    std::optional<StillWork> out = std::move(still_);
+    still_.reset();
+    return out;
+}
+
+const std::string& PlayPreparation::picture_fault() const {
+    return picture_fault_;
+}
+
+}  // namespace lanefall
