@@ -25,6 +25,7 @@
 #include "game/selection/selection_screens.hpp"
 #include "game/selection/wutai.hpp"
 #include "game/transition/screen_ids.hpp"
+#include "game/transition/zhuanchang_world.hpp"
 
 #include "densest_second.hpp"
 
@@ -36,6 +37,12 @@ constexpr double kFrame = 1.0 / 60.0;
 double cpu_ms() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double main_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
@@ -105,12 +112,55 @@ enum Screen : int {
     kThanks,
     kCalibration,
     kStartReturn,
-    kStageMoving
+    kStageMoving,
+    kStageToPlay
 };
-const char* const kScreenNames[] = {"start",       "stage",  "play_densest", "results",
-                                    "countdown",   "pause",  "albums",       "albums_moving",
-                                    "options",     "thanks", "calibration",  "start_return",
-                                    "stage_moving"};
+const char* const kScreenNames[] = {"start",        "stage",        "play_densest", "results",
+                                    "countdown",    "pause",        "albums",       "albums_moving",
+                                    "options",      "thanks",       "calibration",  "start_return",
+                                    "stage_moving", "stage_to_play"};
+
+// A song entered as a player enters it: from its stage, through the transition's fade-out.
+// Counters: the fade's frames (fade_*), the frame that builds the play screen (entry_*) and the
+// countdown's first half second after it (first_*), each as the process's CPU and the main
+// thread's (*_main_*).
+void enter_through_fade(benchmark::State& state, Run& run, const std::string& stage,
+                        const std::string& play) {
+    run.enter(stage);
+    for (int i = 0; i < 60; ++i) run.loop->frame(kFrame);  // the stage settled
+    auto& tree = run.game->tree();
+    auto* world = tree.root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName);
+    if (!world) {
+        state.SkipWithError("no transition layer");
+        return;
+    }
+    double fade_max = 0, fade_main_max = 0, entry = 0, entry_main = 0, first_max = 0,
+           first_main_max = 0;
+    world->play_bleak(play);
+    int after = -1;
+    for (int i = 0; i < 200 && after < 30; ++i) {
+        const lf::Node* before = tree.current_screen();
+        const double t0 = cpu_ms(), m0 = main_cpu_ms();
+        run.loop->frame(kFrame);
+        const double cpu = cpu_ms() - t0, main = main_cpu_ms() - m0;
+        if (after >= 0) {
+            ++after;
+            first_max = std::max(first_max, cpu);
+            first_main_max = std::max(first_main_max, main);
+        } else if (tree.current_screen() != before) {
+            entry = cpu, entry_main = main, after = 0;
+        } else {
+            fade_max = std::max(fade_max, cpu);
+            fade_main_max = std::max(fade_main_max, main);
+        }
+    }
+    state.counters["fade_max_ms"] = fade_max;
+    state.counters["fade_main_max_ms"] = fade_main_max;
+    state.counters["entry_main_ms"] = entry_main;
+    state.counters["first_max_ms"] = first_max;
+    state.counters["first_main_max_ms"] = first_main_max;
+    state.counters["entry_ms"] = entry;
+}
 
 void BM_Frame(benchmark::State& state) {
     const auto which = static_cast<Screen>(state.range(0));
@@ -150,6 +200,9 @@ void BM_Frame(benchmark::State& state) {
                         stage->_on_texture_button_button_down();
                 };
             }
+            break;
+        case kStageToPlay:
+            enter_through_fade(state, run, densest.song.album_stage, densest.song.play_screen);
             break;
         case kCountdown:
             // The frames under "3", "2", "1", the reveal included.
@@ -238,7 +291,7 @@ void BM_Frame(benchmark::State& state) {
         frames.push_back(cpu_ms() - t0);
     }
     std::sort(frames.begin(), frames.end());
-    state.counters["entry_ms"] = entry;
+    if (which != kStageToPlay) state.counters["entry_ms"] = entry;
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["max_ms"] = frames.back();
     state.counters["draw_calls"] = static_cast<double>(run.window->renderer().draw_calls());
@@ -247,7 +300,7 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void screens(benchmark::internal::Benchmark* b) {
-    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause, kStartReturn})
+    for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause, kStartReturn, kStageToPlay})
         for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
 }
 void menu_screens(benchmark::internal::Benchmark* b) {
