@@ -142,5 +142,73 @@ TEST_F(TransitionFixture, UnknownTargetUncoversInsteadOfStayingBlack) {
     EXPECT_EQ(world->state(), State::Clear);
 }
 
+// What a route prepares: which target it was made for, and whether it still lives.
+struct Made {
+    Made(std::string id, std::vector<std::string>* gone) : id(std::move(id)), gone(gone) {}
+    std::string id;
+    std::vector<std::string>* gone;
+    ~Made() { gone->push_back(id); }
+};
+
+struct PreparedFixture : TransitionFixture {
+    std::vector<std::string> prepared, dropped, built_with;
+
+    void SetUp() override {
+        TransitionFixture::SetUp();
+        for (const char* id : {"scene/music_play_scene/a", "scene/music_play_scene/b"}) {
+            const std::string sid = id;
+            reg.add<Made>(
+                sid,
+                [this, sid](const lf::SceneTree&) {
+                    prepared.push_back(sid);
+                    return std::make_shared<Made>(sid, &dropped);
+                },
+                [this, sid](std::shared_ptr<Made> made) {
+                    built_with.push_back(made ? made->id : "nothing");
+                    return std::make_unique<FakeScreen>(sid, true, &entered);
+                });
+        }
+    }
+};
+
+TEST_F(PreparedFixture, TheFadeOutPreparesItsTargetAtOnceAndTheScreenIsBuiltWithIt) {
+    world->play_bleak("scene/music_play_scene/a");
+    EXPECT_EQ(prepared, (std::vector<std::string>{"scene/music_play_scene/a"}));
+    EXPECT_TRUE(reg.prepared("scene/music_play_scene/a"));
+    // Asked again for the same target, the running preparation is kept.
+    world->play_bleak("scene/music_play_scene/a");
+    EXPECT_EQ(prepared.size(), 1u);
+    h.run_for(kFade + 1e-6);
+    EXPECT_EQ(screen(), "scene/music_play_scene/a");
+    EXPECT_EQ(built_with, (std::vector<std::string>{"scene/music_play_scene/a"}));
+    EXPECT_FALSE(reg.prepared("scene/music_play_scene/a"));
+}
+
+TEST_F(PreparedFixture, AChangedTargetDropsTheUnusedPreparation) {
+    world->play_bleak("scene/music_play_scene/a");
+    h.run_for(kFade / 2);
+    world->play_bleak("scene/music_play_scene/b");
+    EXPECT_EQ(dropped, (std::vector<std::string>{"scene/music_play_scene/a"}));
+    h.run_for(kFade / 2 + 1e-6);
+    EXPECT_EQ(screen(), "scene/music_play_scene/b");
+    EXPECT_EQ(built_with, (std::vector<std::string>{"scene/music_play_scene/b"}));
+
+    // A target without a preparation drops one too, and so does a switch elsewhere.
+    world->play_bleak("scene/music_play_scene/a");
+    world->play_bleak("scene/options");
+    EXPECT_EQ(dropped.back(), "scene/music_play_scene/a");
+    world->play_bleak("scene/music_play_scene/b");
+    h.tree().change_screen("scene/music_play_scene/a");
+    h.step();
+    EXPECT_EQ(dropped.back(), "scene/music_play_scene/b");
+    EXPECT_EQ(built_with.back(), "nothing");
+}
+
+TEST_F(PreparedFixture, ADirectSwitchBuildsWithoutPreparation) {
+    h.tree().change_screen_now("scene/music_play_scene/b");
+    EXPECT_EQ(built_with, (std::vector<std::string>{"nothing"}));
+    EXPECT_TRUE(prepared.empty());
+}
+
 }  // namespace
 }  // namespace lanefall
