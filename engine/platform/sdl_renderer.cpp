@@ -358,7 +358,13 @@ void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::ui
         const SDL_Rect r{x0, y0, px(std::max(A.x, C.x)) - x0, px(std::max(A.y, C.y)) - y0};
         SDL_BlendMode mode = SDL_BLENDMODE_NONE;
         SDL_GetRenderDrawBlendMode(renderer_, &mode);
-        if (mode != SDL_BLENDMODE_BLEND || A.a == 255 || !blend_rect(r, A)) {
+        if (mode == SDL_BLENDMODE_BLEND && A.a == 255) {
+            // Opaque in a blended batch: SDL would blend it pixel by pixel to the same bits.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, A.r, A.g, A.b, A.a);
+            if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        } else if (mode != SDL_BLENDMODE_BLEND || !blend_rect(r, A)) {
             SDL_SetRenderDrawColor(renderer_, A.r, A.g, A.b, A.a);
             if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
         }
