@@ -139,7 +139,7 @@ void enter_through_fade(benchmark::State& state, Run& run, const std::string& st
     world->play_bleak(play);
     int after = -1;
     for (int i = 0; i < 200 && after < 30; ++i) {
-        const lf::Node* before = tree.current_screen();
+        const std::string before = tree.current_screen_id();
         const double t0 = cpu_ms(), m0 = main_cpu_ms();
         run.loop->frame(kFrame);
         const double cpu = cpu_ms() - t0, main = main_cpu_ms() - m0;
@@ -147,7 +147,7 @@ void enter_through_fade(benchmark::State& state, Run& run, const std::string& st
             ++after;
             first_max = std::max(first_max, cpu);
             first_main_max = std::max(first_main_max, main);
-        } else if (tree.current_screen() != before) {
+        } else if (tree.current_screen_id() != before) {
             entry = cpu, entry_main = main, after = 0;
         } else {
             fade_max = std::max(fade_max, cpu);
