@@ -10,6 +10,8 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/offscreen_window.hpp"
 #include "game/app/game.hpp"
+#include "game/gameplay/play_screen.hpp"
+#include "game/gameplay/still_layer.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
@@ -85,6 +87,30 @@ TEST(PreparedEntry, ThroughTheFadeTheScreenLooksAsWhenOpenedDirectly) {
         ASSERT_EQ(b.width, w);
         EXPECT_TRUE(a.rgba == b.rgba) << "frames differ " << wait << " frames in";
     }
+}
+
+TEST(PreparedEntry, ASecondTargetDuringTheFadeDropsTheFirstSongsWorkAndGetsItsOwn) {
+    GameRun run("switch", 640, 360);
+    if (!run.loop) GTEST_SKIP() << "no font or offscreen renderer";
+    const auto& songs = run.game->catalogue().songs;
+    ASSERT_GE(songs.size(), 2u);
+    auto& tree = run.game->tree();
+    tree.change_screen(songs[0].album_stage);
+    run.frames(2);
+    auto* world = tree.root()->find_as<ZhuanchangWorld>(ZhuanchangWorld::kName);
+    // The first song's workers are still reading when it is dropped.
+    world->play_bleak(songs[0].play_screen);
+    world->play_bleak(songs[1].play_screen);
+    EXPECT_FALSE(run.game->screens().prepared(songs[0].play_screen));
+    EXPECT_TRUE(run.game->screens().prepared(songs[1].play_screen));
+    for (int i = 0; i < 60 && tree.current_screen_id() != songs[1].play_screen; ++i) run.frames(1);
+    ASSERT_EQ(tree.current_screen_id(), songs[1].play_screen);
+    auto* play = dynamic_cast<PlayScreen*>(tree.current_screen());
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->recording->stream());
+    EXPECT_GT(play->song_length(), 10.0);
+    run.frames(30);
+    EXPECT_TRUE(play->find_as<StillLayer>("stage/still")->whole());
 }
 
 }  // namespace
