@@ -359,7 +359,7 @@ void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::ui
         SDL_BlendMode mode = SDL_BLENDMODE_NONE;
         SDL_GetRenderDrawBlendMode(renderer_, &mode);
         if (mode == SDL_BLENDMODE_BLEND && A.a == 255) {
-            // Opaque in a blended batch: SDL would blend it pixel by pixel to the same bits.
+            // Opaque in a blended batch: SDL would blend it pixel by pixel, a step darker.
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, A.r, A.g, A.b, A.a);
             if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
