@@ -17,7 +17,7 @@ PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& set
     StillWork work{in.file, in.plain, in.tint, decode_still_source(in.file), view, {}};
     if (view)
         work.bands =
-            compose_still_bands(work.source, *view, in.file, in.plain, in.tint, cancelled_);
+            compose_still_bands(work.source, *view, in.file, in.plain, in.tint, still_cancelled_);
     still_ = std::move(work);
 
     loading_ = std::async(std::launch::async, [music = music_, sounds = settings.sounds,
@@ -36,6 +36,7 @@ PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& set
 
 PlayPreparation::~PlayPreparation() {
     *cancelled_ = true;
+    if (still_) *still_cancelled_ = true;
     // The futures wait for their workers as they go; the picture's decode, shared with the
     // composing, ends before it.
 }

@@ -49,6 +49,9 @@ class PlayPreparation {
     lf::TextureRef picture_;
     std::string picture_fault_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    // Apart: once the screen has taken the still layer's work, it must run to its end.
+    std::shared_ptr<std::atomic<bool>> still_cancelled_ =
+        std::make_shared<std::atomic<bool>>(false);
     std::future<Loaded> loading_;
     std::optional<StillWork> still_;
 };

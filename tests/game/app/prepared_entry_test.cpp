@@ -110,7 +110,10 @@ TEST(PreparedEntry, ASecondTargetDuringTheFadeDropsTheFirstSongsWorkAndGetsItsOw
     ASSERT_TRUE(play->recording->stream());
     EXPECT_GT(play->song_length(), 10.0);
     run.frames(30);
-    EXPECT_TRUE(play->find_as<StillLayer>("stage/still")->whole());
+    const auto* still = play->find_as<StillLayer>("stage/still");
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->whole()) << still->bands().size() << " bands, screen "
+                                << tree.current_screen_id() << " cover " << world->cover();
 }
 
 }  // namespace
