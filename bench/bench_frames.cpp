@@ -184,7 +184,7 @@ void BM_Frame(benchmark::State& state) {
         case kStageMoving:
             // As on the way from the album screen: the stage's pictures decode while the
             // screen before it fades out.
-            run.game->tree().service<CardMedia>().start_stage(cat.albums.front().stage);
+            run.game->tree().prepare_screen(cat.albums.front().stage);
             run.game->tree().service<CardMedia>().finish_started();
             entry = run.enter(cat.albums.front().stage);
             // A move every 40 frames, four one way and four back; the preview starts between

@@ -21,19 +21,31 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
     reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
     reg.add(screen_id::calibration, [] { return std::make_unique<CalibrationScreen>(); });
 
-    reg.add(screen_id::albums, [needs] {
-        return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media);
-    });
+    // The album screen and the stages take their card pictures from CardMedia as they are done:
+    // their preparation only starts them decoding while the screen before fades out.
+    auto with_pictures = [&reg, media = needs.media](
+                             const std::string& id, std::vector<std::filesystem::path> files,
+                             lf::Vec2 card_size, lf::ScreenRegistry::Factory make) {
+        reg.add<void>(
+            id,
+            [media, files = std::move(files), card_size](const lf::SceneTree&) {
+                if (media) media->start_card_pictures(files, card_size);
+                return std::shared_ptr<void>();
+            },
+            [make = std::move(make)](std::shared_ptr<void>) { return make(); });
+    };
+    with_pictures(screen_id::albums, AlbumScreen::picture_files(needs.catalogue, needs.assets),
+                  AlbumScreen::kCardSize, [needs] {
+                      return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets,
+                                                           *needs.media);
+                  });
     for (const AlbumEntry& album : needs.catalogue.albums) {
         const std::string stage = album.stage;
-        // Named ahead, so its pictures can be decoded while the way to it fades out.
-        if (needs.media)
-            needs.media->plan_stage(stage,
-                                    AlbumStage::picture_files(needs.catalogue, needs.assets, stage),
-                                    CardLook{}.size);
-        reg.add(stage, [needs, stage] {
-            return std::make_unique<AlbumStage>(needs.catalogue, needs.assets, *needs.media, stage);
-        });
+        with_pictures(stage, AlbumStage::picture_files(needs.catalogue, needs.assets, stage),
+                      CardLook{}.size, [needs, stage] {
+                          return std::make_unique<AlbumStage>(needs.catalogue, needs.assets,
+                                                              *needs.media, stage);
+                      });
     }
 
     for (const SongEntry& song : needs.catalogue.songs) {

@@ -280,16 +280,6 @@ lf::TextureRef CardMedia::ready_card_picture(const std::filesystem::path& file, 
     return nullptr;
 }
 
-void CardMedia::plan_stage(const std::string& stage, std::vector<std::filesystem::path> files,
-                           lf::Vec2 card_size) {
-    plans_[stage] = {std::move(files), card_size};
-}
-
-void CardMedia::start_stage(const std::string& stage) {
-    if (auto it = plans_.find(stage); it != plans_.end())
-        start_card_pictures(it->second.files, it->second.card_size);
-}
-
 void CardMedia::finish_started() {
     for (std::future<void>& w : workers_) w.wait();
 }

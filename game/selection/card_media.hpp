@@ -37,11 +37,6 @@ class CardMedia : public lf::TreeService {
     // The card picture at `file` when decoded; null while it is still being decoded or when it
     // cannot be. `pending` says which.
     lf::TextureRef ready_card_picture(const std::filesystem::path& file, bool* pending = nullptr);
-    // A stage's card pictures named ahead, so they can be started as soon as the way to that
-    // stage is known (while the screen before it fades out).
-    void plan_stage(const std::string& stage, std::vector<std::filesystem::path> files,
-                    lf::Vec2 card_size);
-    void start_stage(const std::string& stage);
     // Waits until every picture started is decoded (for tests, which step time faster than
     // the workers run).
     void finish_started();
@@ -78,11 +73,6 @@ class CardMedia : public lf::TreeService {
     struct Made;
     void take(const std::filesystem::path& file, Made& made);
 
-    struct Plan {
-        std::vector<std::filesystem::path> files;
-        lf::Vec2 card_size;
-    };
-    std::map<std::string, Plan> plans_;
     // Pictures being decoded without waiting; the workers hold the batch while they run.
     struct Batch;
     std::vector<std::shared_ptr<Batch>> batches_;

@@ -362,8 +362,6 @@ void basic_card::show_picture(lf::TextureRef picture) {
 
 void basic_card::open() {
     if (target_.empty()) return;
-    // The stage's pictures decode while the screen fades out.
-    if (lf::SceneTree* t = tree()) t->service<CardMedia>().start_stage(target_);
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(target_);
 }
 

@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kHint = "← → 选择   ·   Enter 打开   ·   Esc 返回";
 // The bars' height factor: a preview at full level reaches about a third of the card.
 constexpr double kBarHeight = 0.36;
-constexpr lf::Vec2 kAlbumCardSize{520, 292};
 
 std::filesystem::path file_of(const lf::Assets& assets, const std::string& relative) {
     try {
@@ -39,15 +38,14 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
     c.spacing = -60;
     c.opacity_strength = 0.45;
     c.scale_strength = 0.22;
-    // Decoded on workers while the screen is uncovered; each card stands in plain until then.
-    std::vector<std::filesystem::path> files;
-    for (const AlbumEntry& album : catalogue.albums)
-        files.push_back(file_of(assets, album.picture));
-    media.start_card_pictures(files, kAlbumCardSize);
+    // Started as the fade to this screen began, as a rule; what is not decoded yet arrives while
+    // the screen runs, each card standing in plain until its picture comes.
+    const std::vector<std::filesystem::path> files = picture_files(catalogue, assets);
+    media.start_card_pictures(files, kCardSize);
     for (std::size_t i = 0; i < catalogue.albums.size(); ++i) {
         const AlbumEntry& album = catalogue.albums[i];
         CardLook look;
-        look.size = kAlbumCardSize;
+        look.size = kCardSize;
         look.title = album.title;
         look.subtitle = std::to_string(catalogue.songs_of(album.stage).size()) + " 首";
         look.accent = album_accent(catalogue, album.stage);
@@ -57,6 +55,14 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
                               media.preview(file_of(assets, album.preview)), look, album.stage),
                           files[i]);
     }
+}
+
+std::vector<std::filesystem::path> AlbumScreen::picture_files(const Catalogue& catalogue,
+                                                              const lf::Assets& assets) {
+    std::vector<std::filesystem::path> files;
+    for (const AlbumEntry& album : catalogue.albums)
+        files.push_back(file_of(assets, album.picture));
+    return files;
 }
 
 void AlbumScreen::back_action() {

@@ -18,6 +18,11 @@ class AlbumScreen : public wutai {
   public:
     AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media);
 
+    static constexpr lf::Vec2 kCardSize{520, 292};
+    // The files of the album cards' pictures, in card order (empty for a missing one).
+    static std::vector<std::filesystem::path> picture_files(const Catalogue& catalogue,
+                                                            const lf::Assets& assets);
+
   protected:
     void back_action() override;
 };

@@ -119,7 +119,9 @@ TEST(NullBackend, FloodedHotkeysCostOneActionAFrameAndFewScreenshots) {
         EXPECT_NE(name.front(), '.') << "left behind: " << name;
         SDL_Surface* s = IMG_Load(e.path().c_str());
         EXPECT_NE(s, nullptr) << name;
-        if (s) EXPECT_EQ(s->w, 320);
+        if (s) {
+            EXPECT_EQ(s->w, 320);
+        }
         SDL_FreeSurface(s);
         ++pngs;
     }
