@@ -239,6 +239,9 @@ void BM_Frame(benchmark::State& state) {
         }
         case kAlbums:
         case kAlbumsMoving:
+            // As on the way from the start screen: the pictures decode while it fades out.
+            run.game->tree().prepare_screen(screen_id::albums);
+            run.game->tree().service<CardMedia>().finish_started();
             entry = run.enter(screen_id::albums);
             // Over and back between the two cards twice a second: the carousel glides and the
             // backdrop cross-fades in most frames.
