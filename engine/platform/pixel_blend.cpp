@@ -209,4 +209,54 @@ void add_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
 #endif
 }
 
+StretchTap stretch_tap(int src_n, int dst_n, int i) {
+    const std::int64_t step = (std::int64_t{src_n} << 16) / dst_n;
+    const std::int64_t fp = (std::int64_t{1 << 15} * src_n) / dst_n - (1 << 15) + step * i;
+    if (fp < 0) return {0, 0, 0};
+    const int index = static_cast<int>(fp >> 16);
+    if (index > src_n - 2) return {src_n - 1, src_n - 1, 0};
+    return {index, index + 1, static_cast<int>((fp >> 9) & 127)};
+}
+
+namespace {
+
+// Two channels at a time in 16-bit halves: 255 x 128 stays under 65536.
+inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+    const std::uint32_t k = 128 - w;
+    const std::uint32_t lo = (((p & 0xFF00FFu) * k + (q & 0xFF00FFu) * w) >> 7) & 0xFF00FFu;
+    const std::uint32_t hi =
+        ((((p >> 8) & 0xFF00FFu) * k + ((q >> 8) & 0xFF00FFu) * w) >> 7) & 0xFF00FFu;
+    return lo | (hi << 8);
+}
+
+}  // namespace
+
+void mix_rows(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t* bottom, int n,
+              int weight) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - weight));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(weight));
+    const auto half = [&](__m128i t, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb)), 7);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+        const __m128i lo = half(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x) out[x] = mix(top[x], bottom[x], static_cast<std::uint32_t>(weight));
+}
+
+void sample_row(std::uint32_t* out, const std::uint32_t* row, const StretchTap* taps, int n) {
+    for (int x = 0; x < n; ++x) {
+        const StretchTap& t = taps[x];
+        out[x] = mix(row[t.index], row[t.next], static_cast<std::uint32_t>(t.weight));
+    }
+}
+
 }  // namespace lf

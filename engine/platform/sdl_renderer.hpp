@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/canvas/tessellator.hpp"
 #include "engine/platform/font_lookup.hpp"
+#include "engine/platform/pixel_blend.hpp"
 #include "engine/platform/sdl_glyphs.hpp"
 #include "engine/platform/window.hpp"
 
@@ -84,6 +86,8 @@ class SdlRenderer : public Renderer {
     bool software_ = false;
     bool own_blits_ = true;
     std::size_t own_copies_ = 0;
+    std::vector<StretchTap> taps_;  // scratch rows of scaled copies
+    std::vector<std::uint32_t> mixed_, sampled_;
     std::unique_ptr<SdlGlyphs> glyphs_;
     Tessellator tess_;
     Mesh mesh_;
