@@ -253,7 +253,31 @@ void mix_rows(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t*
 }
 
 void sample_row(std::uint32_t* out, const std::uint32_t* row, const StretchTap* taps, int n) {
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(128);
+    // Two pixels a half: both texels of each in 16-bit lanes, their weights beside them.
+    const auto half = [&](const StretchTap& a, const StretchTap& b) {
+        const __m128i p =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a.index])),
+                                                 _mm_cvtsi32_si128(static_cast<int>(row[b.index]))),
+                              zero);
+        const __m128i q =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a.next])),
+                                                 _mm_cvtsi32_si128(static_cast<int>(row[b.next]))),
+                              zero);
+        const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(a.weight)),
+                                             _mm_set1_epi16(static_cast<short>(b.weight)));
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(one, w)), _mm_mullo_epi16(q, w)), 7);
+    };
+    for (; x + 4 <= n; x += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x),
+            _mm_packus_epi16(half(taps[x], taps[x + 1]), half(taps[x + 2], taps[x + 3])));
+#endif
+    for (; x < n; ++x) {
         const StretchTap& t = taps[x];
         out[x] = mix(row[t.index], row[t.next], static_cast<std::uint32_t>(t.weight));
     }
