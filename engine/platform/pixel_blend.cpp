@@ -1,6 +1,9 @@
 // Compiled with vectorisation on (see CMakeLists.txt).
 #include "engine/platform/pixel_blend.hpp"
 
+#include <bit>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -207,6 +210,19 @@ void add_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
 #else
     for (int x = 0; x < n; ++x) dst[x] = picture_add_one(dst[x], src[x], tint);
 #endif
+}
+
+std::uint32_t rgba_to_argb(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    std::uint32_t alpha = 0xFF000000u;
+    // Word by word, so that the compiler runs it several pixels a step.
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, src + x, 4);
+        if constexpr (std::endian::native == std::endian::big) p = __builtin_bswap32(p);
+        alpha &= p;
+        dst[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    }
+    return alpha & 0xFF000000u;
 }
 
 StretchTap stretch_tap(int src_n, int dst_n, int i) {

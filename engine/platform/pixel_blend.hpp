@@ -23,6 +23,9 @@ void blend_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint
 // The same pixels added to `dst`, weighted by their alpha; `dst` keeps its own alpha.
 void add_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint);
 
+// `n` RGBA32 pixels (bytes R G B A) as ARGB8888 words; gives the AND of their alphas (top byte).
+std::uint32_t rgba_to_argb(std::uint32_t* dst, const std::uint32_t* src, int n);
+
 // SDL's bilinear stretch of `src_n` texels over `dst_n` pixels samples pixel `i` between texels
 // `index` and `next`, `next` weighing `weight` of 128 (SDL's 16.16 steps and 7-bit weights, so
 // that a picture stretched here looks as SDL stretches it).

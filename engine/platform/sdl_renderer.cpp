@@ -156,7 +156,10 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     }
     if (s) {
         e.opaque = !s->format->Amask;
-        if (!e.opaque && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+        // Pictures made in code are read once, for both their opacity and the texture.
+        const bool reordered =
+            software_ && s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s);
+        if (!e.opaque && !reordered && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
             e.opaque = true;
             for (int y = 0; y < s->h && e.opaque; ++y) {
                 const auto* row = reinterpret_cast<const std::uint32_t*>(
@@ -170,7 +173,8 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
             }
             SDL_UnlockSurface(s);
         }
-        e.texture = software_ ? readable_texture(s) : SDL_CreateTextureFromSurface(renderer_, s);
+        e.texture = software_ ? readable_texture(s, reordered ? &e.opaque : nullptr)
+                              : SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) {
             SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
@@ -183,7 +187,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     return e.texture;
 }
 
-SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s) {
+SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s, bool* opaque) {
     if (s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s)) {
         // Pictures made in code: their bytes reordered straight into the texture, far faster
         // than SDL's general conversion and without a copy between.
@@ -191,19 +195,19 @@ SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s) {
                                            SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
         void* pixels = nullptr;
         int pitch = 0;
+        std::uint32_t alpha = 0xFF000000u;
         if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < s->h; ++y) {
-                const auto* in = static_cast<const std::uint8_t*>(s->pixels) +
-                                 static_cast<std::ptrdiff_t>(y) * s->pitch;
-                auto* out = reinterpret_cast<std::uint32_t*>(
-                    static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-                for (int x = 0; x < s->w; ++x)
-                    out[x] = (std::uint32_t{in[4 * x + 3]} << 24) |
-                             (std::uint32_t{in[4 * x]} << 16) |
-                             (std::uint32_t{in[4 * x + 1]} << 8) | in[4 * x + 2];
-            }
+            for (int y = 0; y < s->h; ++y)
+                alpha &= rgba_to_argb(
+                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch),
+                    reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const std::uint8_t*>(s->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * s->pitch),
+                    s->w);
             SDL_UnlockTexture(t);
         }
+        if (opaque) *opaque = alpha == 0xFF000000u;
         return t;
     }
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888

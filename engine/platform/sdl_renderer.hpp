@@ -67,7 +67,8 @@ class SdlRenderer : public Renderer {
     void copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode, std::uint32_t first,
                        std::uint32_t count);
     // On the software renderer: ARGB pictures this code can read (streaming textures).
-    SDL_Texture* readable_texture(SDL_Surface* s);
+    // `opaque`, when given, learns whether every pixel is opaque (read in the same pass).
+    SDL_Texture* readable_texture(SDL_Surface* s, bool* opaque = nullptr);
     // The pixels the frame is drawn into, when this code may blend into them itself.
     SDL_Surface* frame_surface() const;
     bool blend_rect(const SDL_Rect& r, const MeshVertex& color);
