@@ -1,6 +1,9 @@
 // Compiled with vectorisation on (see CMakeLists.txt).
 #include "engine/platform/pixel_blend.hpp"
 
+#include <bit>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -207,6 +210,93 @@ void add_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
 #else
     for (int x = 0; x < n; ++x) dst[x] = picture_add_one(dst[x], src[x], tint);
 #endif
+}
+
+std::uint32_t rgba_to_argb(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    std::uint32_t alpha = 0xFF000000u;
+    // Word by word, so that the compiler runs it several pixels a step.
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, src + x, 4);
+        if constexpr (std::endian::native == std::endian::big) p = __builtin_bswap32(p);
+        alpha &= p;
+        dst[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    }
+    return alpha & 0xFF000000u;
+}
+
+StretchTap stretch_tap(int src_n, int dst_n, int i) {
+    const std::int64_t step = (std::int64_t{src_n} << 16) / dst_n;
+    const std::int64_t fp = (std::int64_t{1 << 15} * src_n) / dst_n - (1 << 15) + step * i;
+    if (fp < 0) return {0, 0, 0};
+    const int index = static_cast<int>(fp >> 16);
+    if (index > src_n - 2) return {src_n - 1, src_n - 1, 0};
+    return {index, index + 1, static_cast<int>((fp >> 9) & 127)};
+}
+
+namespace {
+
+// Two channels at a time in 16-bit halves: 255 x 128 stays under 65536.
+inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+    const std::uint32_t k = 128 - w;
+    const std::uint32_t lo = (((p & 0xFF00FFu) * k + (q & 0xFF00FFu) * w) >> 7) & 0xFF00FFu;
+    const std::uint32_t hi =
+        ((((p >> 8) & 0xFF00FFu) * k + ((q >> 8) & 0xFF00FFu) * w) >> 7) & 0xFF00FFu;
+    return lo | (hi << 8);
+}
+
+}  // namespace
+
+void mix_rows(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t* bottom, int n,
+              int weight) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - weight));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(weight));
+    const auto half = [&](__m128i t, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb)), 7);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+        const __m128i lo = half(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x) out[x] = mix(top[x], bottom[x], static_cast<std::uint32_t>(weight));
+}
+
+void sample_row(std::uint32_t* out, const std::uint32_t* row, const StretchTap* taps, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(128);
+    // Two pixels a half: both texels of each in 16-bit lanes, their weights beside them.
+    const auto half = [&](const StretchTap& a, const StretchTap& b) {
+        const __m128i p =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a.index])),
+                                                 _mm_cvtsi32_si128(static_cast<int>(row[b.index]))),
+                              zero);
+        const __m128i q =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[a.next])),
+                                                 _mm_cvtsi32_si128(static_cast<int>(row[b.next]))),
+                              zero);
+        const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(a.weight)),
+                                             _mm_set1_epi16(static_cast<short>(b.weight)));
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(one, w)), _mm_mullo_epi16(q, w)), 7);
+    };
+    for (; x + 4 <= n; x += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x),
+            _mm_packus_epi16(half(taps[x], taps[x + 1]), half(taps[x + 2], taps[x + 3])));
+#endif
+    for (; x < n; ++x) {
+        const StretchTap& t = taps[x];
+        out[x] = mix(row[t.index], row[t.next], static_cast<std::uint32_t>(t.weight));
+    }
 }
 
 }  // namespace lf

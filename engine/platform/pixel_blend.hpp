@@ -23,4 +23,20 @@ void blend_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint
 // The same pixels added to `dst`, weighted by their alpha; `dst` keeps its own alpha.
 void add_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint);
 
+// `n` RGBA32 pixels (bytes R G B A) as ARGB8888 words; gives the AND of their alphas (top byte).
+std::uint32_t rgba_to_argb(std::uint32_t* dst, const std::uint32_t* src, int n);
+
+// SDL's bilinear stretch of `src_n` texels over `dst_n` pixels samples pixel `i` between texels
+// `index` and `next`, `next` weighing `weight` of 128 (SDL's 16.16 steps and 7-bit weights, so
+// that a picture stretched here looks as SDL stretches it).
+struct StretchTap {
+    int index, next, weight;
+};
+StretchTap stretch_tap(int src_n, int dst_n, int i);
+// `n` texels each mixed with the one under it: top x (128 - weight) + bottom x weight, / 128.
+void mix_rows(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t* bottom, int n,
+              int weight);
+// `n` pixels sampled from `row` through `taps` (indices into `row`), mixed the same way.
+void sample_row(std::uint32_t* out, const std::uint32_t* row, const StretchTap* taps, int n);
+
 }  // namespace lf

@@ -156,7 +156,10 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     }
     if (s) {
         e.opaque = !s->format->Amask;
-        if (!e.opaque && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+        // Pictures made in code are read once, for both their opacity and the texture.
+        const bool reordered =
+            software_ && s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s);
+        if (!e.opaque && !reordered && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
             e.opaque = true;
             for (int y = 0; y < s->h && e.opaque; ++y) {
                 const auto* row = reinterpret_cast<const std::uint32_t*>(
@@ -170,7 +173,8 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
             }
             SDL_UnlockSurface(s);
         }
-        e.texture = software_ ? readable_texture(s) : SDL_CreateTextureFromSurface(renderer_, s);
+        e.texture = software_ ? readable_texture(s, reordered ? &e.opaque : nullptr)
+                              : SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) {
             SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
@@ -183,7 +187,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
     return e.texture;
 }
 
-SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s) {
+SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s, bool* opaque) {
     if (s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s)) {
         // Pictures made in code: their bytes reordered straight into the texture, far faster
         // than SDL's general conversion and without a copy between.
@@ -191,19 +195,19 @@ SDL_Texture* SdlRenderer::readable_texture(SDL_Surface* s) {
                                            SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
         void* pixels = nullptr;
         int pitch = 0;
+        std::uint32_t alpha = 0xFF000000u;
         if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < s->h; ++y) {
-                const auto* in = static_cast<const std::uint8_t*>(s->pixels) +
-                                 static_cast<std::ptrdiff_t>(y) * s->pitch;
-                auto* out = reinterpret_cast<std::uint32_t*>(
-                    static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-                for (int x = 0; x < s->w; ++x)
-                    out[x] = (std::uint32_t{in[4 * x + 3]} << 24) |
-                             (std::uint32_t{in[4 * x]} << 16) |
-                             (std::uint32_t{in[4 * x + 1]} << 8) | in[4 * x + 2];
-            }
+            for (int y = 0; y < s->h; ++y)
+                alpha &= rgba_to_argb(
+                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch),
+                    reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const std::uint8_t*>(s->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * s->pitch),
+                    s->w);
             SDL_UnlockTexture(t);
         }
+        if (opaque) *opaque = alpha == 0xFF000000u;
         return t;
     }
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
@@ -290,7 +294,7 @@ void SdlRenderer::draw_mesh(const Mesh& mesh) {
             SDL_SetRenderDrawBlendMode(renderer_, mode);
         if (!tex && software_)
             fill_untextured(mesh, b.first, b.count);
-        else if (tex && software_ && mode != SDL_BLENDMODE_NONE)
+        else if (tex && software_)
             copy_textured(mesh, tex, mode, b.first, b.count);
         else
             geometry(mesh, tex, mesh.indices.data() + b.first, static_cast<int>(b.count));
@@ -376,8 +380,10 @@ void SdlRenderer::fill_untextured(const Mesh& mesh, std::uint32_t first, std::ui
 }
 
 // SDL's software path copies a picture 1:1 quickly only when it is neither tinted nor added;
-// otherwise it goes pixel by pixel through generic code. Those copies, from pictures whose pixels
-// can be read here, are done by loops that give the same result many times faster.
+// otherwise it goes pixel by pixel through generic code, and a scaled copy with blending is
+// stretched into a new surface first. Those copies, from pictures whose pixels can be read here,
+// are done by loops that give the same result (scaled ones within a level or so) many times
+// faster. Untinted opaque 1:1 copies stay SDL's, which are as fast.
 void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode,
                                 std::uint32_t first, std::uint32_t count) {
     SDL_Surface* out = own_blits_ ? frame_surface() : nullptr;
@@ -421,7 +427,15 @@ void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMod
         // 1:1 only when that size is the texels'.
         const int x0 = static_cast<int>(A.x), y0 = static_cast<int>(A.y);
         const int x1 = x0 + static_cast<int>(C.x - A.x), y1 = y0 + static_cast<int>(C.y - A.y);
-        if (x1 - x0 != u1 - u0 || y1 - y0 != v1 - v0) continue;
+        const bool scaled = x1 - x0 != u1 - u0 || y1 - y0 != v1 - v0;
+        const bool untinted = (A.r & A.g & A.b & A.a) == 255;
+        if (mode == SDL_BLENDMODE_NONE && (!scaled || !untinted)) continue;
+        if (scaled) {
+            SDL_ScaleMode sm = SDL_ScaleModeNearest;
+            if (x1 <= x0 || y1 <= y0 || SDL_GetTextureScaleMode(tex, &sm) != 0 ||
+                sm != SDL_ScaleModeLinear)
+                continue;
+        }
         if (!texels && SDL_LockTexture(tex, nullptr, &texels, &pitch) != 0) {
             texels = nullptr;
             break;
@@ -434,7 +448,44 @@ void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMod
         const std::uint32_t tint = (std::uint32_t{A.a} << 24) | (std::uint32_t{A.r} << 16) |
                                    (std::uint32_t{A.g} << 8) | A.b;
         if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
-        for (int y = cy0; y < cy1 && cx1 > cx0; ++y) {
+        if (scaled && cx1 > cx0 && cy1 > cy0) {
+            const auto row_at = [&](int v) {
+                return reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(texels) +
+                    static_cast<std::ptrdiff_t>(v) * pitch);
+            };
+            const int n = cx1 - cx0;
+            taps_.resize(static_cast<std::size_t>(n));
+            for (int x = cx0; x < cx1; ++x) {
+                StretchTap t = stretch_tap(u1 - u0, x1 - x0, x - x0);
+                taps_[x - cx0] = t;
+            }
+            // Only the texels the taps reach are mixed between rows.
+            const int lo = taps_.front().index, hi = taps_.back().next;
+            for (StretchTap& t : taps_) t.index -= lo, t.next -= lo;
+            mixed_.resize(static_cast<std::size_t>(hi - lo + 1));
+            sampled_.resize(static_cast<std::size_t>(n));
+            for (int y = cy0; y < cy1; ++y) {
+                const StretchTap th = stretch_tap(v1 - v0, y1 - y0, y - y0);
+                const std::uint32_t* top = row_at(v0 + th.index) + u0 + lo;
+                if (th.weight != 0) {
+                    mix_rows(mixed_.data(), top, row_at(v0 + th.next) + u0 + lo, hi - lo + 1,
+                             th.weight);
+                    top = mixed_.data();
+                }
+                auto* dst =
+                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * out->pitch) +
+                    cx0;
+                sample_row(mode == SDL_BLENDMODE_NONE ? dst : sampled_.data(), top, taps_.data(),
+                           n);
+                if (mode == SDL_BLENDMODE_ADD)
+                    add_pixels(dst, sampled_.data(), n, tint);
+                else if (mode == SDL_BLENDMODE_BLEND)
+                    blend_pixels(dst, sampled_.data(), n, tint);
+            }
+        }
+        for (int y = cy0; y < cy1 && cx1 > cx0 && !scaled; ++y) {
             auto* dst =
                 reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
                                                  static_cast<std::ptrdiff_t>(y) * out->pitch) +

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/canvas/tessellator.hpp"
 #include "engine/platform/font_lookup.hpp"
+#include "engine/platform/pixel_blend.hpp"
 #include "engine/platform/sdl_glyphs.hpp"
 #include "engine/platform/window.hpp"
 
@@ -65,7 +67,8 @@ class SdlRenderer : public Renderer {
     void copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode, std::uint32_t first,
                        std::uint32_t count);
     // On the software renderer: ARGB pictures this code can read (streaming textures).
-    SDL_Texture* readable_texture(SDL_Surface* s);
+    // `opaque`, when given, learns whether every pixel is opaque (read in the same pass).
+    SDL_Texture* readable_texture(SDL_Surface* s, bool* opaque = nullptr);
     // The pixels the frame is drawn into, when this code may blend into them itself.
     SDL_Surface* frame_surface() const;
     bool blend_rect(const SDL_Rect& r, const MeshVertex& color);
@@ -84,6 +87,8 @@ class SdlRenderer : public Renderer {
     bool software_ = false;
     bool own_blits_ = true;
     std::size_t own_copies_ = 0;
+    std::vector<StretchTap> taps_;  // scratch rows of scaled copies
+    std::vector<std::uint32_t> mixed_, sampled_;
     std::unique_ptr<SdlGlyphs> glyphs_;
     Tessellator tess_;
     Mesh mesh_;

@@ -1,6 +1,7 @@
 // The software renderer's blending loop: four pixels a step must give what one at a time gives.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -33,6 +34,19 @@ TEST(PixelBlend, EveryAlphaOverAnyPixelsAndAnyLength) {
                 ASSERT_EQ(px[i], reference(start[i], src, keep)) << "alpha " << a << " at " << i;
         }
     }
+}
+
+// Pictures made in code are reordered for the software renderer and their opacity learnt in one
+// pass: one translucent pixel anywhere, the last included, makes the row translucent.
+TEST(PixelBlend, ReorderingLearnsOpacity) {
+    const std::uint8_t bytes[] = {1, 2, 3, 255, 10, 20, 30, 255, 7, 8, 9, 255, 4, 5, 6, 254};
+    std::uint32_t src[4], dst[4];
+    std::memcpy(src, bytes, sizeof src);
+    EXPECT_EQ(rgba_to_argb(dst, src, 3), 0xFF000000u);
+    EXPECT_EQ(dst[0], 0xFF010203u);
+    EXPECT_EQ(dst[1], 0xFF0A141Eu);
+    EXPECT_EQ(rgba_to_argb(dst, src, 4), 0xFE000000u);
+    EXPECT_EQ(dst[3], 0xFE040506u);
 }
 
 }  // namespace

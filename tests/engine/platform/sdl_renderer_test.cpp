@@ -265,5 +265,63 @@ TEST_F(SdlOffscreen, OwnPictureCopiesMatchSdlsBlits) {
     EXPECT_LE(worst_untinted, 2);
 }
 
+// Pictures drawn larger or smaller than their texels (a card while it slides) are stretched by
+// the renderer's own loops as SDL's bilinear stretch does, blended, added or copied.
+TEST_F(SdlOffscreen, OwnScaledCopiesMatchSdlsStretch) {
+    Image under(96, 64), over(23, 17), solid(12, 9);
+    unsigned seed = 11;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (auto& c : under.rgba) c = static_cast<std::uint8_t>(next());
+    for (std::size_t i = 3; i < under.rgba.size(); i += 4) under.rgba[i] = 255;
+    for (auto& c : over.rgba) c = static_cast<std::uint8_t>(next());
+    for (std::size_t i = 3; i < over.rgba.size(); i += 16) over.rgba[i] = i % 32 == 3 ? 0 : 255;
+    for (auto& c : solid.rgba) c = static_cast<std::uint8_t>(next());
+    for (std::size_t i = 3; i < solid.rgba.size(); i += 4) solid.rgba[i] = 255;
+    const TextureRef back = Texture::from_image(std::move(under));
+    const TextureRef pic = Texture::from_image(std::move(over));
+    const TextureRef opaque = Texture::from_image(std::move(solid));
+
+    Node root("root");
+    root.add<Sprite>("back", back);
+    struct Case {
+        TextureRef tex;
+        Vec2 at, size;
+        Color tint;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {pic, {2, 2}, {37, 29}, Color(1, 1, 1, 1), BlendMode::Normal},            // larger
+        {pic, {44, 3}, {17, 11}, Color(0.8f, 0.5f, 1, 0.6f), BlendMode::Normal},  // smaller
+        {pic, {40, 20}, {23, 40}, Color(1, 1, 1, 0.4f), BlendMode::Add},          // one way only
+        {pic, {5.6f, 33.3f}, {30.7f, 22.2f}, Color(1, 1, 1, 0.9f), BlendMode::Normal},
+        {opaque, {64, 30}, {15, 26}, Color(1, 1, 1, 1), BlendMode::Normal},  // copied
+        {opaque, {66, 4}, {3, 2}, Color(0.3f, 1, 1, 1), BlendMode::Normal},  // tiny, tinted
+    };
+    for (const Case& c : cases) {
+        auto* s = root.add<Sprite>("pic", c.tex);
+        s->set_position(c.at);
+        s->set_size(c.size);
+        s->set_modulate(c.tint);
+        s->set_blend(c.blend);
+    }
+    auto mine = make(80, 60);
+    auto sdl = make(80, 60);
+    sdl->set_own_blits(false);
+    const auto draw = [&](SdlRenderer& r) {
+        DrawList list;
+        build_draw_list(&root, list);
+        r.render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
+        Image img;
+        EXPECT_TRUE(r.read_pixels(img));
+        return img;
+    };
+    const Image a = draw(*mine), b = draw(*sdl);
+    EXPECT_GE(mine->own_copies(), 5u);
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    EXPECT_LE(worst, 2);
+}
+
 }  // namespace
 }  // namespace lf
