@@ -31,6 +31,11 @@ class Canvas : public TreeService {
         return measure_text(glyphs(), text, style, view_.scale);
     }
 
+    // Hints that text will be drawn soon, so its glyphs can be made ready elsewhere meanwhile:
+    // one text, or every text `root`'s subtree would draw now (it need not be in the tree).
+    void ask_ahead(std::string_view text, const TextStyle& style);
+    void ask_ahead_under(const Node& root);
+
     // The whole tree's drawing for this frame.
     void build(DrawList& out) const;
 
