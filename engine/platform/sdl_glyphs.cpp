@@ -14,6 +14,8 @@ namespace lf {
 
 namespace {
 
+constexpr std::uint32_t kClear = 0x00FFFFFFu;  // transparent white
+
 constexpr std::uint64_t key_of(int px, char32_t cp) {
     return (static_cast<std::uint64_t>(px) << 32) | cp;
 }
@@ -76,9 +78,12 @@ SdlGlyphs::Bitmap render_glyph(TTF_Font* f, char32_t cp) {
             b.ink_y = by0;
             b.w = bx1 - bx0 + 1;
             b.h = by1 - by0 + 1;
-            b.pixels.resize(static_cast<std::size_t>(b.w) * b.h);
+            // With a transparent frame: filtering at the ink's edge reads nothing from the page.
+            const int stride = b.w + 2;
+            b.pixels.assign(static_cast<std::size_t>(stride) * (b.h + 2), kClear);
             for (int y = 0; y < b.h; ++y)
-                std::copy_n(row(by0 + y) + bx0, b.w, b.pixels.begin() + static_cast<long>(y) * b.w);
+                std::copy_n(row(by0 + y) + bx0, b.w,
+                            b.pixels.begin() + static_cast<long>(y + 1) * stride + 1);
         }
         SDL_UnlockSurface(argb);
         if (argb != s) SDL_FreeSurface(argb);
@@ -90,8 +95,8 @@ SdlGlyphs::Bitmap render_glyph(TTF_Font* f, char32_t cp) {
 }  // namespace
 
 // Opens font sizes and renders glyphs asked for ahead, with font handles of its own (a handle is
-// never used by two threads). Work the main thread needs before the worker reached it is taken
-// back and done there; work in progress is waited for, so nothing is rendered twice.
+// never used by two threads). What the main thread needs before the worker has it is done there
+// (a glyph the worker has is never rendered again).
 class GlyphWorker {
   public:
     GlyphWorker(const std::vector<char>& data, int index) : data_(data), index_(index) {
@@ -123,33 +128,25 @@ class GlyphWorker {
         work_cv_.notify_one();
     }
 
-    // The handle opened ahead at `px`, or null when none was asked for or it was not started yet.
+    // The handle opened ahead at `px`, or null when it is not ready: the main thread never waits,
+    // it opens or renders what is not done yet itself, and the worker drops its copy.
     TTF_Font* take_font(int px) {
-        std::unique_lock lock(m_);
+        std::lock_guard lock(m_);
         auto it = fonts_.find(px);
         if (it == fonts_.end()) return nullptr;
-        if (it->second.state == State::Queued) {
-            fonts_.erase(it);
-            return nullptr;
-        }
-        done_cv_.wait(lock, [&] { return fonts_.at(px).state == State::Ready; });
-        TTF_Font* f = fonts_.at(px).font;
-        fonts_.erase(px);
+        TTF_Font* f = it->second.state == State::Ready ? it->second.font : nullptr;
+        fonts_.erase(it);
         return f;
     }
 
     // Likewise the glyph rendered ahead.
     std::optional<SdlGlyphs::Bitmap> take_glyph(std::uint64_t key) {
-        std::unique_lock lock(m_);
+        std::lock_guard lock(m_);
         auto it = glyphs_.find(key);
         if (it == glyphs_.end()) return std::nullopt;
-        if (it->second.state == State::Queued) {
-            glyphs_.erase(it);
-            return std::nullopt;
-        }
-        done_cv_.wait(lock, [&] { return glyphs_.at(key).state == State::Ready; });
-        std::optional<SdlGlyphs::Bitmap> out = std::move(glyphs_.at(key).bitmap);
-        glyphs_.erase(key);
+        std::optional<SdlGlyphs::Bitmap> out;
+        if (it->second.state == State::Ready) out = std::move(it->second.bitmap);
+        glyphs_.erase(it);
         return out;
     }
 
@@ -192,7 +189,11 @@ class GlyphWorker {
                     lock.unlock();
                     TTF_Font* f = open_font(data_, index_, px);
                     lock.lock();
-                    fonts_.at(px) = {State::Ready, f};
+                    auto now = fonts_.find(px);
+                    if (now != fonts_.end() && now->second.state == State::Working)
+                        now->second = {State::Ready, f};
+                    else if (f)  // the main thread opened its own meanwhile
+                        close_font(f);
                 }
             } else {
                 // Newest first: the main thread draws from the front, so the two meet midway.
@@ -205,8 +206,11 @@ class GlyphWorker {
                     SdlGlyphs::Bitmap b = render_glyph(own_font(static_cast<int>(key >> 32)),
                                                        static_cast<char32_t>(key & 0xFFFFFFFFu));
                     lock.lock();
-                    glyphs_.at(key) = {State::Ready, std::move(b)};
-                    ++rendered_;
+                    auto now = glyphs_.find(key);
+                    if (now != glyphs_.end() && now->second.state == State::Working) {
+                        now->second = {State::Ready, std::move(b)};
+                        ++rendered_;
+                    }
                 }
             }
             busy_ = false;
@@ -226,7 +230,7 @@ class GlyphWorker {
     const std::vector<char>& data_;
     const int index_;
     mutable std::mutex m_;
-    std::condition_variable work_cv_, done_cv_;
+    std::condition_variable work_cv_, done_cv_;  // work to do; work done (finish())
     std::deque<int> font_queue_;
     std::deque<std::uint64_t> glyph_queue_;
     std::unordered_map<int, FontJob> fonts_;
@@ -345,9 +349,8 @@ bool SdlGlyphs::place(int w, int h, int& x, int& y, SDL_Texture*& page) {
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    // Pages start transparent: filtering at a glyph's border must read nothing from its neighbour.
-    std::vector<std::uint32_t> zero(static_cast<std::size_t>(kPageSize) * kPageSize, 0x00FFFFFFu);
-    SDL_UpdateTexture(t, nullptr, zero.data(), kPageSize * 4);
+    // Not cleared: each glyph brings its transparent frame, the one pixel between neighbours that
+    // filtering reads (clearing a whole page cost milliseconds).
     pages_.push_back({t});
     return fits(pages_.back());
 }
@@ -371,8 +374,8 @@ const GlyphInfo& SdlGlyphs::glyph(int px, char32_t cp) {
     int ax = 0, ay = 0;
     SDL_Texture* page = nullptr;
     if (b.w > 0 && place(b.w, b.h, ax, ay, page)) {
-        const SDL_Rect dst{ax, ay, b.w, b.h};
-        SDL_UpdateTexture(page, &dst, b.pixels.data(), b.w * 4);
+        const SDL_Rect dst{ax - 1, ay - 1, b.w + 2, b.h + 2};
+        SDL_UpdateTexture(page, &dst, b.pixels.data(), (b.w + 2) * 4);
         // The rendered surface starts at the pen, or at the ink when it reaches left of it; its
         // top is the ascent above the baseline.
         const float origin_x = static_cast<float>(std::min(b.min_x, 0));

@@ -19,8 +19,9 @@ class GlyphWorker;
 
 class SdlGlyphs : public GlyphSource {
   public:
-    static constexpr int kPageSize = 1024;
-    static constexpr std::size_t kMaxPages = 8;
+    // Small pages: a new one costs under a millisecond where a 1024 one cost several.
+    static constexpr int kPageSize = 512;
+    static constexpr std::size_t kMaxPages = 32;
 
     SdlGlyphs(SDL_Renderer* renderer, FontFile font);
     ~SdlGlyphs() override;
@@ -44,7 +45,7 @@ class SdlGlyphs : public GlyphSource {
 
     // Blocks until everything asked ahead so far is rasterised (or was taken by the main thread).
     void finish_ahead();
-    // Glyphs rasterised on this thread and on the worker since the start.
+    // Glyphs rasterised on this thread, and on the worker in time to be used, since the start.
     std::size_t rendered_here() const { return rendered_here_; }
     std::size_t rendered_ahead() const;
 
@@ -54,7 +55,7 @@ class SdlGlyphs : public GlyphSource {
         float advance = 0;
         int min_x = 0, ascent = 0;
         int ink_x = 0, ink_y = 0, w = 0, h = 0;  // the inked box in the rendered surface
-        std::vector<std::uint32_t> pixels;       // w x h
+        std::vector<std::uint32_t> pixels;       // (w + 2) x (h + 2): the ink in a clear frame
     };
 
   private:

@@ -105,7 +105,7 @@ TEST_F(GlyphsAhead, AGlyphAskedAheadIsRenderedOnceAndLooksAsIfRenderedHere) {
 }
 
 TEST_F(GlyphsAhead, DrawingWhileTheWorkerRunsRendersEachGlyphOnce) {
-    // The main thread takes what is ready, waits for what is under way and does the rest itself.
+    // The main thread takes what is ready and does the rest itself, never waiting for the worker.
     const std::string text = std::string(kText) + "兰亭集序群贤毕至少长咸集此地有崇山峻岭茂林修竹";
     const auto cps = code_points(text);
     for (int px : {24, 48, 96}) {
