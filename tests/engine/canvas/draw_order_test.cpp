@@ -4,6 +4,7 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
+#include "engine/canvas/text.hpp"
 #include "engine/testing/harness.hpp"
 
 namespace lf {
@@ -57,6 +58,25 @@ TEST(Canvas, ViewChangesAreAnnouncedOnce) {
     canvas.set_window_size({1000, 1000});
     EXPECT_EQ(changes, 1);
     EXPECT_NEAR(canvas.visible_size().y, 1280, 1e-9);
+}
+
+TEST(Canvas, TextIsAskedAheadAtTheSizeItWillBeDrawnAt) {
+    struct Hints : EstimatedGlyphs {
+        std::vector<std::pair<std::string, int>> asked;
+        void ask_ahead(std::string_view text, int px) override { asked.emplace_back(text, px); }
+    } hints;
+    Harness h;
+    Canvas& canvas = h.tree().service<Canvas>();
+    canvas.set_glyphs(&hints);
+    canvas.set_window_size({1920, 1080});  // scale 1.5
+    // A screen not yet in the tree: what it would draw, hidden parts left out.
+    Node screen("screen");
+    screen.add<Text>("title", "标题", TextStyle{.size = 40, .tabular_digits = false});
+    screen.add<Text>("hidden", "不见", TextStyle{.size = 40})->set_visible(false);
+    screen.add<Text>("count", "12", TextStyle{.size = 20});
+    canvas.ask_ahead_under(screen);
+    using Asked = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(hints.asked, (Asked{{"标题", 60}, {"12", 30}, {"0123456789", 30}}));
 }
 
 TEST(DrawOrder, LayersByNumberThenTreeOrderWithZAmongSiblings) {
