@@ -25,6 +25,11 @@ void Canvas::ask_ahead_under(const Node& root) {
         if (c.kind == DrawKind::Text) ask_ahead(list.text_of(c), c.style);
 }
 
+void ask_ahead_from(const Node& node, std::string_view text, const TextStyle& style) {
+    if (text.empty() || !node.tree()) return;
+    if (auto* canvas = node.tree()->find_service<Canvas>()) canvas->ask_ahead(text, style);
+}
+
 void Canvas::build(DrawList& out) const {
     build_draw_list(tree_.root(), out);
 }

@@ -46,6 +46,10 @@ class Canvas : public TreeService {
     EstimatedGlyphs estimated_;
 };
 
+// For elements as their text is set or they join a tree: asks the tree's canvas ahead, so the
+// glyphs get made while the rest of a screen is built (nothing when the node is in no tree).
+void ask_ahead_from(const Node& node, std::string_view text, const TextStyle& style);
+
 // Visits visible canvas items in drawing order: layers by number (items under no layer count as
 // layer 0 and come before layers numbered 0), then tree order with z_index ordering siblings.
 // `xform` is the item's transform to canvas coordinates, `tint` its inherited modulate.

@@ -120,7 +120,10 @@ class GlyphWorker {
             if (font_px && fonts_.emplace(*font_px, FontJob{}).second)
                 font_queue_.push_back(*font_px);
             for (std::uint64_t k : keys) {
-                // Results nobody takes are bounded: past this, text is simply rendered when drawn.
+                // Results nobody took (text asked for and then not drawn) are bounded.
+                if (glyphs_.size() >= kMaxWaiting)
+                    std::erase_if(glyphs_,
+                                  [](const auto& kv) { return kv.second.state == State::Ready; });
                 if (glyphs_.size() >= kMaxWaiting) break;
                 if (glyphs_.emplace(k, GlyphJob{}).second) glyph_queue_.push_back(k);
             }

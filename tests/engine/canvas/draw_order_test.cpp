@@ -60,11 +60,14 @@ TEST(Canvas, ViewChangesAreAnnouncedOnce) {
     EXPECT_NEAR(canvas.visible_size().y, 1280, 1e-9);
 }
 
+struct Hints : EstimatedGlyphs {
+    std::vector<std::pair<std::string, int>> asked;
+    void ask_ahead(std::string_view text, int px) override { asked.emplace_back(text, px); }
+};
+using Asked = std::vector<std::pair<std::string, int>>;
+
 TEST(Canvas, TextIsAskedAheadAtTheSizeItWillBeDrawnAt) {
-    struct Hints : EstimatedGlyphs {
-        std::vector<std::pair<std::string, int>> asked;
-        void ask_ahead(std::string_view text, int px) override { asked.emplace_back(text, px); }
-    } hints;
+    Hints hints;
     Harness h;
     Canvas& canvas = h.tree().service<Canvas>();
     canvas.set_glyphs(&hints);
@@ -75,8 +78,21 @@ TEST(Canvas, TextIsAskedAheadAtTheSizeItWillBeDrawnAt) {
     screen.add<Text>("hidden", "不见", TextStyle{.size = 40})->set_visible(false);
     screen.add<Text>("count", "12", TextStyle{.size = 20});
     canvas.ask_ahead_under(screen);
-    using Asked = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(hints.asked, (Asked{{"标题", 60}, {"12", 30}, {"0123456789", 30}}));
+}
+
+TEST(Canvas, TextAsksAheadAsItJoinsATreeAndAsItChanges) {
+    Hints hints;
+    Harness h;
+    h.tree().service<Canvas>().set_glyphs(&hints);
+    const TextStyle style{.size = 30, .tabular_digits = false};
+    auto* early = h.root()->add<Text>("early", "先", style);
+    EXPECT_EQ(hints.asked, (Asked{{"先", 30}}));
+    early->set_text("先");  // unchanged: nothing new to make
+    early->set_text("后");
+    Node loose("loose");
+    loose.add<Text>("t", "外", style)->set_text("外面");  // in no tree: nobody to ask
+    EXPECT_EQ(hints.asked, (Asked{{"先", 30}, {"后", 30}}));
 }
 
 TEST(DrawOrder, LayersByNumberThenTreeOrderWithZAmongSiblings) {
