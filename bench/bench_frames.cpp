@@ -88,11 +88,13 @@ struct Run {
 
     // Switches to `id` within one frame, as a route does; the CPU time of that frame.
     double enter(const std::string& id) {
-        const double t0 = cpu_ms();
+        const double t0 = cpu_ms(), m0 = main_cpu_ms();
         game->tree().change_screen(id);
         loop->frame(kFrame);
+        entry_main_ms = main_cpu_ms() - m0;
         return cpu_ms() - t0;
     }
+    double entry_main_ms = 0;  // of the last enter()
     // Steps without drawing (getting a song to its densest second).
     void run_up(double seconds) {
         for (double t = 0; t < seconds; t += kFrame) game->tree().step(kFrame);
@@ -294,7 +296,10 @@ void BM_Frame(benchmark::State& state) {
         frames.push_back(cpu_ms() - t0);
     }
     std::sort(frames.begin(), frames.end());
-    if (which != kStageToPlay) state.counters["entry_ms"] = entry;
+    if (which != kStageToPlay) {
+        state.counters["entry_ms"] = entry;
+        state.counters["entry_main_ms"] = run.entry_main_ms;
+    }
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["max_ms"] = frames.back();
     state.counters["draw_calls"] = static_cast<double>(run.window->renderer().draw_calls());

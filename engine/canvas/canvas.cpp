@@ -12,6 +12,24 @@ void Canvas::set_window_size(Vec2 pixels) {
     view_changed.emit();
 }
 
+void Canvas::ask_ahead(std::string_view text, const TextStyle& style) {
+    const int px = raster_px(style.size, view_.scale);
+    glyphs().ask_ahead(text, px);
+    if (style.tabular_digits) glyphs().ask_ahead("0123456789", px);
+}
+
+void Canvas::ask_ahead_under(const Node& root) {
+    DrawList list;
+    build_draw_list(&root, list);
+    for (const DrawCmd& c : list.commands)
+        if (c.kind == DrawKind::Text) ask_ahead(list.text_of(c), c.style);
+}
+
+void ask_ahead_from(const Node& node, std::string_view text, const TextStyle& style) {
+    if (text.empty() || !node.tree()) return;
+    if (auto* canvas = node.tree()->find_service<Canvas>()) canvas->ask_ahead(text, style);
+}
+
 void Canvas::build(DrawList& out) const {
     build_draw_list(tree_.root(), out);
 }

@@ -31,6 +31,11 @@ class Canvas : public TreeService {
         return measure_text(glyphs(), text, style, view_.scale);
     }
 
+    // Hints that text will be drawn soon, so its glyphs can be made ready elsewhere meanwhile:
+    // one text, or every text `root`'s subtree would draw now (it need not be in the tree).
+    void ask_ahead(std::string_view text, const TextStyle& style);
+    void ask_ahead_under(const Node& root);
+
     // The whole tree's drawing for this frame.
     void build(DrawList& out) const;
 
@@ -40,6 +45,10 @@ class Canvas : public TreeService {
     GlyphSource* glyphs_ = nullptr;
     EstimatedGlyphs estimated_;
 };
+
+// For elements as their text is set or they join a tree: asks the tree's canvas ahead, so the
+// glyphs get made while the rest of a screen is built (nothing when the node is in no tree).
+void ask_ahead_from(const Node& node, std::string_view text, const TextStyle& style);
 
 // Visits visible canvas items in drawing order: layers by number (items under no layer count as
 // layer 0 and come before layers numbered 0), then tree order with z_index ordering siblings.

@@ -80,6 +80,7 @@ void Tessellator::run(const DrawList& list, const ContentScale& view, GlyphSourc
     glyphs_ = &glyphs;
     clip_ = {{0, 0}, view.window};
     ++frame_;
+    ask_ahead(list, view.scale);
     emit(list, 0, list.commands.size(), view.transform(), Color{}, view.scale);
     mesh_ = nullptr;
     // Layouts not drawn for a few seconds go; a label shown on and off keeps its own.
@@ -153,8 +154,22 @@ void Tessellator::add_quad(const void* atlas, const Vec2 (&p)[4], Color color, B
     quad(a, a + 1, a + 2, a + 3);
 }
 
-const TextBlock& Tessellator::layout(std::string_view text, int px, const TextStyle& style,
-                                     float spacing) {
+void Tessellator::ask_ahead(const DrawList& list, double scale) {
+    // Text new this frame (a screen's first) has its glyphs rasterised elsewhere meanwhile, from
+    // the last text back, while the first ones are laid out here.
+    for (const DrawCmd& c : list.commands) {
+        if (c.kind != DrawKind::Text) continue;
+        const int px = raster_px(c.style.size, scale);
+        const std::string_view text = list.text_of(c);
+        const auto spacing = static_cast<float>(c.style.letter_spacing / (c.style.size / px));
+        if (cached_layout(text, px, c.style, spacing)) continue;
+        glyphs_->ask_ahead(text, px);
+        if (c.style.tabular_digits) glyphs_->ask_ahead("0123456789", px);
+    }
+}
+
+Tessellator::Layout* Tessellator::cached_layout(std::string_view text, int px,
+                                                const TextStyle& style, float spacing) {
     if (glyphs_ != layout_glyphs_ || glyphs_->generation() != layout_generation_) {
         layouts_cache_.clear();
         layout_glyphs_ = glyphs_;
@@ -170,10 +185,18 @@ const TextBlock& Tessellator::layout(std::string_view text, int px, const TextSt
     };
     auto [from, to] = layouts_cache_.equal_range(key);
     for (auto it = from; it != to; ++it)
-        if (same_look(it->second)) {
-            it->second.used = frame_;
-            return it->second.block;
-        }
+        if (same_look(it->second)) return &it->second;
+    return nullptr;
+}
+
+const TextBlock& Tessellator::layout(std::string_view text, int px, const TextStyle& style,
+                                     float spacing) {
+    if (Layout* l = cached_layout(text, px, style, spacing)) {
+        l->used = frame_;
+        return l->block;
+    }
+    const std::uint64_t key = std::hash<std::string_view>{}(text) ^
+                              (static_cast<std::uint64_t>(px) * 0x9E3779B97F4A7C15ull);
     ++layouts_;
     Layout l{std::string(text), px, spacing, style, {}, frame_};
     layout_text(*glyphs_, text, px, style, spacing, l.block);

@@ -69,6 +69,7 @@ class Tessellator {
   private:
     void emit(const DrawList& list, std::size_t first, std::size_t end, const Transform2D& base,
               Color tint, double scale);
+    void ask_ahead(const DrawList& list, double scale);
     const TextBlock& layout(std::string_view text, int px, const TextStyle& style,
                             float letter_spacing_px);
     void rect(const DrawCmd& c, const Transform2D& xf);
@@ -103,6 +104,8 @@ class Tessellator {
         TextBlock block;
         std::uint64_t used;
     };
+    Layout* cached_layout(std::string_view text, int px, const TextStyle& style,
+                          float letter_spacing_px);
     std::unordered_multimap<std::uint64_t, Layout> layouts_cache_;
     const GlyphSource* layout_glyphs_ = nullptr;
     std::uint64_t layout_generation_ = 0;

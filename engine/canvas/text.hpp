@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/canvas/draw_list.hpp"
 
@@ -14,7 +15,11 @@ class Text : public CanvasItem {
         : CanvasItem(std::move(name)), text_(std::move(text)), style_(style) {}
 
     const std::string& text() const { return text_; }
-    void set_text(std::string t) { text_ = std::move(t); }
+    void set_text(std::string t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        ask_ahead_from(*this, text_, style_);
+    }
     const TextStyle& style() const { return style_; }
     TextStyle& style() { return style_; }
     void set_style(const TextStyle& s) { style_ = s; }
@@ -23,6 +28,7 @@ class Text : public CanvasItem {
     void set_box_size(Vec2 b) { box_ = b; }
 
     void draw(DrawContext& ctx) const override { ctx.text(text_, style_, {{0, 0}, box_}); }
+    void on_enter() override { ask_ahead_from(*this, text_, style_); }
 
   private:
     std::string text_;

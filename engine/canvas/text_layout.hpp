@@ -50,6 +50,8 @@ class GlyphSource {
     virtual float kerning(int /*px*/, char32_t /*left*/, char32_t /*right*/) { return 0.f; }
     // Changes whenever glyphs handed out before may no longer be drawn (their pages are gone).
     virtual std::uint64_t generation() const { return 0; }
+    // A hint that `text` will be drawn at `px` soon: a source may get its glyphs ready meanwhile.
+    virtual void ask_ahead(std::string_view /*text*/, int /*px*/) {}
 };
 
 // Metrics without a font: wide characters one em, others 0.55 em. Used by the null backend, so

@@ -12,6 +12,17 @@ Label::Label(std::string name, std::string text, TextStyle style)
     set_mouse_filter(MouseFilter::Ignore);
 }
 
+void Label::set_text(std::string t) {
+    if (t == text_) return;
+    text_ = std::move(t);
+    ask_ahead_from(*this, text_, style_);
+}
+
+void Label::on_enter() {
+    Control::on_enter();
+    ask_ahead_from(*this, text_, style_);
+}
+
 Vec2 Label::text_size() const {
     if (tree()) return tree()->service<Canvas>().measure(text_, style_);
     EstimatedGlyphs estimate;

@@ -24,7 +24,7 @@ class Label : public Control {
     explicit Label(std::string name = "Label", std::string text = {}, TextStyle style = {});
 
     const std::string& text() const { return text_; }
-    void set_text(std::string t) { text_ = std::move(t); }
+    void set_text(std::string t);
     TextStyle& style() { return style_; }
     const TextStyle& style() const { return style_; }
     void set_style(const TextStyle& s) { style_ = s; }
@@ -34,6 +34,7 @@ class Label : public Control {
     void fit_to_text() { set_size(text_size()); }
 
     void draw(DrawContext& ctx) const override { ctx.text(text_, style_, {{0, 0}, size()}); }
+    void on_enter() override;
 
   private:
     std::string text_;

@@ -27,6 +27,7 @@ void GlyphWarmup::add(const std::string& text, double size) {
         std::pair<std::string, double> item{text.substr(i, n), size};
         i += n;
         if (item.first == " " || !seen_.insert(item).second) continue;
+        to_ask_.push_back(item);
         queue_.push_back(std::move(item));
     }
 }
@@ -43,11 +44,17 @@ void GlyphWarmup::add_texts_under(const lf::Node& root) {
 
 void GlyphWarmup::update(double) {
     if (queue_.empty() || !tree()) return;
-    if (auto* canvas = tree()->find_service<lf::Canvas>()) {
-        lf::TextStyle style;
-        style.size = queue_.front().second;
-        canvas->measure(queue_.front().first, style);
+    auto* canvas = tree()->find_service<lf::Canvas>();
+    if (!canvas) return;
+    lf::TextStyle style;
+    // Rasterised meanwhile on the glyph source's own thread; the frames after only file them.
+    for (const auto& [text, size] : to_ask_) {
+        style.size = size;
+        canvas->ask_ahead(text, style);
     }
+    to_ask_.clear();
+    style.size = queue_.front().second;
+    canvas->measure(queue_.front().first, style);
     queue_.pop_front();
 }
 

@@ -1,4 +1,4 @@
-// Rasterises, ahead of time and one character a frame, the glyphs of texts that show only later
+// Asks ahead for, then files one character a frame, the glyphs of texts that show only later
 // (the first "GOOD", the combo, the pause and results panels): a font size's first glyph costs
 // about a millisecond, and the frame that first shows a panel would pay for all of them at once.
 #pragma once
@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/node.hpp"
 
@@ -27,6 +28,7 @@ class GlyphWarmup : public lf::Node {
   private:
     std::deque<std::pair<std::string, double>> queue_;
     std::set<std::pair<std::string, double>> seen_;
+    std::vector<std::pair<std::string, double>> to_ask_;
 };
 
 }  // namespace lanefall

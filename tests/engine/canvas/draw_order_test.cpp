@@ -4,6 +4,7 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
+#include "engine/canvas/text.hpp"
 #include "engine/testing/harness.hpp"
 
 namespace lf {
@@ -57,6 +58,41 @@ TEST(Canvas, ViewChangesAreAnnouncedOnce) {
     canvas.set_window_size({1000, 1000});
     EXPECT_EQ(changes, 1);
     EXPECT_NEAR(canvas.visible_size().y, 1280, 1e-9);
+}
+
+struct Hints : EstimatedGlyphs {
+    std::vector<std::pair<std::string, int>> asked;
+    void ask_ahead(std::string_view text, int px) override { asked.emplace_back(text, px); }
+};
+using Asked = std::vector<std::pair<std::string, int>>;
+
+TEST(Canvas, TextIsAskedAheadAtTheSizeItWillBeDrawnAt) {
+    Hints hints;
+    Harness h;
+    Canvas& canvas = h.tree().service<Canvas>();
+    canvas.set_glyphs(&hints);
+    canvas.set_window_size({1920, 1080});  // scale 1.5
+    // A screen not yet in the tree: what it would draw, hidden parts left out.
+    Node screen("screen");
+    screen.add<Text>("title", "标题", TextStyle{.size = 40, .tabular_digits = false});
+    screen.add<Text>("hidden", "不见", TextStyle{.size = 40})->set_visible(false);
+    screen.add<Text>("count", "12", TextStyle{.size = 20});
+    canvas.ask_ahead_under(screen);
+    EXPECT_EQ(hints.asked, (Asked{{"标题", 60}, {"12", 30}, {"0123456789", 30}}));
+}
+
+TEST(Canvas, TextAsksAheadAsItJoinsATreeAndAsItChanges) {
+    Hints hints;
+    Harness h;
+    h.tree().service<Canvas>().set_glyphs(&hints);
+    const TextStyle style{.size = 30, .tabular_digits = false};
+    auto* early = h.root()->add<Text>("early", "先", style);
+    EXPECT_EQ(hints.asked, (Asked{{"先", 30}}));
+    early->set_text("先");  // unchanged: nothing new to make
+    early->set_text("后");
+    Node loose("loose");
+    loose.add<Text>("t", "外", style)->set_text("外面");  // in no tree: nobody to ask
+    EXPECT_EQ(hints.asked, (Asked{{"先", 30}, {"后", 30}}));
 }
 
 TEST(DrawOrder, LayersByNumberThenTreeOrderWithZAmongSiblings) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
@@ -168,6 +171,9 @@ struct CountingGlyphs : EstimatedGlyphs {
         ++asked;
         return EstimatedGlyphs::glyph(px, cp);
     }
+    // Texts hinted, with how many glyphs had been asked for when each came.
+    std::vector<std::pair<std::string, std::size_t>> ahead;
+    void ask_ahead(std::string_view text, int) override { ahead.emplace_back(text, asked); }
 };
 
 TEST(Tessellator, TextIsLaidOutOnlyWhenItOrItsSizeChanges) {
@@ -187,13 +193,19 @@ TEST(Tessellator, TextIsLaidOutOnlyWhenItOrItsSizeChanges) {
     };
     frames(30);
     EXPECT_EQ(tess.text_layouts(), 1u);  // both labels, every frame: one layout
+    // New text is hinted before any of it is laid out, and only while it is new.
+    ASSERT_FALSE(glyphs.ahead.empty());
+    EXPECT_EQ(glyphs.ahead.front(), (std::pair<std::string, std::size_t>{"连击 42", 0}));
+    const std::size_t hints = glyphs.ahead.size();
     const std::size_t asked = glyphs.asked;
     frames(30);
     EXPECT_EQ(glyphs.asked, asked);
+    EXPECT_EQ(glyphs.ahead.size(), hints);
 
     label->set_text("连击 43");
     frames(2);
     EXPECT_EQ(tess.text_layouts(), 2u);
+    EXPECT_EQ(glyphs.ahead[hints].first, "连击 43");
     label->style().color = Color(1, 0, 0);  // colour is not layout
     frames(2);
     EXPECT_EQ(tess.text_layouts(), 2u);
