@@ -71,6 +71,29 @@ class SdlOffscreen : public ::testing::Test {
         EXPECT_TRUE(r.read_pixels(img));
         return img;
     }
+    // `root` drawn 1:1 with the base area, so every picture lands on whole pixels, once with the
+    // renderer's own picture copies and once with SDL's alone.
+    struct BothWays {
+        Image ours, sdls;
+        std::size_t own_copies = 0, sdl_own_copies = 0;
+    };
+    BothWays draw_both_ways(const Node& root, int w, int h) {
+        auto mine = make(w, h);
+        auto sdl = make(w, h);
+        sdl->set_own_blits(false);
+        const auto draw = [&](SdlRenderer& r) {
+            DrawList list;
+            build_draw_list(&root, list);
+            r.render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
+            Image img;
+            EXPECT_TRUE(r.read_pixels(img));
+            return img;
+        };
+        BothWays out{draw(*mine), draw(*sdl)};
+        out.own_copies = mine->own_copies();
+        out.sdl_own_copies = sdl->own_copies();
+        return out;
+    }
     static inline std::optional<FontFile> font_;
 };
 
@@ -226,21 +249,10 @@ TEST_F(SdlOffscreen, OwnPictureCopiesMatchSdlsBlits) {
     st.color = Color(1, 0.8f, 0.3f, 0.7f);
     root.add<Text>("t", "连击 42", st)->set_position({44, 34});
 
-    auto mine = make(80, 60);
-    auto sdl = make(80, 60);
-    sdl->set_own_blits(false);
-    const auto draw = [&](SdlRenderer& r) {
-        DrawList list;
-        build_draw_list(&root, list);
-        // 1:1 with the base area, so every picture lands on whole pixels.
-        r.render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
-        Image img;
-        EXPECT_TRUE(r.read_pixels(img));
-        return img;
-    };
-    const Image a = draw(*mine), b = draw(*sdl);
-    EXPECT_GE(mine->own_copies(), 8u);
-    EXPECT_EQ(sdl->own_copies(), 0u);
+    const BothWays both = draw_both_ways(root, 80, 60);
+    const Image &a = both.ours, &b = both.sdls;
+    EXPECT_GE(both.own_copies, 8u);
+    EXPECT_EQ(both.sdl_own_copies, 0u);
     int worst_tinted = 0, worst_untinted = 0;
     for (std::size_t i = 0; i < a.rgba.size(); ++i) {
         const int x = static_cast<int>(i / 4) % a.width, y = static_cast<int>(i / 4) / a.width;
@@ -255,11 +267,7 @@ TEST_F(SdlOffscreen, OwnPictureCopiesMatchSdlsBlits) {
         for (int x = 0; x < 4; ++x) orange.set(x, y, Color(1, 0.5f, 0, 1));
     Node plain("plain");
     plain.add<Sprite>("orange", Texture::from_image(std::move(orange)))->set_position({6, 6});
-    DrawList list;
-    build_draw_list(&plain, list);
-    mine->render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
-    Image shot;
-    ASSERT_TRUE(mine->read_pixels(shot));
+    const Image shot = draw_both_ways(plain, 80, 60).ours;
     EXPECT_TRUE(near(at(shot, 7, 7), Color(1, 0.5f, 0), 1));
     // SDL's untinted blend rounds its own way (and lets solid pixels lose a little alpha).
     EXPECT_LE(worst_untinted, 2);
@@ -304,19 +312,9 @@ TEST_F(SdlOffscreen, OwnScaledCopiesMatchSdlsStretch) {
         s->set_modulate(c.tint);
         s->set_blend(c.blend);
     }
-    auto mine = make(80, 60);
-    auto sdl = make(80, 60);
-    sdl->set_own_blits(false);
-    const auto draw = [&](SdlRenderer& r) {
-        DrawList list;
-        build_draw_list(&root, list);
-        r.render(list, ContentScale::fit({1280, 720}), Color(0, 0, 0, 1));
-        Image img;
-        EXPECT_TRUE(r.read_pixels(img));
-        return img;
-    };
-    const Image a = draw(*mine), b = draw(*sdl);
-    EXPECT_GE(mine->own_copies(), 5u);
+    const BothWays both = draw_both_ways(root, 80, 60);
+    const Image &a = both.ours, &b = both.sdls;
+    EXPECT_GE(both.own_copies, 5u);
     int worst = 0;
     for (std::size_t i = 0; i < a.rgba.size(); ++i)
         worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
