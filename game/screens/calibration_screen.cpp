@@ -30,7 +30,6 @@ constexpr const char* kLeftLane = "a";
 constexpr const char* kRightLane = "d";
 constexpr double kMeterMs = 150.0;  // the meter spans this far early and late
 constexpr double kMeterWidth = 600.0;
-constexpr double kHeaderHeight = 150;
 constexpr Vec2 kPanelSize{760, 316};
 constexpr double kBeatCentreY = 118;
 constexpr double kRingRadius = 58;
@@ -142,11 +141,11 @@ void CalibrationScreen::lay_out(Vec2 visible) {
     set_size(visible);
     backdrop_->set_size(visible);
     // The heading, the panel and the buttons as one block in the middle of the window.
-    const double block = kHeaderHeight + kPanelSize.y + kGap + kButtonSize.y;
+    const double block = kScreenHeaderHeight + kPanelSize.y + kGap + kButtonSize.y;
     const double top = std::max(36.0, std::round((visible.y - block) * 0.5 - 24));
     header_->set_position({std::round((visible.x - 1280) * 0.5), top});
-    panel_->set_position({std::round((visible.x - kPanelSize.x) * 0.5), top + kHeaderHeight});
-    const double buttons_y = top + kHeaderHeight + kPanelSize.y + kGap;
+    panel_->set_position({std::round((visible.x - kPanelSize.x) * 0.5), top + kScreenHeaderHeight});
+    const double buttons_y = top + kScreenHeaderHeight + kPanelSize.y + kGap;
     const double row = 2 * kButtonSize.x + kButtonGap;
     const double x = std::round((visible.x - row) * 0.5);
     again_button->set_position({x, buttons_y});

@@ -25,7 +25,6 @@ using lf::Vec2;
 
 namespace {
 
-constexpr double kHeaderHeight = 150;
 constexpr double kGap = 40;
 constexpr Vec2 kBackSize{240, 62};
 constexpr double kButtonGap = 16;
@@ -88,13 +87,13 @@ void OptionsScreen::layout() {
     backdrop_->set_size(v);
     // The heading, the panel and the way back as one block in the middle of the window.
     const Vec2 panel = VolumeSliderPanel::kSize;
-    const double block = kHeaderHeight + panel.y + kGap + 2 * kBackSize.y + kButtonGap;
+    const double block = kScreenHeaderHeight + panel.y + kGap + 2 * kBackSize.y + kButtonGap;
     const double top = std::max(36.0, std::round((v.y - block) * 0.5 - 24));
     header_->set_position({std::round((v.x - 1280) * 0.5), top});
-    sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kHeaderHeight});
+    sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kScreenHeaderHeight});
     // Calibration, then the way back, centred under the panel.
     const double x = std::round((v.x - kBackSize.x) * 0.5);
-    const double buttons_y = top + kHeaderHeight + panel.y + kGap;
+    const double buttons_y = top + kScreenHeaderHeight + panel.y + kGap;
     calibrate_button_->set_position({x, buttons_y});
     back_button_->set_position({x, buttons_y + kBackSize.y + kButtonGap});
     hint_->set_rect({{0, v.y - 64}, {v.x, 30}});

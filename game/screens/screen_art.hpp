@@ -30,6 +30,8 @@ std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> 
 // spaced Latin subtitle under it and a short cyan-to-magenta rule; `top` pushes all three down.
 lf::Container* add_screen_header(lf::Node& parent, const std::string& title,
                                  const std::string& latin, lf::Color glow, double top = 0);
+// The height the heading takes: what a screen lays out under it starts there.
+inline constexpr double kScreenHeaderHeight = 150;
 
 // A rounded glass plate with a light edge for image buttons: `size` in canvas units, painted at
 // twice that in pixels so it stays crisp on large windows.

@@ -26,7 +26,6 @@ namespace {
 // The credits column: names end left of the middle, licences begin right of it.
 constexpr double kColumn = 880;
 constexpr double kGutter = 28;
-constexpr double kHeaderHeight = 150;
 constexpr double kFooterHeight = 104;
 // Lines fade out over this distance before the edges of the scrolling area.
 constexpr double kFade = 56;
@@ -149,7 +148,8 @@ void ThanksScreen::layout() {
     // A tall window shows more lines; the header and the footer keep their own heights.
     const double column_x = std::round((v.x - kColumn) * 0.5);
     header_->set_position({(v.x - 1280) * 0.5, 0});
-    viewport_ = {{column_x, kHeaderHeight}, {kColumn, v.y - kHeaderHeight - kFooterHeight}};
+    viewport_ = {{column_x, kScreenHeaderHeight},
+                 {kColumn, v.y - kScreenHeaderHeight - kFooterHeight}};
     // Credits shorter than the area sit in its middle and do not scroll.
     const double spare = std::max(0.0, viewport_.size.y - content_height_);
     body_->set_position({column_x, viewport_.top() + spare * 0.5 - scroll_});
