@@ -188,28 +188,29 @@ bool has_avx2() {
 }
 #endif
 
-}  // namespace
-
-void blend_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint) {
+// The widest loop the processor runs, for blending or adding.
+template <bool add>
+void copy_row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint) {
 #if defined(LF_PICTURE_BLEND_AVX2)
-    if (has_avx2()) return run8<false>(dst, src, n, tint);
+    if (has_avx2()) return run8<add>(dst, src, n, tint);
 #endif
 #if defined(__SSE2__)
-    run<false>(dst, src, n, tint);
+    run<add>(dst, src, n, tint);
 #else
-    for (int x = 0; x < n; ++x) dst[x] = picture_blend_one(dst[x], src[x], tint);
+    for (int x = 0; x < n; ++x)
+        dst[x] =
+            add ? picture_add_one(dst[x], src[x], tint) : picture_blend_one(dst[x], src[x], tint);
 #endif
 }
 
+}  // namespace
+
+void blend_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint) {
+    copy_row<false>(dst, src, n, tint);
+}
+
 void add_pixels(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t tint) {
-#if defined(LF_PICTURE_BLEND_AVX2)
-    if (has_avx2()) return run8<true>(dst, src, n, tint);
-#endif
-#if defined(__SSE2__)
-    run<true>(dst, src, n, tint);
-#else
-    for (int x = 0; x < n; ++x) dst[x] = picture_add_one(dst[x], src[x], tint);
-#endif
+    copy_row<true>(dst, src, n, tint);
 }
 
 std::uint32_t rgba_to_argb(std::uint32_t* dst, const std::uint32_t* src, int n) {
