@@ -37,7 +37,6 @@ class SdlGlyphs : public GlyphSource {
 
     // Between frames: starts the cache over once it has outgrown its pages.
     void trim();
-    std::size_t page_count() const { return pages_.size(); }
     std::size_t cached_glyphs() const { return cache_.size(); }
     const FontFile& font_file() const { return file_; }
     // False when the font file could not be opened.

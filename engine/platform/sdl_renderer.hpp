@@ -48,9 +48,8 @@ class SdlRenderer : public Renderer {
     std::size_t own_copies() const { return own_copies_; }
     std::size_t draw_calls() const { return draw_calls_; }
     std::size_t cached_textures() const { return textures_.size(); }
-    // Flattened groups drawn into pictures so far, and the pictures kept now.
+    // Flattened groups drawn into pictures so far.
     std::size_t flattenings() const { return flattenings_; }
-    std::size_t cached_flats() const { return flats_.size(); }
     // The last frame's pixels as RGBA (offscreen renderers read their surface).
     bool read_pixels(Image& out) const;
 
