@@ -13,9 +13,7 @@ void Canvas::set_window_size(Vec2 pixels) {
 }
 
 void Canvas::ask_ahead(std::string_view text, const TextStyle& style) {
-    const int px = raster_px(style.size, view_.scale);
-    glyphs().ask_ahead(text, px);
-    if (style.tabular_digits) glyphs().ask_ahead("0123456789", px);
+    glyphs().ask_ahead(text, raster_px(style.size, view_.scale), style);
 }
 
 void Canvas::ask_ahead_under(const Node& root) {

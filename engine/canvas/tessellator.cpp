@@ -163,8 +163,7 @@ void Tessellator::ask_ahead(const DrawList& list, double scale) {
         const std::string_view text = list.text_of(c);
         const auto spacing = static_cast<float>(c.style.letter_spacing / (c.style.size / px));
         if (cached_layout(text, px, c.style, spacing)) continue;
-        glyphs_->ask_ahead(text, px);
-        if (c.style.tabular_digits) glyphs_->ask_ahead("0123456789", px);
+        glyphs_->ask_ahead(text, px, c.style);
     }
 }
 

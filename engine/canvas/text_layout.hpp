@@ -52,6 +52,11 @@ class GlyphSource {
     virtual std::uint64_t generation() const { return 0; }
     // A hint that `text` will be drawn at `px` soon: a source may get its glyphs ready meanwhile.
     virtual void ask_ahead(std::string_view /*text*/, int /*px*/) {}
+    // The same for text in `style`: tabular digits are laid out from all ten.
+    void ask_ahead(std::string_view text, int px, const TextStyle& style) {
+        ask_ahead(text, px);
+        if (style.tabular_digits) ask_ahead("0123456789", px);
+    }
 };
 
 // Metrics without a font: wide characters one em, others 0.55 em. Used by the null backend, so
