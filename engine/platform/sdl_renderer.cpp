@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <future>
 #include <vector>
 
@@ -249,14 +250,52 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     own_size_makes_ = 0;
     glyphs_->trim();
     view_ = view;
+    const std::size_t flattened_before = flattenings_;
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
     tess_.run(list, view, *glyphs_, mesh_);
     decode_new_pictures(mesh_);
+    unchanged_ = same_as_last(mesh_, clear, flattened_before);
+    if (unchanged_) {
+        ++unchanged_frames_;
+        return;
+    }
     auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
     SDL_RenderClear(renderer_);
     draw_calls_ = 0;
     draw_mesh(mesh_);
+}
+
+bool SdlRenderer::same_as_last(const Mesh& mesh, Color clear, std::size_t flattened_before) {
+    // A GPU's back buffer is undefined after presenting: only the software path keeps its frame.
+    if (!software_) return false;
+    std::vector<std::uint64_t> batches;
+    batches.reserve(mesh.batches.size() * 2);
+    for (const Batch& b : mesh.batches) {
+        // Pictures by id (their pixels never change), pages by address (the glyph generation
+        // changes when one goes).
+        batches.push_back(b.texture ? b.texture->id() : reinterpret_cast<std::uintptr_t>(b.atlas));
+        batches.push_back((std::uint64_t{b.first} << 32 | b.count) ^
+                          (std::uint64_t{static_cast<std::uint8_t>(b.blend)} << 62) ^
+                          (b.texture ? 1ull << 61 : 0));
+    }
+    const Vec2 size = output_size();
+    const std::uint64_t generation = glyphs_->generation();
+    const bool same =
+        last_.valid && flattenings_ == flattened_before && last_.clear == clear &&
+        last_.size == size && last_.glyph_generation == generation && last_.batches == batches &&
+        last_.indices == mesh.indices && last_.vertices.size() == mesh.vertices.size() &&
+        (mesh.vertices.empty() || std::memcmp(last_.vertices.data(), mesh.vertices.data(),
+                                              mesh.vertices.size() * sizeof(MeshVertex)) == 0);
+    if (same) return true;
+    last_.valid = true;
+    last_.vertices = mesh.vertices;
+    last_.indices = mesh.indices;
+    last_.batches = std::move(batches);
+    last_.clear = clear;
+    last_.size = size;
+    last_.glyph_generation = generation;
+    return false;
 }
 
 void SdlRenderer::draw_mesh(const Mesh& mesh) {
@@ -708,6 +747,7 @@ void SdlRenderer::geometry(const Mesh& mesh, SDL_Texture* tex, const int* indice
 }
 
 void SdlRenderer::present() {
+    if (unchanged_) return;
     SDL_RenderPresent(renderer_);
 }
 

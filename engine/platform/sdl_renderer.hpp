@@ -30,8 +30,11 @@ class SdlRenderer : public Renderer {
 
     std::string name() const override;
     Vec2 output_size() const override;
+    // On the software path a frame whose triangles, pictures and glyph pages are those of the
+    // frame before is neither drawn nor presented again: the window still shows it.
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override;
+    void invalidate() override { last_.valid = false; }
     bool save_png(const std::filesystem::path& file, std::string& error) override;
     bool read_frame(Image& out, std::string& error) override;
     GlyphSource& glyphs() override { return *glyphs_; }
@@ -50,6 +53,8 @@ class SdlRenderer : public Renderer {
     std::size_t cached_textures() const { return textures_.size(); }
     // Flattened groups drawn into pictures so far.
     std::size_t flattenings() const { return flattenings_; }
+    // Frames that were the same as the one before, so not drawn again.
+    std::size_t unchanged_frames() const { return unchanged_frames_; }
     // The last frame's pixels as RGBA (offscreen renderers read their surface).
     bool read_pixels(Image& out) const;
 
@@ -126,6 +131,19 @@ class SdlRenderer : public Renderer {
     Tessellator flat_tess_;
     Mesh flat_mesh_;
     std::size_t flattenings_ = 0;
+    // The last frame drawn, to tell whether the next one is the same.
+    struct LastFrame {
+        bool valid = false;
+        std::vector<MeshVertex> vertices;
+        std::vector<int> indices;
+        std::vector<std::uint64_t> batches;  // per batch: picture id or page, blend, range
+        Color clear;
+        Vec2 size;
+        std::uint64_t glyph_generation = 0;
+    } last_;
+    bool same_as_last(const Mesh& mesh, Color clear, std::size_t flattened_before);
+    bool unchanged_ = false;  // this frame was not drawn, so is not presented
+    std::size_t unchanged_frames_ = 0;
     ContentScale view_;
 };
 

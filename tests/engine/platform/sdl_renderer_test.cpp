@@ -321,5 +321,33 @@ TEST_F(SdlOffscreen, OwnScaledCopiesMatchSdlsStretch) {
     EXPECT_LE(worst, 2);
 }
 
+// A frame like the one before is not drawn again, and what it shows stays; any change, or a
+// lost window picture, draws it anew.
+TEST_F(SdlOffscreen, AnUnchangedFrameIsNotDrawnAgain) {
+    Node root("root");
+    auto* rect = root.add<ColorRect>("r", Vec2{200, 100}, Color(1, 0, 0, 1));
+    rect->set_position({100, 100});
+    TextStyle st;
+    st.size = 24;
+    root.add<Text>("t", "选一首歌", st)->set_position({100, 300});
+    auto r = make(1280, 720);
+    const Image first = render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 0u);
+    const Image second = render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 1u);
+    EXPECT_EQ(first.rgba, second.rgba);
+
+    rect->set_color(Color(0, 1, 0, 1));
+    const Image green = render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 1u);
+    EXPECT_TRUE(near(at(green, 150, 150), Color(0, 1, 0)));
+
+    r->invalidate();
+    render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 1u);
+    render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 2u);
+}
+
 }  // namespace
 }  // namespace lf
