@@ -288,6 +288,8 @@ void BM_Frame(benchmark::State& state) {
     }
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(state.max_iterations));
+    const std::size_t unchanged0 = run.window->renderer().unchanged_frames();
+    const std::size_t partial0 = run.window->renderer().partial_frames();
     int frame = 0;
     for (auto _ : state) {
         const double t0 = cpu_ms();
@@ -303,6 +305,11 @@ void BM_Frame(benchmark::State& state) {
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["max_ms"] = frames.back();
     state.counters["draw_calls"] = static_cast<double>(run.window->renderer().draw_calls());
+    // Frames not drawn again at all, and drawn again only where they changed.
+    state.counters["unchanged"] =
+        static_cast<double>(run.window->renderer().unchanged_frames() - unchanged0);
+    state.counters["partial"] =
+        static_cast<double>(run.window->renderer().partial_frames() - partial0);
     state.SetLabel(std::string(kScreenNames[which]) + " " + std::to_string(width) + "x" +
                    std::to_string(height));
 }

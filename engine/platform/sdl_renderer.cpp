@@ -254,21 +254,40 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
     tess_.run(list, view, *glyphs_, mesh_);
     decode_new_pictures(mesh_);
-    unchanged_ = same_as_last(mesh_, clear, flattened_before);
+    damage_.clear();
+    const Change change = compare_with_last(mesh_, clear, flattened_before);
+    unchanged_ = change == Change::None;
     if (unchanged_) {
         ++unchanged_frames_;
         return;
     }
     auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
-    SDL_RenderClear(renderer_);
     draw_calls_ = 0;
-    draw_mesh(mesh_);
+    if (change == Change::Whole) {
+        damage_.clear();
+        SDL_RenderClear(renderer_);
+        draw_mesh(mesh_);
+        return;
+    }
+    // Only the damaged rectangles are drawn again, each with the whole mesh cut to it.
+    ++partial_frames_;
+    for (const SDL_Rect& r : damage_) {
+        clip_ = r;
+        SDL_RenderSetClipRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
+        SDL_RenderFillRect(renderer_, &r);
+        draw_mesh(mesh_);
+    }
+    clip_.reset();
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-bool SdlRenderer::same_as_last(const Mesh& mesh, Color clear, std::size_t flattened_before) {
+SdlRenderer::Change SdlRenderer::compare_with_last(const Mesh& mesh, Color clear,
+                                                   std::size_t flattened_before) {
     // A GPU's back buffer is undefined after presenting: only the software path keeps its frame.
-    if (!software_) return false;
+    if (!software_) return Change::Whole;
     std::vector<std::uint64_t> batches;
     batches.reserve(mesh.batches.size() * 2);
     for (const Batch& b : mesh.batches) {
@@ -281,13 +300,20 @@ bool SdlRenderer::same_as_last(const Mesh& mesh, Color clear, std::size_t flatte
     }
     const Vec2 size = output_size();
     const std::uint64_t generation = glyphs_->generation();
-    const bool same =
+    // The same triangles over the same pictures: only moved or recoloured vertices differ.
+    const bool same_shape =
         last_.valid && flattenings_ == flattened_before && last_.clear == clear &&
         last_.size == size && last_.glyph_generation == generation && last_.batches == batches &&
-        last_.indices == mesh.indices && last_.vertices.size() == mesh.vertices.size() &&
-        (mesh.vertices.empty() || std::memcmp(last_.vertices.data(), mesh.vertices.data(),
-                                              mesh.vertices.size() * sizeof(MeshVertex)) == 0);
-    if (same) return true;
+        last_.indices == mesh.indices && last_.vertices.size() == mesh.vertices.size();
+    Change change = Change::Whole;
+    if (same_shape) {
+        change =
+            mesh.vertices.empty() || std::memcmp(last_.vertices.data(), mesh.vertices.data(),
+                                                 mesh.vertices.size() * sizeof(MeshVertex)) == 0
+                ? Change::None
+                : damaged_area(mesh, size);
+    }
+    if (change == Change::None) return change;
     last_.valid = true;
     last_.vertices = mesh.vertices;
     last_.indices = mesh.indices;
@@ -295,7 +321,71 @@ bool SdlRenderer::same_as_last(const Mesh& mesh, Color clear, std::size_t flatte
     last_.clear = clear;
     last_.size = size;
     last_.glyph_generation = generation;
-    return false;
+    return change;
+}
+
+SdlRenderer::Change SdlRenderer::damaged_area(const Mesh& mesh, Vec2 size) {
+    // Tiles touched by a changed triangle, where it was and where it is now.
+    constexpr int kTile = 32;
+    const int cols = static_cast<int>(std::ceil(size.x / kTile));
+    const int rows = static_cast<int>(std::ceil(size.y / kTile));
+    if (cols <= 0 || rows <= 0) return Change::Whole;
+    dirty_.assign(static_cast<std::size_t>(cols) * rows, 0);
+    const auto mark = [&](const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+        // A pixel of margin for rounding and for the fringe SDL draws around an edge.
+        const float x0 = std::min({a.x, b.x, c.x}) - 1, x1 = std::max({a.x, b.x, c.x}) + 1;
+        const float y0 = std::min({a.y, b.y, c.y}) - 1, y1 = std::max({a.y, b.y, c.y}) + 1;
+        const int tx0 = std::clamp(static_cast<int>(std::floor(x0 / kTile)), 0, cols - 1);
+        const int tx1 = std::clamp(static_cast<int>(std::floor(x1 / kTile)), 0, cols - 1);
+        const int ty0 = std::clamp(static_cast<int>(std::floor(y0 / kTile)), 0, rows - 1);
+        const int ty1 = std::clamp(static_cast<int>(std::floor(y1 / kTile)), 0, rows - 1);
+        if (x1 < 0 || y1 < 0 || x0 > size.x || y0 > size.y) return;
+        for (int ty = ty0; ty <= ty1; ++ty)
+            std::fill_n(dirty_.begin() + static_cast<std::ptrdiff_t>(ty) * cols + tx0,
+                        tx1 - tx0 + 1, 1);
+    };
+    const auto& now = mesh.vertices;
+    const auto& was = last_.vertices;
+    const auto differs = [&](int i) {
+        return std::memcmp(&now[i], &was[i], sizeof(MeshVertex)) != 0;
+    };
+    const std::vector<int>& idx = mesh.indices;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (!differs(a) && !differs(b) && !differs(c)) continue;
+        mark(was[a], was[b], was[c]);
+        mark(now[a], now[b], now[c]);
+    }
+    // Runs of dirty tiles in a row, grown downwards while the rows below have the same run.
+    std::size_t area = 0;
+    for (int ty = 0; ty < rows; ++ty) {
+        for (int tx = 0; tx < cols;) {
+            if (!dirty_[static_cast<std::size_t>(ty) * cols + tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols && dirty_[static_cast<std::size_t>(ty) * cols + end]) ++end;
+            int below = ty + 1;
+            const auto same_run = [&](int y) {
+                const auto row = dirty_.begin() + static_cast<std::ptrdiff_t>(y) * cols;
+                return std::all_of(row + tx, row + end, [](std::uint8_t d) { return d == 1; }) &&
+                       (tx == 0 || row[tx - 1] != 1) && (end == cols || row[end] != 1);
+            };
+            while (below < rows && same_run(below)) ++below;
+            for (int y = ty; y < below; ++y)
+                std::fill_n(dirty_.begin() + static_cast<std::ptrdiff_t>(y) * cols + tx, end - tx,
+                            2);
+            const SDL_Rect r{tx * kTile, ty * kTile, (end - tx) * kTile, (below - ty) * kTile};
+            damage_.push_back(r);
+            area += static_cast<std::size_t>(r.w) * r.h;
+            tx = end;
+        }
+    }
+    // Many pieces, or most of the frame: drawing it whole is cheaper.
+    if (damage_.size() > 16 || area * 2 > static_cast<std::size_t>(size.x * size.y))
+        return Change::Whole;
+    return Change::Partial;
 }
 
 void SdlRenderer::draw_mesh(const Mesh& mesh) {
@@ -356,8 +446,9 @@ bool SdlRenderer::blend_rect(const SDL_Rect& r, const MeshVertex& c) {
     SDL_Surface* s = frame_surface();
     if (!s) return false;
     SDL_RenderFlush(renderer_);
-    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-    const int x1 = std::min(s->w, r.x + r.w), y1 = std::min(s->h, r.y + r.h);
+    const SDL_Rect lim = limits(s);
+    const int x0 = std::max(lim.x, r.x), y0 = std::max(lim.y, r.y);
+    const int x1 = std::min(lim.x + lim.w, r.x + r.w), y1 = std::min(lim.y + lim.h, r.y + r.h);
     const std::uint32_t a = c.a, keep = 255 - a;
     // The source with its alpha applied, all four channels packed; the destination is scaled by
     // 255 - a two channels at a time.
@@ -481,9 +572,10 @@ void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMod
         }
         flush(i);
         SDL_RenderFlush(renderer_);
-        // What of the rectangle lies inside the window.
-        const int cx0 = std::max(0, x0), cy0 = std::max(0, y0);
-        const int cx1 = std::min(out->w, x1), cy1 = std::min(out->h, y1);
+        // What of the rectangle lies inside the window (and the area being drawn again).
+        const SDL_Rect lim = limits(out);
+        const int cx0 = std::max(lim.x, x0), cy0 = std::max(lim.y, y0);
+        const int cx1 = std::min(lim.x + lim.w, x1), cy1 = std::min(lim.y + lim.h, y1);
         const std::uint32_t tint = (std::uint32_t{A.a} << 24) | (std::uint32_t{A.r} << 16) |
                                    (std::uint32_t{A.g} << 8) | A.b;
         if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
@@ -746,8 +838,21 @@ void SdlRenderer::geometry(const Mesh& mesh, SDL_Texture* tex, const int* indice
     ++draw_calls_;
 }
 
+SDL_Rect SdlRenderer::limits(const SDL_Surface* s) const {
+    SDL_Rect all{0, 0, s->w, s->h};
+    if (!clip_) return all;
+    SDL_Rect cut{};
+    return SDL_IntersectRect(&all, &*clip_, &cut) ? cut : SDL_Rect{0, 0, 0, 0};
+}
+
 void SdlRenderer::present() {
     if (unchanged_) return;
+    if (!damage_.empty() && window_ && !surface_) {
+        // Only what was drawn again goes to the window.
+        SDL_RenderFlush(renderer_);
+        SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+        return;
+    }
     SDL_RenderPresent(renderer_);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,8 +54,10 @@ class SdlRenderer : public Renderer {
     std::size_t cached_textures() const { return textures_.size(); }
     // Flattened groups drawn into pictures so far.
     std::size_t flattenings() const { return flattenings_; }
-    // Frames that were the same as the one before, so not drawn again.
+    // Frames that were the same as the one before, so not drawn again, and frames drawn again
+    // only where they changed.
     std::size_t unchanged_frames() const { return unchanged_frames_; }
+    std::size_t partial_frames() const { return partial_frames_; }
     // The last frame's pixels as RGBA (offscreen renderers read their surface).
     bool read_pixels(Image& out) const;
 
@@ -141,9 +144,18 @@ class SdlRenderer : public Renderer {
         Vec2 size;
         std::uint64_t glyph_generation = 0;
     } last_;
-    bool same_as_last(const Mesh& mesh, Color clear, std::size_t flattened_before);
-    bool unchanged_ = false;  // this frame was not drawn, so is not presented
+    enum class Change { None, Partial, Whole };
+    Change compare_with_last(const Mesh& mesh, Color clear, std::size_t flattened_before);
+    // Fills `damage_` with what the changed triangles cover, old and new places both.
+    Change damaged_area(const Mesh& mesh, Vec2 size);
+    // The part of `s` the own loops may draw in: all of it, or the damaged rectangle.
+    SDL_Rect limits(const SDL_Surface* s) const;
+    bool unchanged_ = false;        // this frame was not drawn, so is not presented
+    std::vector<SDL_Rect> damage_;  // this frame was drawn only here
+    std::optional<SDL_Rect> clip_;
+    std::vector<std::uint8_t> dirty_;  // per tile: 0 clean, 1 dirty, 2 taken into a rectangle
     std::size_t unchanged_frames_ = 0;
+    std::size_t partial_frames_ = 0;
     ContentScale view_;
 };
 
