@@ -314,13 +314,14 @@ void BM_Frame(benchmark::State& state) {
                    std::to_string(height));
 }
 
+constexpr std::pair<int, int> kSizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
 void screens(benchmark::internal::Benchmark* b) {
     for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause, kStartReturn, kStageToPlay})
-        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
+        for (auto [w, h] : kSizes) b->Args({s, w, h});
 }
 void menu_screens(benchmark::internal::Benchmark* b) {
     for (int s : {kAlbums, kAlbumsMoving, kOptions, kThanks, kCalibration, kStageMoving})
-        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
+        for (auto [w, h] : kSizes) b->Args({s, w, h});
 }
 // Two seconds of frames: the densest second's notes fall through all of them.
 BENCHMARK(BM_Frame)
