@@ -278,7 +278,7 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
         SDL_RenderFillRect(renderer_, &r);
-        draw_mesh(mesh_);
+        draw_mesh(mesh_, &r);
     }
     clip_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -288,84 +288,103 @@ SdlRenderer::Change SdlRenderer::compare_with_last(const Mesh& mesh, Color clear
                                                    std::size_t flattened_before) {
     // A GPU's back buffer is undefined after presenting: only the software path keeps its frame.
     if (!software_) return Change::Whole;
-    std::vector<std::uint64_t> batches;
-    batches.reserve(mesh.batches.size() * 2);
+    // This frame as what it draws: per batch its picture and blend, and its triangles' corners.
+    FrameShape now;
+    now.clear = clear;
+    now.size = output_size();
+    now.glyph_generation = glyphs_->generation();
+    now.batches.reserve(mesh.batches.size());
+    now.corners.reserve(mesh.indices.size());
     for (const Batch& b : mesh.batches) {
         // Pictures by id (their pixels never change), pages by address (the glyph generation
         // changes when one goes).
-        batches.push_back(b.texture ? b.texture->id() : reinterpret_cast<std::uintptr_t>(b.atlas));
-        batches.push_back((std::uint64_t{b.first} << 32 | b.count) ^
-                          (std::uint64_t{static_cast<std::uint8_t>(b.blend)} << 62) ^
-                          (b.texture ? 1ull << 61 : 0));
+        ShapeBatch sb;
+        sb.picture = b.texture ? b.texture->id() : reinterpret_cast<std::uintptr_t>(b.atlas);
+        sb.is_page = !b.texture;
+        sb.blend = b.blend;
+        sb.first = static_cast<std::uint32_t>(now.corners.size());
+        for (std::uint32_t i = b.first; i < b.first + b.count; ++i) {
+            const MeshVertex& v = mesh.vertices[mesh.indices[i]];
+            now.corners.push_back(v);
+            sb.x0 = std::min(sb.x0, v.x), sb.y0 = std::min(sb.y0, v.y);
+            sb.x1 = std::max(sb.x1, v.x), sb.y1 = std::max(sb.y1, v.y);
+        }
+        sb.count = static_cast<std::uint32_t>(now.corners.size()) - sb.first;
+        now.batches.push_back(sb);
     }
-    const Vec2 size = output_size();
-    const std::uint64_t generation = glyphs_->generation();
-    // The same triangles over the same pictures: only moved or recoloured vertices differ.
-    const bool same_shape =
-        last_.valid && flattenings_ == flattened_before && last_.clear == clear &&
-        last_.size == size && last_.glyph_generation == generation && last_.batches == batches &&
-        last_.indices == mesh.indices && last_.vertices.size() == mesh.vertices.size();
     Change change = Change::Whole;
-    if (same_shape) {
-        change =
-            mesh.vertices.empty() || std::memcmp(last_.vertices.data(), mesh.vertices.data(),
-                                                 mesh.vertices.size() * sizeof(MeshVertex)) == 0
-                ? Change::None
-                : damaged_area(mesh, size);
-    }
-    if (change == Change::None) return change;
+    if (last_.valid && flattenings_ == flattened_before && last_.clear == now.clear &&
+        last_.size == now.size && last_.glyph_generation == now.glyph_generation &&
+        last_.batches.size() == now.batches.size())
+        change = damaged_area(now);
+    last_ = std::move(now);
     last_.valid = true;
-    last_.vertices = mesh.vertices;
-    last_.indices = mesh.indices;
-    last_.batches = std::move(batches);
-    last_.clear = clear;
-    last_.size = size;
-    last_.glyph_generation = generation;
     return change;
 }
 
-SdlRenderer::Change SdlRenderer::damaged_area(const Mesh& mesh, Vec2 size) {
+SdlRenderer::Change SdlRenderer::damaged_area(const FrameShape& now) {
     // Tiles touched by a changed triangle, where it was and where it is now.
     constexpr int kTile = 32;
+    const Vec2 size = now.size;
     const int cols = static_cast<int>(std::ceil(size.x / kTile));
     const int rows = static_cast<int>(std::ceil(size.y / kTile));
     if (cols <= 0 || rows <= 0) return Change::Whole;
     dirty_.assign(static_cast<std::size_t>(cols) * rows, 0);
-    const auto mark = [&](const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+    bool any = false;
+    const auto mark_box = [&](float x0, float y0, float x1, float y1) {
         // A pixel of margin for rounding and for the fringe SDL draws around an edge.
-        const float x0 = std::min({a.x, b.x, c.x}) - 1, x1 = std::max({a.x, b.x, c.x}) + 1;
-        const float y0 = std::min({a.y, b.y, c.y}) - 1, y1 = std::max({a.y, b.y, c.y}) + 1;
+        x0 -= 1, y0 -= 1, x1 += 1, y1 += 1;
+        if (x1 < 0 || y1 < 0 || x0 > size.x || y0 > size.y) return;
+        any = true;
         const int tx0 = std::clamp(static_cast<int>(std::floor(x0 / kTile)), 0, cols - 1);
         const int tx1 = std::clamp(static_cast<int>(std::floor(x1 / kTile)), 0, cols - 1);
         const int ty0 = std::clamp(static_cast<int>(std::floor(y0 / kTile)), 0, rows - 1);
         const int ty1 = std::clamp(static_cast<int>(std::floor(y1 / kTile)), 0, rows - 1);
-        if (x1 < 0 || y1 < 0 || x0 > size.x || y0 > size.y) return;
         for (int ty = ty0; ty <= ty1; ++ty)
             std::fill_n(dirty_.begin() + static_cast<std::ptrdiff_t>(ty) * cols + tx0,
                         tx1 - tx0 + 1, 1);
     };
-    const auto& now = mesh.vertices;
-    const auto& was = last_.vertices;
-    const auto differs = [&](int i) {
-        return std::memcmp(&now[i], &was[i], sizeof(MeshVertex)) != 0;
+    const auto mark = [&](const MeshVertex* v, std::uint32_t n) {
+        if (n == 0) return;
+        float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+        for (std::uint32_t i = 1; i < n; ++i) {
+            x0 = std::min(x0, v[i].x), y0 = std::min(y0, v[i].y);
+            x1 = std::max(x1, v[i].x), y1 = std::max(y1, v[i].y);
+        }
+        mark_box(x0, y0, x1, y1);
     };
-    const std::vector<int>& idx = mesh.indices;
-    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-        const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
-        if (!differs(a) && !differs(b) && !differs(c)) continue;
-        mark(was[a], was[b], was[c]);
-        mark(now[a], now[b], now[c]);
+    for (std::size_t b = 0; b < now.batches.size(); ++b) {
+        const ShapeBatch& o = last_.batches[b];
+        const ShapeBatch& n = now.batches[b];
+        if (o.picture != n.picture || o.is_page != n.is_page || o.blend != n.blend)
+            return Change::Whole;
+        const MeshVertex* ov = last_.corners.data() + o.first;
+        const MeshVertex* nv = now.corners.data() + n.first;
+        if (o.count == n.count) {
+            if (std::memcmp(ov, nv, n.count * sizeof(MeshVertex)) == 0) continue;
+            // The same triangles: only those that changed, old place and new.
+            for (std::uint32_t t = 0; t + 3 <= n.count; t += 3) {
+                if (std::memcmp(ov + t, nv + t, 3 * sizeof(MeshVertex)) == 0) continue;
+                mark(ov + t, 3);
+                mark(nv + t, 3);
+            }
+        } else {
+            // Triangles came or went: all the batch covered and covers.
+            mark(ov, o.count);
+            mark(nv, n.count);
+        }
     }
+    if (!any) return Change::None;
     // Runs of dirty tiles in a row, grown downwards while the rows below have the same run.
     std::size_t area = 0;
     for (int ty = 0; ty < rows; ++ty) {
         for (int tx = 0; tx < cols;) {
-            if (!dirty_[static_cast<std::size_t>(ty) * cols + tx]) {
+            if (dirty_[static_cast<std::size_t>(ty) * cols + tx] != 1) {
                 ++tx;
                 continue;
             }
             int end = tx;
-            while (end < cols && dirty_[static_cast<std::size_t>(ty) * cols + end]) ++end;
+            while (end < cols && dirty_[static_cast<std::size_t>(ty) * cols + end] == 1) ++end;
             int below = ty + 1;
             const auto same_run = [&](int y) {
                 const auto row = dirty_.begin() + static_cast<std::ptrdiff_t>(y) * cols;
@@ -383,15 +402,25 @@ SdlRenderer::Change SdlRenderer::damaged_area(const Mesh& mesh, Vec2 size) {
         }
     }
     // Many pieces, or most of the frame: drawing it whole is cheaper.
-    if (damage_.size() > 16 || area * 2 > static_cast<std::size_t>(size.x * size.y))
+    if (damage_.size() > 16 || area * 2 > static_cast<std::size_t>(size.x * size.y)) {
+        damage_.clear();
         return Change::Whole;
+    }
     return Change::Partial;
 }
 
-void SdlRenderer::draw_mesh(const Mesh& mesh) {
+void SdlRenderer::draw_mesh(const Mesh& mesh, const SDL_Rect* only) {
     if (mesh.vertices.empty()) return;
-    for (const Batch& b : mesh.batches) {
+    for (std::size_t bi = 0; bi < mesh.batches.size(); ++bi) {
+        const Batch& b = mesh.batches[bi];
         if (b.count == 0) continue;
+        if (only && bi < last_.batches.size()) {
+            // Batches wholly outside the rectangle being drawn again are passed over.
+            const ShapeBatch& sb = last_.batches[bi];
+            if (sb.x1 + 1 < only->x || sb.y1 + 1 < only->y || sb.x0 - 1 > only->x + only->w ||
+                sb.y0 - 1 > only->y + only->h)
+                continue;
+        }
         SDL_Texture* tex = nullptr;
         if (b.atlas)
             tex = static_cast<SDL_Texture*>(const_cast<void*>(b.atlas));

@@ -68,7 +68,8 @@ class SdlRenderer : public Renderer {
     SDL_Texture* upload(const Texture& t, SDL_Surface* s);
     void decode_new_pictures(const Mesh& mesh);
     bool texture_opaque(const Texture* t) const;
-    void draw_mesh(const Mesh& mesh);
+    // `only`: a damaged rectangle; batches wholly outside it are passed over.
+    void draw_mesh(const Mesh& mesh, const SDL_Rect* only = nullptr);
     void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
     void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
     void copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode, std::uint32_t first,
@@ -134,12 +135,18 @@ class SdlRenderer : public Renderer {
     Tessellator flat_tess_;
     Mesh flat_mesh_;
     std::size_t flattenings_ = 0;
-    // The last frame drawn, to tell whether the next one is the same.
-    struct LastFrame {
+    // A frame as what it draws, to tell what of the next one is the same.
+    struct ShapeBatch {
+        std::uint64_t picture = 0;  // a picture's id or a glyph page's address
+        bool is_page = false;
+        BlendMode blend = BlendMode::Normal;
+        std::uint32_t first = 0, count = 0;                      // into the corners
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;  // what its corners span
+    };
+    struct FrameShape {
         bool valid = false;
-        std::vector<MeshVertex> vertices;
-        std::vector<int> indices;
-        std::vector<std::uint64_t> batches;  // per batch: picture id or page, blend, range
+        std::vector<ShapeBatch> batches;
+        std::vector<MeshVertex> corners;  // every triangle's three corners, batch by batch
         Color clear;
         Vec2 size;
         std::uint64_t glyph_generation = 0;
@@ -147,7 +154,7 @@ class SdlRenderer : public Renderer {
     enum class Change { None, Partial, Whole };
     Change compare_with_last(const Mesh& mesh, Color clear, std::size_t flattened_before);
     // Fills `damage_` with what the changed triangles cover, old and new places both.
-    Change damaged_area(const Mesh& mesh, Vec2 size);
+    Change damaged_area(const FrameShape& now);
     // The part of `s` the own loops may draw in: all of it, or the damaged rectangle.
     SDL_Rect limits(const SDL_Surface* s) const;
     bool unchanged_ = false;        // this frame was not drawn, so is not presented
