@@ -372,6 +372,15 @@ TEST_F(SdlOffscreen, AMovedElementRedrawsOnlyWhereItWasAndIs) {
         const Image whole = render(*fresh, root);
         EXPECT_EQ(img.rgba, whole.rgba) << p.x;
     }
+    // Shapes that come and go change a batch's size: drawn again where it was and is.
+    auto* extra = root.add<ColorRect>("extra", Vec2{30, 30}, Color(0.9f, 0.2f, 0.9f, 1));
+    extra->set_position({700, 600});
+    for (int step = 0; step < 2; ++step) {
+        const Image img = render(*r, root);
+        auto fresh = make(1280, 720);
+        EXPECT_EQ(img.rgba, render(*fresh, root).rgba) << step;
+        extra->set_visible(false);
+    }
 }
 
 }  // namespace
