@@ -18,7 +18,7 @@ class CardMedia;
 struct RouteNeeds {
     const lf::Assets& assets;
     const Catalogue& catalogue;
-    const SoundBank* sounds = nullptr;
+    std::shared_ptr<const SoundBank> sounds;
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
     std::optional<double> audio_offset_ms;  // over the offset the calibration kept
     bool autoplay = false;
