@@ -350,8 +350,8 @@ void StartScreen::place_buttons() {
     const double u = std::clamp(intro_, 0.0, 1.0);
     heading_->set_opacity(u);
     heading_->set_scale({1, 1});
-    // The poster waits for its picture.
-    poster_->set_opacity(look_shown_ ? u : 0.0);
+    // The poster waits for its picture, and one that comes late fades in with the backdrop.
+    poster_->set_opacity(look_shown_ ? u * backdrop_fade_ : 0.0);
     backdrop_->set_opacity(backdrop_fade_);
     const double bob = 5.0 * std::sin(time_ * 2 * lf::kPi / 7.0);
     poster_->set_position(poster_rest_ + Vec2{(1 - u) * 48, bob});
