@@ -61,8 +61,8 @@ int list_screens(const lanefall::Launch& l) {
     try {
         const lf::Assets assets(lf::Assets::resolve_root(l.assets_dir, LANEFALL_BUILD_CONTENT_DIR,
                                                          lf::executable_dir()));
-        const lanefall::Catalogue catalogue =
-            lanefall::load_catalogue(assets.path(lanefall::content::catalogue));
+        const lanefall::Catalogue catalogue = lanefall::load_catalogue(
+            assets.path(lanefall::content::catalogue), lanefall::reserved_screen_ids());
         lf::ScreenRegistry screens;
         lanefall::register_routes(screens, {.assets = assets, .catalogue = catalogue});
         for (const std::string& id : screens.ids()) std::printf("%s\n", id.c_str());

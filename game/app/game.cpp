@@ -23,7 +23,7 @@ Game::Game(Options options)
     : options_(std::move(options)),
       data_lock_(options_.data_dir),
       assets_(options_.assets_root),
-      catalogue_(load_catalogue(assets_.path(content::catalogue), screen_id::fixed)),
+      catalogue_(load_catalogue(assets_.path(content::catalogue), reserved_screen_ids())),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
     // Reading every file takes longer than opening SDL and the window: done beside them.
     // The job owns copies of what it reads, so dropping it (a game that ends early) never waits.
