@@ -193,7 +193,7 @@ void StartScreen::build() {
     auto stream = lf::VorbisStream::load(assets_.path(content::start_music), &error);
     if (!stream) lf::log_error("%s", error.c_str());
     auto* music = add<lf::StreamPlayer>("music", stream);
-    music->set_bus("MUSIC");
+    music->set_bus(lf::Bus::Music);
     music->set_loop(true);
     music_ = music->handle<lf::StreamPlayer>();
 }
