@@ -10,6 +10,8 @@
 namespace lanefall {
 
 inline constexpr int kUsageError = 2;
+// Exit status after a fault of the program itself (an exception nothing else caught).
+inline constexpr int kInternalError = 3;
 
 struct Launch {
     Options options;         // data_dir and assets_root not yet resolved

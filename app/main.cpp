@@ -5,13 +5,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
-#include <future>
 #include <optional>
 
 #include "app/command_line.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/jobs/jobs.hpp"
 #include "engine/log/log.hpp"
 #include "engine/platform/font_lookup.hpp"
 #include "engine/platform/main_loop.hpp"
@@ -23,6 +25,7 @@
 
 namespace {
 
+using lanefall::kInternalError;
 using lanefall::kUsageError;
 
 // SDL's parts, started for the run and stopped in reverse whatever way main leaves.
@@ -95,8 +98,8 @@ int list_screens(const lanefall::Launch& l) {
     try {
         const lf::Assets assets(lf::Assets::resolve_root(l.assets_dir, LANEFALL_BUILD_CONTENT_DIR,
                                                          lf::executable_dir()));
-        const lanefall::Catalogue catalogue =
-            lanefall::load_catalogue(assets.path(lanefall::content::catalogue));
+        const lanefall::Catalogue catalogue = lanefall::load_catalogue(
+            assets.path(lanefall::content::catalogue), lanefall::reserved_screen_ids());
         lf::ScreenRegistry screens;
         lanefall::register_routes(screens, {.assets = assets, .catalogue = catalogue});
         for (const std::string& id : screens.ids()) std::printf("%s\n", id.c_str());
@@ -113,8 +116,12 @@ int list_screens(const lanefall::Launch& l) {
 int run(lanefall::Launch& l) {
     lanefall::Options& opt = l.options;
     opt.wall_clock = opt.step_dt <= 0;
+    // Before anything starts work; runs stepped by a fixed time finish it every frame, so they
+    // draw the same frames every time.
+    lf::JobSystem jobs(lf::JobSystem::default_workers(),
+                       opt.wall_clock ? lf::JobPolicy::Background : lf::JobPolicy::FinishEachFrame);
     // Looking the font up reads fontconfig's caches: done beside SDL's start and the game's.
-    auto font_lookup = std::async(std::launch::async, lf::find_cjk_font);
+    auto font_lookup = lf::run_job("looking for a font", [] { return lf::find_cjk_font(); });
     try {
         opt.data_dir = lf::user_data_dir(l.data_dir);
         opt.assets_root = lf::Assets::resolve_root(l.assets_dir, LANEFALL_BUILD_CONTENT_DIR,
@@ -137,7 +144,8 @@ int run(lanefall::Launch& l) {
             return fail(unknown_screen(game.first_screen_id()), kUsageError);
         }
 
-        const auto font = font_lookup.get();
+        lf::JobResult<std::optional<lf::FontFile>> found = font_lookup.wait();
+        const std::optional<lf::FontFile> font = found ? *found : std::nullopt;
         if (!font) return fail("no font with Chinese characters found; install fonts-wqy-microhei");
         lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index,
                      font->family.c_str());
@@ -190,12 +198,36 @@ int run(lanefall::Launch& l) {
     }
 }
 
+// Whatever escapes, on any thread, ends the program with a message rather than silently.
+[[noreturn]] void on_terminate() {
+    std::string what = "an unknown error";
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            what = ex.what();
+        } catch (...) {
+        }
+    } else {
+        what = "the program ended itself (std::terminate)";
+    }
+    lf::log_error("internal error: %s", what.c_str());
+    std::_Exit(kInternalError);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     lf::set_program_name("lanefall");
-    int status = 0;
-    auto launch = lanefall::parse_command_line(argc, argv, status);
-    if (!launch) return status;
-    return launch->list_screens ? list_screens(*launch) : run(*launch);
+    std::set_terminate(on_terminate);
+    try {
+        int status = 0;
+        auto launch = lanefall::parse_command_line(argc, argv, status);
+        if (!launch) return status;
+        return launch->list_screens ? list_screens(*launch) : run(*launch);
+    } catch (const std::exception& e) {
+        return fail(std::string("internal error: ") + e.what(), kInternalError);
+    } catch (...) {
+        return fail("internal error: an unknown error", kInternalError);
+    }
 }

@@ -27,8 +27,8 @@ struct Scene {
         h.tree().service<lf::AudioService>();
         PlaySettings s;
         s.content_root = content;
-        static const SoundBank bank(content);
-        s.sounds = &bank;
+        static const auto bank = std::make_shared<const SoundBank>(content);
+        s.sounds = bank;
         s.autoplay = true;
         screen =
             static_cast<PlayScreen*>(h.root()->add_child(std::make_unique<PlayScreen>(d.song, s)));

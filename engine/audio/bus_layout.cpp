@@ -20,10 +20,29 @@ AudioEffect* BusLayout::add_effect(int bus, std::unique_ptr<AudioEffect> effect)
     return buses[static_cast<std::size_t>(bus)].effects.back().get();
 }
 
+const char* bus_name(Bus b) {
+    switch (b) {
+        case Bus::Master:
+            return "Master";
+        case Bus::Sfx:
+            return "SFX";
+        case Bus::Music:
+            return "MUSIC";
+    }
+    return "";
+}
+
+std::optional<Bus> bus_named(std::string_view name) {
+    for (Bus b : {Bus::Master, Bus::Sfx, Bus::Music})
+        if (name == bus_name(b)) return b;
+    return std::nullopt;
+}
+
 BusLayout BusLayout::standard() {
     BusLayout l;
-    l.add_bus("Master", 0).add_bus("SFX", 0).add_bus("MUSIC", 0);
-    l.add_effect(2, std::make_unique<SpectrumAnalyzer>());
+    // In the enum's order, so each bus's index is its number.
+    for (Bus b : {Bus::Master, Bus::Sfx, Bus::Music}) l.add_bus(bus_name(b), index_of(Bus::Master));
+    l.add_effect(index_of(Bus::Music), std::make_unique<SpectrumAnalyzer>());
     return l;
 }
 

@@ -21,6 +21,7 @@ class StreamPlayer : public Node {
 
     // By name; a name the layout does not have plays on bus 0.
     void set_bus(std::string name);
+    void set_bus(Bus bus) { set_bus(std::string(bus_name(bus))); }
     void set_bus_index(int index);
     // The bus it plays on (0 outside a tree when set by a name).
     int bus_index() const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/screen_registry.hpp"
+#include "engine/jobs/jobs.hpp"
 #include "engine/log/log.hpp"
 
 namespace lf {
@@ -91,6 +92,9 @@ void SceneTree::step(double dt) {
         destroy(n->parent()->remove_child(n));
     }
     apply_screen_switch();
+    // Runs stepped by a fixed time finish their background work here, so every run sees it at
+    // the same frame.
+    if (JobSystem* jobs = JobSystem::current()) jobs->frame_ended();
 }
 
 void SceneTree::dispatch_input() {

@@ -1,9 +1,11 @@
 // Screen ids to the factories that build them. Ids are matched exactly: no trimming, no folding.
+// An id is registered once: a second registration throws, so no route silently replaces another.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,15 +26,16 @@ class ScreenRegistry {
     using PreparedFactory = std::function<std::unique_ptr<Node>(std::shared_ptr<T>)>;
 
     void add(const std::string& id, Factory factory) {
-        routes_[id] = Route{{}, [f = std::move(factory)](std::shared_ptr<void>) { return f(); }};
+        claim(id) = Route{{}, [f = std::move(factory)](std::shared_ptr<void>) { return f(); }};
     }
     template <class T>
     void add(const std::string& id, Prepare<T> prepare, PreparedFactory<T> factory) {
-        routes_[id] = Route{[p = std::move(prepare)](
-                                const SceneTree& tree) -> std::shared_ptr<void> { return p(tree); },
-                            [f = std::move(factory)](std::shared_ptr<void> made) {
-                                return f(std::static_pointer_cast<T>(std::move(made)));
-                            }};
+        claim(id) = Route{[p = std::move(prepare)](const SceneTree& tree) -> std::shared_ptr<void> {
+                              return p(tree);
+                          },
+                          [f = std::move(factory)](std::shared_ptr<void> made) {
+                              return f(std::static_pointer_cast<T>(std::move(made)));
+                          }};
     }
 
     bool contains(const std::string& id) const { return routes_.count(id) != 0; }
@@ -70,6 +73,11 @@ class ScreenRegistry {
         std::function<std::shared_ptr<void>(const SceneTree&)> prepare;
         std::function<std::unique_ptr<Node>(std::shared_ptr<void>)> build;
     };
+    Route& claim(const std::string& id) {
+        auto [it, fresh] = routes_.try_emplace(id);
+        if (!fresh) throw std::logic_error("screen id registered twice: \"" + id + "\"");
+        return it->second;
+    }
     std::map<std::string, Route> routes_;
     std::string prepared_id_;
     std::shared_ptr<void> prepared_;

@@ -1,4 +1,4 @@
-// F12 screenshots: PNG files written on a thread of their own, a few a second at most.
+// F12 screenshots: PNG files written as jobs, one at a time, a few a second at most.
 #include "engine/platform/screenshot_writer.hpp"
 
 #include <SDL.h>
@@ -35,21 +35,15 @@ bool write_png(const Image& image, const std::filesystem::path& file, std::strin
     return true;
 }
 
-ScreenshotWriter::ScreenshotWriter(Config config)
-    : config_(std::move(config)), thread_([this] { run(); }) {}
+ScreenshotWriter::ScreenshotWriter(Config config) : config_(std::move(config)) {}
 
 ScreenshotWriter::~ScreenshotWriter() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    if (writing_.valid()) writing_.wait();
 }
 
 bool ScreenshotWriter::ready(double now) {
     std::lock_guard lock(mutex_);
-    if (busy_ || pending_) return false;
+    if (writing_.valid() && !writing_.ready()) return false;
     if (last_ && now - *last_ < config_.min_interval) return false;
     struct statvfs fs {};
     if (::statvfs(config_.folder.c_str(), &fs) == 0 &&
@@ -84,60 +78,47 @@ std::filesystem::path ScreenshotWriter::submit(Image frame, double now) {
     {
         std::lock_guard lock(mutex_);
         last_ = now;
-        pending_.emplace(std::move(frame), file);
     }
-    wake_.notify_all();
+    writing_ = run_job("writing screenshot " + file.string(),
+                       [image = std::move(frame), file, counts = counts_] {
+                           const bool ok = write_shot(image, file);
+                           ++(ok ? counts->written : counts->failed);
+                           return ok;
+                       });
     return file;
 }
 
-void ScreenshotWriter::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stop_ || pending_; });
-        if (!pending_) return;  // stopping with nothing left to write
-        auto [image, file] = std::move(*pending_);
-        pending_.reset();
-        busy_ = true;
-        lock.unlock();
-
-        // Written beside under a temporary name and renamed when whole, so a killed game never
-        // leaves half a picture under a screenshot's name.
-        std::string error;
-        const std::filesystem::path tmp =
-            file.parent_path() / ("." + file.filename().string() + ".tmp-" +
-                                  std::to_string(::getpid() % 1000000 + 1000000).substr(1));
-        bool ok = write_png(image, tmp, error);
-        std::error_code ec;
-        if (ok) std::filesystem::rename(tmp, file, ec);
-        ok = ok && !ec;
-        if (!ok) {
-            std::filesystem::remove(tmp, ec);
-            log_error("cannot write screenshot %s: %s", file.c_str(),
-                      error.empty() ? "cannot rename it into place" : error.c_str());
-        } else {
-            log_error("screenshot saved: %s", file.c_str());
-        }
-
-        lock.lock();
-        busy_ = false;
-        (ok ? written_ : failed_)++;
-        idle_.notify_all();
+bool ScreenshotWriter::write_shot(const Image& image, const std::filesystem::path& file) {
+    // Written beside under a temporary name and renamed when whole, so a killed game never
+    // leaves half a picture under a screenshot's name.
+    std::string error;
+    const std::filesystem::path tmp =
+        file.parent_path() / ("." + file.filename().string() + ".tmp-" +
+                              std::to_string(::getpid() % 1000000 + 1000000).substr(1));
+    bool ok = write_png(image, tmp, error);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(tmp, file, ec);
+    ok = ok && !ec;
+    if (!ok) {
+        std::filesystem::remove(tmp, ec);
+        log_error("cannot write screenshot %s: %s", file.c_str(),
+                  error.empty() ? "cannot rename it into place" : error.c_str());
+    } else {
+        log_error("screenshot saved: %s", file.c_str());
     }
+    return ok;
 }
 
 void ScreenshotWriter::wait_idle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return !busy_ && !pending_; });
+    if (writing_.valid()) writing_.wait();
 }
 
 int ScreenshotWriter::written() const {
-    std::lock_guard lock(mutex_);
-    return written_;
+    return counts_->written;
 }
 
 int ScreenshotWriter::failed() const {
-    std::lock_guard lock(mutex_);
-    return failed_;
+    return counts_->failed;
 }
 
 }  // namespace lf

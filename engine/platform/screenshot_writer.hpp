@@ -1,15 +1,16 @@
-// F12 screenshots: PNG files written on a thread of their own, a few a second at most.
+// F12 screenshots: PNG files written as jobs, one at a time, a few a second at most.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "engine/canvas/texture.hpp"
+#include "engine/jobs/jobs.hpp"
 
 namespace lf {
 
@@ -34,7 +35,7 @@ class ScreenshotWriter {
     // Whether a shot asked for at `now` would be taken: none is being written, the last was
     // long enough ago and the disk has room. Cheap enough to ask on every press.
     bool ready(double now);
-    // Hands a frame to the writing thread and returns the file it will be written to. Call only
+    // Hands a frame to a writing job and returns the file it will be written to. Call only
     // after ready(now) said yes.
     std::filesystem::path submit(Image frame, double now);
 
@@ -44,19 +45,19 @@ class ScreenshotWriter {
     int failed() const;
 
   private:
-    void run();
+    // Writes one shot (on a job's thread); false when it failed, logged.
+    static bool write_shot(const Image& image, const std::filesystem::path& file);
     std::filesystem::path next_name() const;
 
     Config config_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::optional<std::pair<Image, std::filesystem::path>> pending_;
-    bool busy_ = false;
-    bool stop_ = false;
     bool disk_full_reported_ = false;
     std::optional<double> last_;
-    int written_ = 0, failed_ = 0;
-    std::thread thread_;  // last: it starts once everything above is ready
+    struct Counts {
+        std::atomic<int> written{0}, failed{0};
+    };
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+    Job<bool> writing_;  // the shot being written
 };
 
 // Writes `image` as an opaque PNG; false with a reason on failure.

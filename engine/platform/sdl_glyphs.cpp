@@ -1,13 +1,12 @@
 #include "engine/platform/sdl_glyphs.hpp"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <thread>
 
+#include "engine/jobs/jobs.hpp"
 #include "engine/log/log.hpp"
 
 namespace lf {
@@ -94,23 +93,24 @@ SdlGlyphs::Bitmap render_glyph(TTF_Font* f, char32_t cp) {
 
 }  // namespace
 
-// Opens font sizes and renders glyphs asked for ahead, with font handles of its own (a handle is
-// never used by two threads). What the main thread needs before the worker has it is done there
-// (a glyph the worker has is never rendered again).
+// Opens font sizes and renders glyphs asked for ahead, as one job at a time that runs while
+// there is work, with font handles of its own (a handle is never used by two threads at once).
+// What the main thread needs before the job has it is done there (a glyph the job has is never
+// rendered again).
 class GlyphWorker {
   public:
-    GlyphWorker(const std::vector<char>& data, int index) : data_(data), index_(index) {
-        thread_ = std::thread([this] { run(); });
-    }
+    GlyphWorker(const std::vector<char>& data, int index) : data_(data), index_(index) {}
+    // Waits for the job, which reads the font data (at most one glyph: it stops at the next).
     ~GlyphWorker() {
         {
             std::lock_guard lock(m_);
             stop_ = true;
         }
-        work_cv_.notify_all();
-        thread_.join();
+        if (drain_.valid()) drain_.wait();
         for (auto& [px, job] : fonts_)
             if (job.font) close_font(job.font);
+        for (auto& [px, f] : own_)
+            if (f) close_font(f);
     }
 
     // A handle at `px` for the main thread, and glyphs by key.
@@ -127,8 +127,13 @@ class GlyphWorker {
                 if (glyphs_.size() >= kMaxWaiting) break;
                 if (glyphs_.emplace(k, GlyphJob{}).second) glyph_queue_.push_back(k);
             }
+            if (draining_ || (font_queue_.empty() && glyph_queue_.empty())) return;
+            draining_ = true;
         }
-        work_cv_.notify_one();
+        drain_ = run_job("rasterising glyphs", [this] {
+            run();
+            return true;
+        });
     }
 
     // The handle opened ahead at `px`, or null when it is not ready: the main thread never waits,
@@ -153,9 +158,9 @@ class GlyphWorker {
         return out;
     }
 
+    // The job runs until nothing is left, so waiting for it finishes everything asked.
     void finish() {
-        std::unique_lock lock(m_);
-        done_cv_.wait(lock, [&] { return font_queue_.empty() && glyph_queue_.empty() && !busy_; });
+        if (drain_.valid()) drain_.wait();
     }
 
     std::size_t rendered() const {
@@ -177,11 +182,7 @@ class GlyphWorker {
 
     void run() {
         std::unique_lock lock(m_);
-        for (;;) {
-            work_cv_.wait(lock,
-                          [&] { return stop_ || !font_queue_.empty() || !glyph_queue_.empty(); });
-            if (stop_) break;
-            busy_ = true;
+        while (!stop_ && !(font_queue_.empty() && glyph_queue_.empty())) {
             if (!font_queue_.empty()) {
                 // Sizes first: laying text out starts with its size's metrics.
                 const int px = font_queue_.front();
@@ -216,12 +217,8 @@ class GlyphWorker {
                     }
                 }
             }
-            busy_ = false;
-            done_cv_.notify_all();
         }
-        lock.unlock();
-        for (auto& [px, f] : own_)
-            if (f) close_font(f);
+        draining_ = false;
     }
 
     TTF_Font* own_font(int px) {
@@ -233,16 +230,15 @@ class GlyphWorker {
     const std::vector<char>& data_;
     const int index_;
     mutable std::mutex m_;
-    std::condition_variable work_cv_, done_cv_;  // work to do; work done (finish())
     std::deque<int> font_queue_;
     std::deque<std::uint64_t> glyph_queue_;
     std::unordered_map<int, FontJob> fonts_;
     std::unordered_map<std::uint64_t, GlyphJob> glyphs_;
-    std::unordered_map<int, TTF_Font*> own_;  // the worker thread's alone
+    std::unordered_map<int, TTF_Font*> own_;  // the running job's alone
     std::size_t rendered_ = 0;
-    bool busy_ = false;
+    bool draining_ = false;  // a job is on its way or running
     bool stop_ = false;
-    std::thread thread_;
+    Job<bool> drain_;  // the main thread's
 };
 
 SdlGlyphs::SdlGlyphs(SDL_Renderer* renderer, FontFile font)

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <future>
+#include <string>
 #include <vector>
 
+#include "engine/jobs/jobs.hpp"
 #include "engine/log/log.hpp"
 #include "engine/platform/pixel_blend.hpp"
 
@@ -124,11 +125,21 @@ void SdlRenderer::decode_new_pictures(const Mesh& mesh) {
             std::find(files.begin(), files.end(), b.texture) == files.end())
             files.push_back(b.texture);
     if (files.size() < 2) return;
-    std::vector<std::future<SDL_Surface*>> decoded;
+    struct Decoded {
+        SDL_Surface* surface;
+        std::string error;  // SDL's message is the decoding thread's own
+    };
+    std::vector<Job<Decoded>> decoded;
     for (const Texture* t : files)
-        decoded.push_back(
-            std::async(std::launch::async, [path = t->path()] { return IMG_Load(path.c_str()); }));
-    for (std::size_t i = 0; i < files.size(); ++i) upload(*files[i], decoded[i].get());
+        decoded.push_back(run_job("decoding " + t->path().string(), [path = t->path()] {
+            SDL_Surface* s = IMG_Load(path.c_str());
+            return Decoded{s, s ? "" : IMG_GetError()};
+        }));
+    wait_all(decoded);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        JobResult<Decoded> r = decoded[i].take();
+        upload(*files[i], r ? r->surface : nullptr, r ? r->error.c_str() : r.failure().c_str());
+    }
 }
 
 SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
@@ -140,12 +151,12 @@ SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
     return upload(t, IMG_Load(t.path().c_str()));
 }
 
-SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s) {
+SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s, const char* why) {
     Entry e;
     e.owner = t.weak_from_this();
     if (!s && !t.image()) {
         log_error("cannot decode image %s: %s; showing a plain picture instead", t.path().c_str(),
-                  IMG_GetError());
+                  why ? why : IMG_GetError());
         // A plain placeholder in its place, stretched like the picture would be.
         s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
         if (s) {

@@ -64,8 +64,9 @@ class SdlRenderer : public Renderer {
   private:
     SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, const FontFile& font);
     SDL_Texture* texture_for(const Texture& t);
-    // Takes the decoded surface (null when decoding failed) and remembers the result.
-    SDL_Texture* upload(const Texture& t, SDL_Surface* s);
+    // Takes the decoded surface (null when decoding failed, `why` saying why: SDL's own message
+    // when null) and remembers the result.
+    SDL_Texture* upload(const Texture& t, SDL_Surface* s, const char* why = nullptr);
     void decode_new_pictures(const Mesh& mesh);
     bool texture_opaque(const Texture* t) const;
     // `only`: a damaged rectangle; batches wholly outside it are passed over.

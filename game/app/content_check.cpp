@@ -2,15 +2,14 @@
 #include "game/app/content_check.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/audio/vorbis_decoder.hpp"
+#include "engine/jobs/jobs.hpp"
 #include "engine/platform/mapped_file.hpp"
 
 namespace lanefall {
@@ -96,11 +95,10 @@ std::string content_file_fault(const std::filesystem::path& file) {
     return "";
 }
 
-void check_content(const Catalogue& catalogue, const lf::Assets& assets) {
+std::vector<std::string> content_faults(const Catalogue& catalogue, const lf::Assets& assets) {
     struct Item {
         std::string relative;
         bool optional;
-        std::string fault;
     };
     std::vector<Item> items;
     std::set<std::string> seen;
@@ -112,23 +110,26 @@ void check_content(const Catalogue& catalogue, const lf::Assets& assets) {
     add(content::ui_press, true);
     add(content::ui_focus, true);
 
-    // A hundred files and as many megabytes: checked on a few threads, so start-up barely notices.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < items.size();)
-            items[i].fault = content_file_fault(assets.root() / items[i].relative);
-    };
-    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
+    // A hundred files and as many megabytes: checked side by side, so start-up barely notices.
+    std::vector<lf::Job<std::string>> checks;
+    for (const Item& it : items)
+        checks.push_back(
+            lf::run_job("checking " + it.relative,
+                        [file = assets.root() / it.relative] { return content_file_fault(file); }));
+    lf::wait_all(checks);
 
     std::vector<std::string> faults;
-    for (const Item& it : items) {
-        if (it.fault.empty() || (it.optional && it.fault == "missing content file")) continue;
-        faults.push_back(it.fault + ": " + (assets.root() / it.relative).string());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        lf::JobResult<std::string> r = checks[i].take();
+        const std::string fault = r ? *r : r.failure();
+        if (fault.empty() || (items[i].optional && fault == "missing content file")) continue;
+        faults.push_back(fault + ": " + (assets.root() / items[i].relative).string());
     }
+    return faults;
+}
+
+void check_content(const Catalogue& catalogue, const lf::Assets& assets) {
+    std::vector<std::string> faults = content_faults(catalogue, assets);
     if (!faults.empty()) throw ContentFaults(std::move(faults));
 }
 

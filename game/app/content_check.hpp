@@ -28,7 +28,10 @@ std::vector<std::string> required_content_files(const Catalogue& catalogue);
 // regular file (never a FIFO or a device, which would block or read without end); an Ogg file
 // whose Vorbis headers open and whose length can be known; a PNG file whose chunks are whole and
 // end properly (so an empty, foreign or cut-short picture is caught). The optional interface
-// sounds are checked when present. Throws ContentFaults listing every fault at once.
+// sounds are checked when present. Every fault at once, one line each; empty when all is well.
+// The files are checked side by side as jobs.
+std::vector<std::string> content_faults(const Catalogue& catalogue, const lf::Assets& assets);
+// The same, throwing ContentFaults when there is any.
 void check_content(const Catalogue& catalogue, const lf::Assets& assets);
 
 // What is wrong with one content file, or empty when it is usable.

@@ -23,17 +23,18 @@ Game::Game(Options options)
     : options_(std::move(options)),
       data_lock_(options_.data_dir),
       assets_(options_.assets_root),
-      catalogue_(load_catalogue(assets_.path(content::catalogue), screen_id::fixed)),
+      catalogue_(load_catalogue(assets_.path(content::catalogue), reserved_screen_ids())),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
     // Reading every file takes longer than opening SDL and the window: done beside them.
-    content_check_ = std::async(std::launch::async, [this] { check_content(catalogue_, assets_); });
+    // The job owns copies of what it reads, so dropping it (a game that ends early) never waits.
+    content_check_ = lf::run_job(
+        "checking the content files",
+        [catalogue = catalogue_, assets = assets_] { return content_faults(catalogue, assets); });
     tree_.set_screen_registry(&screens_);
     bind_lane_actions(tree_.input_map());
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
-    tree_.service<StartPictures>().set_waits(!options_.wall_clock);
-    tree_.service<CardMedia>().set_waits(!options_.wall_clock);
     std::unique_ptr<lf::AudioDevice> device;
     if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
     tree_.service<lf::AudioService>().start(
@@ -60,7 +61,7 @@ Game::Game(Options options)
     register_routes(screens_,
                     {.assets = assets_,
                      .catalogue = catalogue_,
-                     .sounds = sounds_.get(),
+                     .sounds = sounds_,
                      .media = &tree_.service<CardMedia>(),
                      .audio_offset_ms = options_.audio_offset_ms,
                      .autoplay = options_.autoplay,
@@ -79,7 +80,11 @@ std::string Game::first_screen_id() const {
 }
 
 void Game::check_content_done() {
-    if (content_check_.valid()) content_check_.get();
+    if (!content_check_.valid()) return;
+    lf::JobResult<std::vector<std::string>> r = content_check_.wait();
+    // A check that could not run (logged) stops the game as a fault would.
+    if (!r) throw ContentFaults({"the content check failed: " + r.failure()});
+    if (!r->empty()) throw ContentFaults(std::move(*r));
 }
 
 bool Game::open_first_screen() {

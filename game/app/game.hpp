@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <random>
 #include <string>
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/screen_registry.hpp"
+#include "engine/jobs/jobs.hpp"
 #include "engine/platform/paths.hpp"
 #include "game/app/options.hpp"
 #include "game/catalogue/catalogue.hpp"
@@ -59,8 +59,8 @@ class Game {
     lf::Assets assets_;
     Catalogue catalogue_;
     std::shared_ptr<const SoundBank> sounds_;
-    // The content check, running while the window opens; joined before it is destroyed.
-    std::future<void> content_check_;
+    // The content check, running while the window opens; its faults, one line each.
+    lf::Job<std::vector<std::string>> content_check_;
     std::mt19937_64 rng_{std::random_device{}()};
     lf::ScreenRegistry screens_;  // before the tree: the tree points at it until it is gone
     lf::SceneTree tree_;

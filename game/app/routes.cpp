@@ -14,38 +14,64 @@
 
 namespace lanefall {
 
-void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
+namespace {
+
+// The album screen and the stages take their card pictures from CardMedia as they are done:
+// their preparation only starts them decoding while the screen before fades out.
+void add_with_pictures(lf::ScreenRegistry& reg, CardMedia* media, const std::string& id,
+                       std::vector<std::filesystem::path> files, lf::Vec2 card_size,
+                       lf::ScreenRegistry::Factory make) {
+    reg.add<void>(
+        id,
+        [media, files = std::move(files), card_size](const lf::SceneTree&) {
+            if (media) media->start_card_pictures(files, card_size);
+            return std::shared_ptr<void>();
+        },
+        [make = std::move(make)](std::shared_ptr<void>) { return make(); });
+}
+
+}  // namespace
+
+void register_fixed_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
     reg.add(screen_id::start,
             [needs] { return std::make_unique<StartScreen>(needs.assets, needs.random_int); });
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
     reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
     reg.add(screen_id::calibration, [] { return std::make_unique<CalibrationScreen>(); });
+    add_with_pictures(
+        reg, needs.media, screen_id::albums,
+        AlbumScreen::picture_files(needs.catalogue, needs.assets), AlbumScreen::kCardSize, [needs] {
+            return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media);
+        });
+}
 
-    // The album screen and the stages take their card pictures from CardMedia as they are done:
-    // their preparation only starts them decoding while the screen before fades out.
-    auto with_pictures = [&reg, media = needs.media](
-                             const std::string& id, std::vector<std::filesystem::path> files,
-                             lf::Vec2 card_size, lf::ScreenRegistry::Factory make) {
-        reg.add<void>(
-            id,
-            [media, files = std::move(files), card_size](const lf::SceneTree&) {
-                if (media) media->start_card_pictures(files, card_size);
-                return std::shared_ptr<void>();
-            },
-            [make = std::move(make)](std::shared_ptr<void>) { return make(); });
-    };
-    with_pictures(screen_id::albums, AlbumScreen::picture_files(needs.catalogue, needs.assets),
-                  AlbumScreen::kCardSize, [needs] {
-                      return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets,
-                                                           *needs.media);
-                  });
+const std::vector<std::string>& fixed_screen_ids() {
+    // Read off the registration itself, so the list cannot leave a screen out.
+    static const std::vector<std::string> ids = [] {
+        static const Catalogue none;
+        static const lf::Assets nowhere;
+        lf::ScreenRegistry reg;
+        register_fixed_routes(reg, {.assets = nowhere, .catalogue = none});
+        return reg.ids();
+    }();
+    return ids;
+}
+
+std::vector<std::string_view> reserved_screen_ids() {
+    const std::vector<std::string>& ids = fixed_screen_ids();
+    return {ids.begin(), ids.end()};
+}
+
+void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
+    register_fixed_routes(reg, needs);
     for (const AlbumEntry& album : needs.catalogue.albums) {
         const std::string stage = album.stage;
-        with_pictures(stage, AlbumStage::picture_files(needs.catalogue, needs.assets, stage),
-                      CardLook{}.size, [needs, stage] {
-                          return std::make_unique<AlbumStage>(needs.catalogue, needs.assets,
-                                                              *needs.media, stage);
-                      });
+        add_with_pictures(reg, needs.media, stage,
+                          AlbumStage::picture_files(needs.catalogue, needs.assets, stage),
+                          CardLook{}.size, [needs, stage] {
+                              return std::make_unique<AlbumStage>(needs.catalogue, needs.assets,
+                                                                  *needs.media, stage);
+                          });
     }
 
     for (const SongEntry& song : needs.catalogue.songs) {

@@ -3,6 +3,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/screen_registry.hpp"
 #include "engine/platform/paths.hpp"
@@ -18,7 +21,7 @@ class CardMedia;
 struct RouteNeeds {
     const lf::Assets& assets;
     const Catalogue& catalogue;
-    const SoundBank* sounds = nullptr;
+    std::shared_ptr<const SoundBank> sounds;
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
     std::optional<double> audio_offset_ms;  // over the offset the calibration kept
     bool autoplay = false;
@@ -26,7 +29,16 @@ struct RouteNeeds {
     std::function<int(int, int)> random_int;
 };
 
-// Registers the fixed screens and one play screen per song of the catalogue.
+// Registers the game's own screens: start, options, thanks, calibration and the album screen.
+// Their ids are the reserved ones (fixed_screen_ids()).
+void register_fixed_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs);
+// Registers the fixed screens, then the catalogue's album stages and one play screen per song.
+// An id registered twice throws (the catalogue's reader refuses such a catalogue first).
 void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs);
+
+// The ids register_fixed_routes() registers: no album stage or song of any catalogue may take one.
+const std::vector<std::string>& fixed_screen_ids();
+// The same as views, as the catalogue's reader takes them.
+std::vector<std::string_view> reserved_screen_ids();
 
 }  // namespace lanefall

@@ -94,6 +94,11 @@ Catalogue parse_catalogue(std::string_view json_text, const std::string& source,
             file_field(a, "picture", source, where), file_field(a, "preview", source, where)};
         if (!stages.insert(album.stage).second)
             fail(source, where + ": stage listed twice: " + album.stage);
+        if (album.stage.empty()) fail(source, where + ": empty \"stage\"");
+        for (std::string_view id : reserved_screen_ids)
+            if (album.stage == id)
+                fail(source,
+                     where + ": \"stage\" " + album.stage + " is one of the game's own screens");
         cat.albums.push_back(std::move(album));
     }
 
@@ -115,6 +120,8 @@ Catalogue parse_catalogue(std::string_view json_text, const std::string& source,
             if (e.play_screen == id)
                 fail(source, where + ": \"play_screen\" " + e.play_screen +
                                  " is one of the game's own screens");
+        if (stages.count(e.play_screen))
+            fail(source, where + ": \"play_screen\" " + e.play_screen + " is an album's stage");
         std::string opening = text_field(s, "opening", source, where);
         if (opening == "fade")
             e.opening = Opening::fade;

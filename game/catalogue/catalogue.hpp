@@ -65,8 +65,10 @@ class CatalogueError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Parses catalogue text; `source` names the file in error messages. A song whose play screen is
-// empty or one of `reserved_screen_ids` (the game's fixed screens) is refused.
+// Parses catalogue text; `source` names the file in error messages. An album stage or a song's
+// play screen that is empty or one of `reserved_screen_ids` (the game's fixed screens, from the
+// route table) is refused, and so is a play screen that is an album's stage: every screen id is
+// one screen's.
 Catalogue parse_catalogue(std::string_view json_text, const std::string& source,
                           std::span<const std::string_view> reserved_screen_ids = {});
 Catalogue load_catalogue(const std::filesystem::path& file,

@@ -34,9 +34,9 @@ CountdownOverlay::CountdownOverlay(std::shared_ptr<const lf::AudioStream> tick,
     number_ = number->handle<lf::Label>();
 
     auto* tick_player = add<lf::StreamPlayer>("tick", tick);
-    tick_player->set_bus("SFX");
+    tick_player->set_bus(lf::Bus::Sfx);
     auto* go_player = add<lf::StreamPlayer>("tick_go", tick_go);
-    go_player->set_bus("SFX");
+    go_player->set_bus(lf::Bus::Sfx);
     auto play = [](lf::Handle<lf::StreamPlayer> p) {
         return [p] {
             if (lf::StreamPlayer* s = p.get()) s->play();

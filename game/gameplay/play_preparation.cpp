@@ -14,38 +14,29 @@ PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& set
         picture_ = lf::load_texture_or_placeholder(root / entry.picture, &picture_fault_);
 
     const StillInput in = still_input(picture_);
-    StillWork work{in.file, in.plain, in.tint, decode_still_source(in.file), view, {}};
-    if (view)
-        work.bands =
-            compose_still_bands(work.source, *view, in.file, in.plain, in.tint, still_cancelled_);
-    still_ = std::move(work);
+    still_ = StillWork{in.file, in.plain, in.tint, view,
+                       start_still(in.file, std::nullopt, view, in.plain, in.tint)};
 
-    loading_ = std::async(std::launch::async, [music = music_, sounds = settings.sounds,
-                                               cancelled = cancelled_] {
+    loading_ = lf::run_job("opening " + music_.string(), [music = music_, sounds = settings.sounds](
+                                                             const lf::CancelToken& stop) {
         Loaded out;
-        if (*cancelled) return out;
         out.stream = lf::VorbisStream::load(music, &out.error);
         // The bank keeps them for the screen, which asks for them by name.
         for (const char* file : {content::hit, content::miss, content::tick, content::tick_go}) {
-            if (!sounds || *cancelled) break;
+            if (!sounds) break;
+            stop.check();
             sounds->get(file);
         }
         return out;
     });
 }
 
-PlayPreparation::~PlayPreparation() {
-    *cancelled_ = true;
-    if (still_) *still_cancelled_ = true;
-    // The futures wait for their workers as they go; the picture's decode, shared with the
-    // composing, ends before it.
-}
-
 std::shared_ptr<lf::VorbisStream> PlayPreparation::take_stream(std::string* error) {
     if (!loading_.valid()) return nullptr;
-    Loaded got = loading_.get();
-    if (!got.stream && error) *error = got.error;
-    return got.stream;
+    lf::JobResult<Loaded> got = loading_.wait();
+    if (!got) return lf::VorbisStream::load(music_, error);
+    if (!got->stream && error) *error = got->error;
+    return got->stream;
 }
 
 std::optional<StillWork> PlayPreparation::take_still() {

@@ -1,10 +1,8 @@
-// What a play screen can have ready before it is built, made on workers while the screen before
+// What a play screen can have ready before it is built, made as jobs while the screen before
 // it fades out: the song's stream opened and its length known, the hit and countdown sounds
 // decoded, the picture decoded and the still layer composed for the window.
 #pragma once
 
-#include <atomic>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/content_scale.hpp"
 #include "engine/canvas/texture.hpp"
+#include "engine/jobs/jobs.hpp"
 #include "game/catalogue/catalogue.hpp"
 #include "game/gameplay/still_layer.hpp"
 
@@ -24,9 +23,8 @@ class PlayPreparation {
     // `view`: the window the still layer is composed for; none when it is not known yet.
     PlayPreparation(const SongEntry& entry, const PlaySettings& settings,
                     std::optional<lf::ContentScale> view);
-    // Dropped unused: what has not started is called off, what runs is waited for, so no worker
-    // outlives what it reads.
-    ~PlayPreparation();
+    // Dropped unused: its jobs are called off, without waiting (they own what they read).
+    ~PlayPreparation() = default;
     PlayPreparation(const PlayPreparation&) = delete;
     PlayPreparation& operator=(const PlayPreparation&) = delete;
 
@@ -35,7 +33,8 @@ class PlayPreparation {
     const lf::TextureRef& picture() const { return picture_; }
     // Why the picture could not be read (a plain one shows instead); empty when it could.
     const std::string& picture_fault() const;
-    // The stream, waiting for the worker if need be; null, with the reason, when it failed.
+    // The stream, waiting for its job if need be; null, with the reason, when the file cannot be
+    // read. When the job itself failed (logged) the stream is opened here instead.
     std::shared_ptr<lf::VorbisStream> take_stream(std::string* error);
     // The still layer's work, once.
     std::optional<StillWork> take_still();
@@ -48,11 +47,7 @@ class PlayPreparation {
     std::filesystem::path music_;
     lf::TextureRef picture_;
     std::string picture_fault_;
-    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
-    // Apart: once the screen has taken the still layer's work, it must run to its end.
-    std::shared_ptr<std::atomic<bool>> still_cancelled_ =
-        std::make_shared<std::atomic<bool>>(false);
-    std::future<Loaded> loading_;
+    lf::Job<Loaded> loading_;
     std::optional<StillWork> still_;
 };
 

@@ -32,7 +32,7 @@ std::function<void(std::int64_t)> sound_pool(lf::Node& owner, const std::string&
     std::vector<lf::Handle<lf::StreamPlayer>> players;
     for (int i = 0; i < voices; ++i) {
         auto* p = owner.add<lf::StreamPlayer>(name + std::to_string(i), sound);
-        p->set_bus("SFX");
+        p->set_bus(lf::Bus::Sfx);
         p->set_volume_db(volume_db);
         players.push_back(p->handle<lf::StreamPlayer>());
     }
@@ -61,7 +61,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
                            : lf::VorbisStream::load(root / entry.music, &error);
     if (!stream) lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
     auto* music = add<lf::StreamPlayer>("recording", stream);
-    music->set_bus("MUSIC");
+    music->set_bus(lf::Bus::Music);
     recording = music->handle<lf::StreamPlayer>();
 
     PlayLook look;

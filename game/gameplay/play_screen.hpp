@@ -25,7 +25,8 @@ class PlayPreparation;
 
 struct PlaySettings {
     std::filesystem::path content_root;
-    const SoundBank* sounds = nullptr;  // hits, misses and ticks; none in silent tests
+    // Hits, misses and ticks; none in silent tests. Shared: jobs fill it.
+    std::shared_ptr<const SoundBank> sounds;
     // The player's own correction, added to the measured output latency (positive: later notes).
     // Nothing: the offset the calibration page kept (WorldScr), or none.
     std::optional<double> audio_offset_seconds;

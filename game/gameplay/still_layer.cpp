@@ -1,7 +1,6 @@
 #include "game/gameplay/still_layer.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "engine/canvas/canvas.hpp"
@@ -252,70 +251,72 @@ StillLayer::StillLayer(std::filesystem::path file, std::optional<Color> plain, C
     set_freeze_mode(lf::FreezeMode::Exempt);
 }
 
-StillSource decode_still_source(const std::filesystem::path& file) {
-    if (file.empty()) {
-        std::promise<std::shared_ptr<const lf::Image>> none;
-        none.set_value(nullptr);
-        return none.get_future().share();
-    }
-    return std::async(std::launch::async,
-                      [file]() -> std::shared_ptr<const lf::Image> {
-                          auto img = std::make_shared<lf::Image>();
-                          std::string error;
-                          if (lf::read_png(file, *img, &error)) return img;
-                          lf::log_error(
-                              "cannot decode image %s: %s; showing a plain picture instead",
+lf::Job<StillMade> start_still(const std::filesystem::path& file,
+                               std::optional<std::shared_ptr<const lf::Image>> source,
+                               std::optional<lf::ContentScale> view, std::optional<Color> plain,
+                               Color tint) {
+    return lf::run_job("still layer " + file.string(), [file, source, view, plain,
+                                                        tint](const lf::CancelToken& stop) {
+        StillMade made;
+        if (source) {
+            made.source = *source;
+        } else if (!file.empty()) {
+            auto img = std::make_shared<lf::Image>();
+            std::string error;
+            if (lf::read_png(file, *img, &error))
+                made.source = std::move(img);
+            else
+                lf::log_error("cannot decode image %s: %s; showing a plain picture instead",
                               file.c_str(), error.c_str());
-                          return nullptr;
-                      })
-        .share();
-}
-
-std::future<std::vector<lf::Image>> compose_still_bands(
-    StillSource source, const lf::ContentScale& view, const std::filesystem::path& file,
-    std::optional<Color> plain, Color tint, std::shared_ptr<const std::atomic<bool>> cancelled) {
-    return std::async(std::launch::async, [source, view, file, plain, tint, cancelled] {
-        StillPicture p{source.get(), plain, tint};
-        std::vector<lf::Image> bands;
-        if (cancelled && *cancelled) return bands;
+        }
+        if (!view) return made;
+        stop.check();
+        StillPicture p{made.source, plain, tint};
         // A file that would not decode shows the plain colour in its place.
         if (!p.image && !file.empty() && !p.plain) p.plain = lf::placeholder_color();
-        const lf::Image whole = compose_still(p, view);
+        const lf::Image whole = compose_still(p, *view);
+        stop.check();
         for (int b = 0; b < StillLayer::kBands; ++b) {
             const int y0 = whole.height * b / StillLayer::kBands;
             const int y1 = whole.height * (b + 1) / StillLayer::kBands;
             lf::Image band(whole.width, y1 - y0);
             std::copy_n(whole.rgba.begin() + static_cast<std::ptrdiff_t>(y0) * whole.width * 4,
                         band.rgba.size(), band.rgba.begin());
-            bands.push_back(std::move(band));
+            made.bands.push_back(std::move(band));
         }
-        return bands;
+        return made;
     });
 }
 
 void StillLayer::adopt(StillWork work) {
-    if (asked_any_ || work.file != file_ || work.plain != plain_ || work.tint != tint_) return;
-    source_ = std::move(work.source);
-    if (work.view && work.bands.valid()) {
-        composing_ = std::move(work.bands);
-        adopted_view_ = work.view;
-    }
+    if (asked_any_ || work.file != file_ || work.plain != plain_ || work.tint != tint_ ||
+        !work.job.valid())
+        return;
+    composing_ = std::move(work.job);
+    adopted_view_ = work.view;
+    adopted_ = true;
 }
 
 void StillLayer::start(const lf::ContentScale& view) const {
     asked_ = view;
     asked_any_ = true;
-    if (!source_.valid()) source_ = decode_still_source(file_);
     // Work composed ahead for this very window is taken as it is.
-    const bool ahead = adopted_view_ && *adopted_view_ == view && composing_.valid();
+    const bool ahead = adopted_ && adopted_view_ && *adopted_view_ == view && composing_.valid();
+    adopted_ = false;
     adopted_view_.reset();
     if (ahead) return;
-    if (composing_.valid()) composing_.wait();  // a resize while one is on its way: rare
-    composing_ = compose_still_bands(source_, view, file_, plain_, tint_);
+    // Anything else on its way is for another window: called off (never waited for).
+    composing_ = start_still(file_, source_, view, plain_, tint_);
 }
 
 void StillLayer::take(bool at_once) {
-    std::vector<lf::Image> bands = composing_.get();
+    lf::JobResult<StillMade> made = composing_.wait();
+    std::vector<lf::Image> bands;
+    // A failed job (logged) leaves the night showing where the layer would be.
+    if (made) {
+        source_ = made->source;
+        bands = std::move(made->bands);
+    }
     shown_.clear();
     pending_.clear();
     rows_ = {0};
@@ -340,9 +341,7 @@ void StillLayer::update(double) {
     }
     const ZhuanchangWorld* world = ZhuanchangWorld::of(this);
     const bool hidden = world && world->cover() > kVisibleBelowCover;
-    if (asked_any_ && composing_.valid() &&
-        (!hidden || composing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
-        take(!hidden);
+    if (asked_any_ && composing_.valid() && (!hidden || composing_.ready())) take(!hidden);
     // One band a frame under the cover, the rest at once when the screen shows.
     while (!pending_.empty()) {
         shown_.push_back(pending_.back());

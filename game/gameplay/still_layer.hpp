@@ -5,9 +5,7 @@
 // soft translucent shapes at tens of milliseconds a pass, a 1:1 opaque copy at a fraction of one.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/canvas/content_scale.hpp"
 #include "engine/canvas/texture.hpp"
+#include "engine/jobs/jobs.hpp"
 
 namespace lanefall {
 
@@ -45,25 +44,28 @@ struct StillPicture {
 };
 lf::Image compose_still(const StillPicture& picture, const lf::ContentScale& view);
 
-// The picture file decoded on a worker (null: no file, or one that would not decode).
-using StillSource = std::shared_future<std::shared_ptr<const lf::Image>>;
-StillSource decode_still_source(const std::filesystem::path& file);
+// What a still job makes: the picture file decoded (null: no file, or one that would not
+// decode), and the layer composed from it, cut into the bands it is shown in.
+struct StillMade {
+    std::shared_ptr<const lf::Image> source;
+    std::vector<lf::Image> bands;
+};
 
-// The layer for `view` composed on a worker once `source` is decoded, cut into the bands it is
-// shown in. Empty when `cancelled` is set before the composing starts.
-std::future<std::vector<lf::Image>> compose_still_bands(
-    StillSource source, const lf::ContentScale& view, const std::filesystem::path& file,
-    std::optional<lf::Color> plain, lf::Color tint,
-    std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
+// The job ("still layer <file>") that decodes `file`, unless `source` is given (already decoded),
+// and composes the layer for `view`; without a view it only decodes. Called off between the
+// stages when its handle goes.
+lf::Job<StillMade> start_still(const std::filesystem::path& file,
+                               std::optional<std::shared_ptr<const lf::Image>> source,
+                               std::optional<lf::ContentScale> view, std::optional<lf::Color> plain,
+                               lf::Color tint);
 
 // A layer's work started before the layer is built (while the screen before it fades out).
 struct StillWork {
     std::filesystem::path file;
     std::optional<lf::Color> plain;
     lf::Color tint;
-    StillSource source;
-    std::optional<lf::ContentScale> view;  // what `bands` is composed for, when the size was known
-    std::future<std::vector<lf::Image>> bands;
+    std::optional<lf::ContentScale> view;  // what `job` composes for, when the size was known
+    lf::Job<StillMade> job;
 };
 
 class StillLayer : public lf::CanvasItem {
@@ -92,7 +94,8 @@ class StillLayer : public lf::CanvasItem {
 
   private:
     void start(const lf::ContentScale& view) const;
-    // Takes the composed picture, cut into bands, to be shown one a frame (or all: `at_once`).
+    // Takes the composed picture, cut into bands, to be shown one a frame (or all: `at_once`),
+    // waiting for it if need be.
     void take(bool at_once);
 
     std::filesystem::path file_;
@@ -100,9 +103,11 @@ class StillLayer : public lf::CanvasItem {
     lf::Color tint_;
     // draw() starts the work, as only a renderer that draws needs the pixels (the headless tests
     // never decode); update() takes the result.
-    mutable std::shared_future<std::shared_ptr<const lf::Image>> source_;
-    mutable std::future<std::vector<lf::Image>> composing_;
+    // The decoded picture, kept for composing again after a resize; unknown until a job made it.
+    mutable std::optional<std::shared_ptr<const lf::Image>> source_;
+    mutable lf::Job<StillMade> composing_;
     mutable std::optional<lf::ContentScale> adopted_view_;  // what an adopted `composing_` is for
+    mutable bool adopted_ = false;
     mutable lf::ContentScale asked_;
     mutable bool asked_any_ = false;
     std::vector<lf::TextureRef> shown_;

@@ -14,15 +14,15 @@ VolumeSlider::VolumeSlider(std::string name, std::string bus_name)
 }
 
 std::unique_ptr<VolumeSlider> VolumeSlider::master() {
-    return std::make_unique<VolumeSlider>("master", "Master");
+    return std::make_unique<VolumeSlider>("master", lf::bus_name(lf::Bus::Master));
 }
 
 std::unique_ptr<VolumeSlider> VolumeSlider::h_scroll_bar_2() {
-    return std::make_unique<VolumeSlider>("h_scroll_bar_2", "SFX");
+    return std::make_unique<VolumeSlider>("h_scroll_bar_2", lf::bus_name(lf::Bus::Sfx));
 }
 
 std::unique_ptr<VolumeSlider> VolumeSlider::h_scroll_bar_3() {
-    return std::make_unique<VolumeSlider>("h_scroll_bar_3", "MUSIC");
+    return std::make_unique<VolumeSlider>("h_scroll_bar_3", lf::bus_name(lf::Bus::Music));
 }
 
 void VolumeSlider::on_enter() {
@@ -32,7 +32,8 @@ void VolumeSlider::on_enter() {
     if (!resolved_) {
         resolved_ = true;
         lf::AudioService* audio = lf::AudioService::of(this);
-        bus_index = audio ? audio->engine()->bus_index(bus) : -1;
+        bus_ = lf::bus_named(bus);
+        bus_index = audio && bus_ ? audio->engine()->bus_index(bus) : -1;
         if (bus_index < 0 || !sound) {
             bus_index = -1;
             set_disabled(true);
@@ -40,18 +41,18 @@ void VolumeSlider::on_enter() {
             return;
         }
         // Hooked only after the value is shown below, so showing it sets and writes nothing.
-        set_value_no_signal(sound->get_volume(bus_index));
+        set_value_no_signal(sound->get_volume(*bus_));
         value_changed.connect(this, [this](double v) { on_value_changed(v); });
         return;
     }
-    if (bus_index >= 0 && sound) set_value_no_signal(sound->get_volume(bus_index));
+    if (bus_index >= 0 && sound) set_value_no_signal(sound->get_volume(*bus_));
 }
 
 void VolumeSlider::on_value_changed(double v) {
     // Looked up per change, so the slider never holds a pointer to a service.
     SoundManager* sound = SoundManager::of(this);
-    if (!sound) return;
-    sound->set_volume(bus_index, v);
+    if (!sound || !bus_) return;
+    sound->set_volume(*bus_, v);
     if (WorldScr* world = WorldScr::of(this)) world->save_config();
 }
 

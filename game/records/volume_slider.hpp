@@ -2,8 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/audio/bus_layout.hpp"
 #include "engine/ui/slider.hpp"
 
 namespace lanefall {
@@ -27,7 +29,7 @@ class VolumeSlider : public lf::HSlider {
     static std::unique_ptr<VolumeSlider> h_scroll_bar_2();  // "h_scroll_bar_2", bus "SFX"
     static std::unique_ptr<VolumeSlider> h_scroll_bar_3();  // "h_scroll_bar_3", bus "MUSIC"
 
-    // Tunable before the slider joins the tree: the name of its bus.
+    // Tunable before the slider joins the tree: the name of its bus (lf::bus_name), exactly.
     std::string bus;
     // The index of `bus` in the mixer's layout, found when the slider first joins the tree (the
     // layout is the tree's, so it cannot be known sooner); -1 before that and for an unknown bus.
@@ -40,6 +42,7 @@ class VolumeSlider : public lf::HSlider {
     void on_value_changed(double v);
 
     bool resolved_ = false;
+    std::optional<lf::Bus> bus_;  // `bus` as found on entry
 };
 
 }  // namespace lanefall

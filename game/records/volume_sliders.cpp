@@ -40,9 +40,16 @@ lf::TextStyle value_style() {
 }  // namespace
 
 std::string volume_caption(std::string_view bus) {
-    if (bus == "Master") return "主音量";
-    if (bus == "SFX") return "音效";
-    if (bus == "MUSIC") return "音乐";
+    const std::optional<lf::Bus> b = lf::bus_named(bus);
+    if (!b) return std::string(bus);
+    switch (*b) {
+        case lf::Bus::Master:
+            return "主音量";
+        case lf::Bus::Sfx:
+            return "音效";
+        case lf::Bus::Music:
+            return "音乐";
+    }
     return std::string(bus);
 }
 

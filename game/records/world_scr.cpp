@@ -20,9 +20,6 @@ namespace lanefall {
 namespace {
 
 // SoundManager's Bus numbering.
-constexpr int kMaster = 0;
-constexpr int kSfx = 1;
-constexpr int kBgm = 2;
 
 using Json = nlohmann::json;
 
@@ -225,9 +222,9 @@ void WorldScr::load_config() {
     const ReadResult file = read_whole_file(CONFIG_PATH);
     config_unusable_ = file.status == ReadStatus::Unreadable;
     const ConfigVolumes v = config_from_ini(file.status == ReadStatus::Ok ? file.bytes : "");
-    buses_.set_volume(kMaster, v.master);
-    buses_.set_volume(kSfx, v.sfx);
-    buses_.set_volume(kBgm, v.bgm);
+    buses_.set_volume(lf::Bus::Master, v.master);
+    buses_.set_volume(lf::Bus::Sfx, v.sfx);
+    buses_.set_volume(lf::Bus::Music, v.bgm);
     calibration_offset_ms = v.offset_ms;
 }
 
@@ -240,7 +237,8 @@ void WorldScr::save_config() {
         keep_aside(CONFIG_PATH);
     config_unusable_ = false;
     std::string text =
-        config_to_ini(buses_.get_volume(kMaster), buses_.get_volume(kSfx), buses_.get_volume(kBgm));
+        config_to_ini(buses_.get_volume(lf::Bus::Master), buses_.get_volume(lf::Bus::Sfx),
+                      buses_.get_volume(lf::Bus::Music));
     if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
     replace_file_atomically(CONFIG_PATH, text);
 }

@@ -124,7 +124,7 @@ void CalibrationScreen::on_enter() {
             ->handle<lf::Label>();
 
     click = add<lf::StreamPlayer>("click", click_track());
-    click->set_bus("MUSIC");
+    click->set_bus(lf::Bus::Music);
     click->set_loop(true);
 
     lay_out(canvas.visible_size());

@@ -61,7 +61,7 @@ void OptionsScreen::on_enter() {
     auto stream = lf::VorbisStream::load(assets_.path(content::options_music), &error);
     if (!stream) lf::log_error("%s", error.c_str());
     auto* music = add<lf::StreamPlayer>("music", stream);
-    music->set_bus("MUSIC");
+    music->set_bus(lf::Bus::Music);
     music->set_loop(true);
     music_ = music->handle<lf::StreamPlayer>();
 

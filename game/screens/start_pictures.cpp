@@ -41,7 +41,8 @@ std::vector<float> shade_along(const std::array<Stop, N>& stops, int n) {
     return out;
 }
 
-std::shared_ptr<const StartLook> make_look(const std::filesystem::path& file, StartLookSize size) {
+std::shared_ptr<const StartLook> make_look(const std::filesystem::path& file, StartLookSize size,
+                                           const lf::CancelToken& stop) {
     auto look = std::make_shared<StartLook>();
     lf::Image picture;
     std::string error;
@@ -50,8 +51,10 @@ std::shared_ptr<const StartLook> make_look(const std::filesystem::path& file, St
                       error.c_str());
         return look;
     }
+    stop.check();
     look->backdrop = std::make_shared<const lf::Image>(
         start_backdrop(picture, size.backdrop_w, size.backdrop_h));
+    stop.check();
     look->poster =
         std::make_shared<const lf::Image>(start_poster(picture, size.poster_w, size.poster_h));
     return look;
@@ -107,30 +110,37 @@ lf::Image start_poster(const lf::Image& picture, int width, int height) {
     return out;
 }
 
-StartPictures::Ready StartPictures::look(const std::vector<std::filesystem::path>& files, int index,
-                                         StartLookSize size) {
-    if (index < 0 || index >= static_cast<int>(files.size())) {
-        std::promise<std::shared_ptr<const StartLook>> none;
-        none.set_value(std::make_shared<StartLook>());
-        return none.get_future().share();
-    }
+std::shared_ptr<const StartLook> StartPictures::look(
+    const std::vector<std::filesystem::path>& files, int index, StartLookSize size) {
+    if (index < 0 || index >= static_cast<int>(files.size())) return std::make_shared<StartLook>();
     resize(size);
     auto it = std::find_if(looks_.begin(), looks_.end(),
-                           [index](const auto& kept) { return kept.first == index; });
-    Ready made;
-    if (it != looks_.end()) {
-        made = it->second;
-        looks_.erase(it);
-    } else {
+                           [index](const Kept& kept) { return kept.index == index; });
+    if (it == looks_.end()) {
         ++decodes_;
-        made =
-            std::async(std::launch::async, make_look, files[static_cast<std::size_t>(index)], size)
-                .share();
+        const std::filesystem::path file = files[static_cast<std::size_t>(index)];
+        Kept k;
+        k.index = index;
+        k.making = lf::run_job(
+            "start picture " + file.string(),
+            [file, size](const lf::CancelToken& stop) { return make_look(file, size, stop); });
+        // Dropping the oldest never waits: one still being made is called off.
+        if (looks_.size() >= kKept) looks_.erase(looks_.begin());
+        looks_.push_back(std::move(k));
+        it = looks_.end() - 1;
+    } else if (it != looks_.end() - 1) {
+        // Shown again: the most recent now.
+        Kept k = std::move(*it);
+        looks_.erase(it);
+        looks_.push_back(std::move(k));
+        it = looks_.end() - 1;
     }
-    // The oldest is done by now (it was asked for before the newer ones); dropping it frees it.
-    if (looks_.size() >= kKept) looks_.erase(looks_.begin());
-    looks_.emplace_back(index, made);
-    return made;
+    if (!it->made && it->making.ready()) {
+        auto r = it->making.take();
+        // A job that failed (logged) shows the plain picture, as an undecodable file does.
+        it->made = r ? *r : std::make_shared<StartLook>();
+    }
+    return it->made;
 }
 
 }  // namespace lanefall

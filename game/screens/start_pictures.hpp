@@ -1,15 +1,15 @@
-// The start screen's pictures, made on worker threads and kept: each is decoded, dimmed and shaded
+// The start screen's pictures, made as jobs and kept: each is decoded, dimmed and shaded
 // at the window's size and shrunk for the poster, so that the screen's frames never wait for a
 // picture and coming back to a recent one decodes nothing.
 #pragma once
 
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <vector>
 
 #include "engine/canvas/texture.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/jobs/jobs.hpp"
 
 namespace lanefall {
 
@@ -30,20 +30,16 @@ class StartPictures : public lf::TreeService {
   public:
     explicit StartPictures(lf::SceneTree& /*tree*/) {}
 
-    using Ready = std::shared_future<std::shared_ptr<const StartLook>>;
-
     // The looks kept: the most recently shown ones. Each holds a window-sized picture (about 10 MB
     // at 1920x1080, 35 MB at 3840x2160), so all nine would cost too much memory.
     static constexpr std::size_t kKept = 3;
 
-    // The look of `files[index]` at `size`: ready at once when it is among the last `kKept`
-    // shown, else made on a worker thread. A new size forgets the looks made for the old one.
-    Ready look(const std::vector<std::filesystem::path>& files, int index, StartLookSize size);
-
-    // Whether the screen waits for a look being made (the default, so that runs stepped by a
-    // fixed time draw the same frames every time) or shows it when it arrives.
-    bool waits() const { return waits_; }
-    void set_waits(bool on) { waits_ = on; }
+    // The look of `files[index]` at `size`, asked for every frame until it comes: at once when
+    // it is among the last `kKept` shown, else null while a job ("start picture <file>") makes
+    // it. A new size forgets the looks made for the old one; one forgotten while it is being
+    // made is called off. Never waits.
+    std::shared_ptr<const StartLook> look(const std::vector<std::filesystem::path>& files,
+                                          int index, StartLookSize size);
 
     // Files decoded so far (each at most once for a size).
     int decode_count() const { return decodes_; }
@@ -52,10 +48,14 @@ class StartPictures : public lf::TreeService {
     void resize(StartLookSize size);
 
     StartLookSize size_;
+    struct Kept {
+        int index = -1;
+        lf::Job<std::shared_ptr<const StartLook>> making;
+        std::shared_ptr<const StartLook> made;
+    };
     // Least recently shown first.
-    std::vector<std::pair<int, Ready>> looks_;
+    std::vector<Kept> looks_;
     int decodes_ = 0;
-    bool waits_ = true;
 };
 
 // The backdrop of a picture: scaled to cover `width` x `height`, dimmed toward the night and

@@ -193,7 +193,7 @@ void StartScreen::build() {
     auto stream = lf::VorbisStream::load(assets_.path(content::start_music), &error);
     if (!stream) lf::log_error("%s", error.c_str());
     auto* music = add<lf::StreamPlayer>("music", stream);
-    music->set_bus("MUSIC");
+    music->set_bus(lf::Bus::Music);
     music->set_loop(true);
     music_ = music->handle<lf::StreamPlayer>();
 }
@@ -350,8 +350,8 @@ void StartScreen::place_buttons() {
     const double u = std::clamp(intro_, 0.0, 1.0);
     heading_->set_opacity(u);
     heading_->set_scale({1, 1});
-    // The poster waits for its picture.
-    poster_->set_opacity(look_shown_ ? u : 0.0);
+    // The poster waits for its picture, and one that comes late fades in with the backdrop.
+    poster_->set_opacity(look_shown_ ? u * backdrop_fade_ : 0.0);
     backdrop_->set_opacity(backdrop_fade_);
     const double bob = 5.0 * std::sin(time_ * 2 * lf::kPi / 7.0);
     poster_->set_position(poster_rest_ + Vec2{(1 - u) * 48, bob});
@@ -393,7 +393,7 @@ void StartScreen::show_picture(int index) {
 void StartScreen::request_look() {
     if (picture_index_ < 0) return;
     if (!picture_) {
-        pending_look_ = {};
+        look_pending_ = false;
         show_look(nullptr);
         return;
     }
@@ -402,21 +402,20 @@ void StartScreen::request_look() {
     const StartLookSize size{
         static_cast<int>(std::lround(view.window.x)), static_cast<int>(std::lround(view.window.y)),
         static_cast<int>(std::lround(poster.x)), static_cast<int>(std::lround(poster.y))};
-    std::vector<std::filesystem::path> files;
+    look_files_.clear();
     for (std::size_t i = 0; i < content::start_background_count; ++i)
-        files.push_back(assets_.path(content::start_background(i)));
-    StartPictures& pictures = tree()->service<StartPictures>();
-    pending_look_ = pictures.look(files, picture_index_, size);
-    if (pictures.waits()) pending_look_.wait();
+        look_files_.push_back(assets_.path(content::start_background(i)));
+    look_size_ = size;
+    look_pending_ = true;
     poll_look();
 }
 
 void StartScreen::poll_look() {
-    if (!pending_look_.valid() ||
-        pending_look_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    const std::shared_ptr<const StartLook> look = pending_look_.get();
-    pending_look_ = {};
+    if (!look_pending_ || !tree()) return;
+    const std::shared_ptr<const StartLook> look =
+        tree()->service<StartPictures>().look(look_files_, picture_index_, look_size_);
+    if (!look) return;
+    look_pending_ = false;
     show_look(look.get());
 }
 

@@ -4,14 +4,16 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/canvas/texture.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/screens/start_pictures.hpp"
 
 namespace lf {
 class Assets;
@@ -24,7 +26,6 @@ class StreamPlayer;
 namespace lanefall {
 
 class MenuButton;
-struct StartLook;
 class RainVeil;
 
 class StartScreen : public lf::Container {
@@ -83,7 +84,10 @@ class StartScreen : public lf::Container {
     double time_ = 0.0;
 
     lf::TextureRef picture_;  // the drawn picture's file
-    std::shared_future<std::shared_ptr<const StartLook>> pending_look_;
+    // The look asked for and not shown yet (asked again each frame until it comes).
+    std::vector<std::filesystem::path> look_files_;
+    StartLookSize look_size_;
+    bool look_pending_ = false;
     bool look_shown_ = false;
     double backdrop_fade_ = 1.0;
     lf::Handle<lf::Container> backdrop_;

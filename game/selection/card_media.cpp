@@ -1,9 +1,8 @@
 #include "game/selection/card_media.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/log/log.hpp"
 #include "engine/platform/image_file.hpp"
@@ -163,26 +162,26 @@ lf::TextureRef CardMedia::backdrop_sized(const lf::TextureRef& soft, lf::Vec2 pi
     for (Sized& s : sized_) {
         if (s.soft_id != soft->id() || s.width != w || s.height != h) continue;
         s.used = asks_;
-        if (!s.texture && s.pending.valid() &&
-            s.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            s.texture = lf::Texture::from_image(s.pending.get());
+        if (!s.texture && s.pending.ready()) {
+            // A failure (logged) leaves the small one drawn enlarged.
+            if (auto made = s.pending.take()) s.texture = lf::Texture::from_image(std::move(*made));
+        }
         return s.texture;
     }
     // Room for the new one: the least recently asked for that is done goes.
     if (sized_.size() >= kSizedKept) {
         auto old = sized_.end();
         for (auto it = sized_.begin(); it != sized_.end(); ++it)
-            if (!it->pending.valid() && (old == sized_.end() || it->used < old->used)) old = it;
-        if (old == sized_.end()) return nullptr;  // all still being made: ask again next frame
-        sized_.erase(old);
+            if (old == sized_.end() || it->used < old->used) old = it;
+        sized_.erase(old);  // one still being made is called off
     }
     Sized s;
     s.soft_id = soft->id();
     s.width = w;
     s.height = h;
     s.used = asks_;
-    s.pending = std::async(std::launch::async,
-                           [soft, w, h] { return scale_to_cover(*soft->image(), w, h); });
+    s.pending = lf::run_job("stage background at the window's size",
+                            [soft, w, h] { return scale_to_cover(*soft->image(), w, h); });
     sized_.push_back(std::move(s));
     return nullptr;
 }
@@ -200,88 +199,70 @@ lf::TextureRef CardMedia::picture(const std::filesystem::path& file) {
     return t;
 }
 
-struct CardMedia::Made {
-    lf::Image picture, soft;
-    std::string error;
-    bool ok = false;
-    // The picture at `file`, decoded and shrunk to fit w x h, and its softened background.
-    void make(const std::filesystem::path& file, int w, int h) {
-        lf::Image full;
-        if (!lf::read_png(file, full, &error)) return;
-        soft = soften_for_backdrop(full, kBackdropWidth);
-        picture = shrink_to_fit(full, w, h);
-        ok = true;
-    }
-};
-
-struct CardMedia::Batch {
-    std::vector<std::filesystem::path> files;
-    int w = 0, h = 0;
-    std::vector<Made> made;
-    std::unique_ptr<std::atomic<bool>[]> done;
-    std::atomic<std::size_t> next{0};
-};
-
-void CardMedia::take(const std::filesystem::path& file, Made& m) {
+void CardMedia::take(const std::string& key, lf::JobResult<Made> m) {
     ++decodes_;
     lf::TextureRef t;
-    if (m.ok) {
-        t = lf::Texture::from_image(std::move(m.picture));
-        card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m.soft)));
-    } else {
-        lf::log_error("cannot decode image %s: %s", file.c_str(), m.error.c_str());
+    if (m) {
+        t = lf::Texture::from_image(std::move(m->picture));
+        card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m->soft)));
     }
-    card_pictures_.emplace(key_of(file), t);
+    // A failure was logged by the job with its file; the card keeps its plain face.
+    card_pictures_.emplace(key, t);
 }
 
 void CardMedia::start_card_pictures(const std::vector<std::filesystem::path>& files,
                                     lf::Vec2 card_size) {
-    auto batch = std::make_shared<Batch>();
-    batch->w = static_cast<int>(std::lround(card_size.x * kCardPixelsPerUnit));
-    batch->h = static_cast<int>(std::lround(card_size.y * kCardPixelsPerUnit));
+    const int w = static_cast<int>(std::lround(card_size.x * kCardPixelsPerUnit));
+    const int h = static_cast<int>(std::lround(card_size.y * kCardPixelsPerUnit));
     for (const std::filesystem::path& f : files) {
-        bool pending = false;
-        if (f.empty() || card_pictures_.count(key_of(f))) continue;
-        ready_card_picture(f, &pending);
-        if (pending || card_pictures_.count(key_of(f)) ||
-            std::find(batch->files.begin(), batch->files.end(), f) != batch->files.end())
-            continue;
-        batch->files.push_back(f);
+        if (f.empty()) continue;
+        const std::string key = key_of(f);
+        if (card_pictures_.count(key) || decoding_.count(key)) continue;
+        decoding_.emplace(
+            key, lf::run_job("card picture " + f.string(), [f, w, h](const lf::CancelToken& stop) {
+                lf::Image full;
+                std::string error;
+                if (!lf::read_png(f, full, &error))
+                    throw std::runtime_error("cannot decode image: " + error);
+                stop.check();
+                Made made;
+                made.soft = soften_for_backdrop(full, kBackdropWidth);
+                stop.check();
+                made.picture = shrink_to_fit(full, w, h);
+                return made;
+            }));
     }
-    if (batch->files.empty()) return;
-    batch->made.resize(batch->files.size());
-    batch->done = std::make_unique<std::atomic<bool>[]>(batch->files.size());
-    batches_.push_back(batch);
-    const std::size_t workers = std::min(batch->files.size(), kDecodeWorkers);
-    for (std::size_t i = 0; i < workers; ++i)
-        workers_.push_back(std::async(std::launch::async, [batch] {
-            for (std::size_t n; (n = batch->next.fetch_add(1)) < batch->files.size();) {
-                batch->made[n].make(batch->files[n], batch->w, batch->h);
-                batch->done[n].store(true, std::memory_order_release);
-            }
-        }));
 }
 
 lf::TextureRef CardMedia::ready_card_picture(const std::filesystem::path& file, bool* pending) {
     if (pending) *pending = false;
     const std::string key = key_of(file);
     if (auto it = card_pictures_.find(key); it != card_pictures_.end()) return it->second;
-    for (const std::shared_ptr<Batch>& b : batches_)
-        for (std::size_t i = 0; i < b->files.size(); ++i) {
-            if (key_of(b->files[i]) != key) continue;
-            if (waits_) finish_started();
-            if (!b->done[i].load(std::memory_order_acquire)) {
-                if (pending) *pending = true;
-                return nullptr;
-            }
-            take(file, b->made[i]);
-            return card_pictures_[key];
-        }
-    return nullptr;
+    auto it = decoding_.find(key);
+    if (it == decoding_.end()) return nullptr;
+    if (!it->second.ready()) {
+        if (pending) *pending = true;
+        return nullptr;
+    }
+    take(key, it->second.take());
+    decoding_.erase(it);
+    return card_pictures_[key];
 }
 
 void CardMedia::finish_started() {
-    for (std::future<void>& w : workers_) w.wait();
+    std::vector<lf::Job<Made>> all;
+    std::vector<std::string> keys;
+    for (auto& [key, job] : decoding_) {
+        keys.push_back(key);
+        all.push_back(std::move(job));
+    }
+    decoding_.clear();
+    lf::wait_all(all);
+    for (std::size_t i = 0; i < all.size(); ++i) decoding_.emplace(keys[i], std::move(all[i]));
+}
+
+void CardMedia::drop_started() {
+    decoding_.clear();
 }
 
 lf::TextureRef CardMedia::backdrop(const lf::TextureRef& picture) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/texture.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/jobs/jobs.hpp"
 
 namespace lanefall {
 
@@ -26,23 +26,20 @@ class CardMedia : public lf::TreeService {
     // The picture at `file` as the file (decoded by the renderer when first drawn); null when it
     // is missing or not a PNG.
     lf::TextureRef picture(const std::filesystem::path& file);
-    // Card pictures for cards of `card_size` units are decoded once per run, side by side on
-    // worker threads, and kept only as a copy shrunk to what a card shows at 1.5 pixels a unit
-    // (1920x1080), with its softened background made in the same pass.
+    // Card pictures for cards of `card_size` units are decoded once per run, one job each
+    // ("card picture <file>"), and kept only as a copy shrunk to what a card shows at 1.5 pixels
+    // a unit (1920x1080), with its softened background made in the same job.
     static constexpr double kCardPixelsPerUnit = 1.5;
-    static constexpr std::size_t kDecodeWorkers = 3;
-    // The files not yet in hand are decoded on worker threads, and ready_card_picture() hands
-    // each over once it is done.
+    // The files not yet in hand are decoded as jobs, and ready_card_picture() hands each over
+    // once it is done. Never waits.
     void start_card_pictures(const std::vector<std::filesystem::path>& files, lf::Vec2 card_size);
     // The card picture at `file` when decoded; null while it is still being decoded or when it
-    // cannot be. `pending` says which.
+    // cannot be (a plain face, and the log says why). `pending` says which.
     lf::TextureRef ready_card_picture(const std::filesystem::path& file, bool* pending = nullptr);
-    // Waits until every picture started is decoded (for tests, which step time faster than
-    // the workers run).
+    // Waits until every picture started is decoded (benchmarks measuring what comes after).
     void finish_started();
-    // Whether ready_card_picture() waits for a picture being decoded: on in runs stepped by a
-    // fixed time, so that they draw the same frames every time.
-    void set_waits(bool on) { waits_ = on; }
+    // Calls off the pictures still being decoded (the next ask starts them again).
+    void drop_started();
     // The picture blurred, darkened and vignetted for a stage background; null when it cannot be
     // decoded. Decoded on first request only.
     lf::TextureRef backdrop(const lf::TextureRef& picture);
@@ -68,20 +65,18 @@ class CardMedia : public lf::TreeService {
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
     std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
     int decodes_ = 0;
-    bool waits_ = false;
+    // A card picture decoded and shrunk, with its softened background.
+    struct Made {
+        lf::Image picture, soft;
+    };
     // Takes a decoded picture (or its failure) into the card pictures.
-    struct Made;
-    void take(const std::filesystem::path& file, Made& made);
-
-    // Pictures being decoded without waiting; the workers hold the batch while they run.
-    struct Batch;
-    std::vector<std::shared_ptr<Batch>> batches_;
-    std::vector<std::future<void>> workers_;  // last: waited for before the rest goes
+    void take(const std::string& key, lf::JobResult<Made> made);
+    std::map<std::string, lf::Job<Made>> decoding_;
 
     struct Sized {
         std::uint64_t soft_id = 0;
         int width = 0, height = 0;
-        std::future<lf::Image> pending;
+        lf::Job<lf::Image> pending;
         lf::TextureRef texture;
         std::uint64_t used = 0;
     };

@@ -61,7 +61,7 @@ class CardEdge : public lf::CanvasItem {
 
 PreviewPlayer::PreviewPlayer(std::shared_ptr<const lf::AudioStream> stream)
     : lf::StreamPlayer("music_card", std::move(stream)) {
-    set_bus("MUSIC");
+    set_bus(lf::Bus::Music);
 }
 
 void PreviewPlayer::start() {

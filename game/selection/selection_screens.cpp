@@ -115,12 +115,6 @@ std::vector<std::filesystem::path> AlbumStage::picture_files(const Catalogue& ca
     return files;
 }
 
-void AlbumStage::picture_arrived(basic_card& card) {
-    // The background follows the current card's picture in as a move would bring it.
-    if (current_select_card.refers_to(&card) && !change_photo->is_playing())
-        change_photo->play("change");
-}
-
 void AlbumStage::back_action() {
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(screen_id::albums);
 }

@@ -41,7 +41,6 @@ class AlbumStage : public card_basic_music {
 
   protected:
     void back_action() override;
-    void picture_arrived(basic_card& card) override;
 
   private:
     std::string stage_;

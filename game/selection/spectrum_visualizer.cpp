@@ -16,7 +16,8 @@ void SpectrumVisualizer::on_enter() {
     if (lf::AudioService* svc = lf::AudioService::of(this)) {
         const std::shared_ptr<lf::AudioEngine>& engine = svc->engine();
         engine_ = engine;
-        audio_instance = dynamic_cast<lf::SpectrumAnalyzer*>(engine->bus_effect(kBus, kSlot));
+        audio_instance =
+            dynamic_cast<lf::SpectrumAnalyzer*>(engine->bus_effect(lf::index_of(kBus), kSlot));
     }
     add_down_lines();
     add_up_lines();

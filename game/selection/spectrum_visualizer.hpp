@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/bus_layout.hpp"
 #include "engine/audio/spectrum_analyzer.hpp"
 #include "engine/canvas/polyline.hpp"
 #include "engine/core/handle.hpp"
@@ -17,7 +18,7 @@ namespace lanefall {
 
 class SpectrumVisualizer : public lf::Polyline {
   public:
-    static constexpr int kBus = 2;   // "MUSIC"
+    static constexpr lf::Bus kBus = lf::Bus::Music;
     static constexpr int kSlot = 0;  // the analyzer is its first effect
     static constexpr double kBandHz = 60.0;
     static constexpr double kTipStep = 0.1;  // of the way to the target, per frame

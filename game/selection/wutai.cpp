@@ -50,8 +50,9 @@ void StageBackdrop::set_texture(lf::TextureRef picture) {
     texture_ = std::move(picture);
     lf::TextureRef soft = texture_;
     if (lf::SceneTree* t = tree()) soft = t->service<CardMedia>().backdrop(texture_);
-    // Mid-blend, the picture that shows more is the one that fades out.
-    if (blend_ >= 0.5 || !previous_) {
+    // Mid-blend, the picture that shows more is the one that fades out. Nothing (a card whose
+    // picture has not come) never replaces a picture: it stays until the next one comes.
+    if (shown_ && (blend_ >= 0.5 || !previous_)) {
         previous_ = shown_;
         previous_sized_ = shown_sized_;
     }
@@ -71,8 +72,8 @@ void StageBackdrop::update(double) {
         return whole ? media.backdrop_sized(soft, view.window) : nullptr;
     };
     shown_sized_ = sized(shown_);
-    // The old picture is drawn only while the new one fades in.
-    previous_sized_ = blend_ < 1.0 ? sized(previous_) : nullptr;
+    // The old picture is drawn only while the new one fades in, or while there is none.
+    previous_sized_ = blend_ < 1.0 || !shown_ ? sized(previous_) : nullptr;
 }
 
 void StageBackdrop::draw(lf::DrawContext& ctx) const {
@@ -92,7 +93,7 @@ void StageBackdrop::draw(lf::DrawContext& ctx) const {
                   {(ts - shown) * 0.5, shown});
     };
     const double b = lf::ease(lf::Ease::SineInOut, blend_);
-    if (b < 1.0) cover(previous_, previous_sized_, 1.0);
+    if (b < 1.0 || !shown_) cover(previous_, previous_sized_, 1.0);
     cover(shown_, shown_sized_, b);
 }
 
@@ -247,6 +248,14 @@ void wutai::report_heard() {
     heard_reported_ = true;
     lf::log_info("preview heard on the music bus: %s, bars up to %.0f px", card->title().c_str(),
                  top);
+}
+
+void wutai::picture_arrived(basic_card& card) {
+    // The background follows the current card's picture in as a move would bring it, from
+    // wherever a change running meanwhile has got to.
+    if (!current_select_card.refers_to(&card)) return;
+    if (change_photo->is_playing()) change_photo->stop();
+    change_photo->play("change");
 }
 
 void wutai::_change_photo() {

@@ -87,7 +87,8 @@ class wutai : public lf::Container {
     // Adds a card whose picture may still be decoding: it stands in plain until the picture
     // comes, then shows it (and picture_arrived() is called).
     void add_card_awaiting(std::unique_ptr<basic_card> card, const std::filesystem::path& picture);
-    virtual void picture_arrived(basic_card&) {}
+    // The current card's picture arriving brings the background with it.
+    void picture_arrived(basic_card& card);
 
     // The steps that differ between the album screen and the song stages.
     virtual void enter_info() {}

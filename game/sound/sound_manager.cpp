@@ -22,7 +22,7 @@ SoundManager::SoundManager(UiSoundLoader loader) : lf::Node(kName) {
         std::shared_ptr<const lf::AudioStream> sound = loader ? loader(name) : nullptr;
         if (!sound) sound = placeholder_ui_sound(name);
         auto* player = group->add<lf::StreamPlayer>(name, std::move(sound));
-        player->set_bus("SFX");
+        player->set_bus(lf::Bus::Sfx);
     }
 }
 
@@ -31,19 +31,19 @@ lf::AudioEngine* SoundManager::engine() const {
     return svc ? svc->engine().get() : nullptr;
 }
 
-double SoundManager::get_volume(int bus_index) const {
-    if (lf::AudioEngine* e = engine()) return lf::db_to_linear(e->bus_volume_db(bus_index));
-    if (bus_index >= 0 && bus_index < 3 && early_db_[bus_index])
-        return lf::db_to_linear(*early_db_[bus_index]);
-    return bus_index >= 0 && bus_index < 3 ? 1.0 : 0.0;
+double SoundManager::get_volume(lf::Bus bus) const {
+    const int i = lf::index_of(bus);
+    if (lf::AudioEngine* e = engine()) return lf::db_to_linear(e->bus_volume_db(i));
+    return early_db_[i] ? lf::db_to_linear(*early_db_[i]) : 1.0;
 }
 
-void SoundManager::set_volume(int bus_index, double v) {
+void SoundManager::set_volume(lf::Bus bus, double v) {
     const double db = lf::linear_to_db(v);
+    const int i = lf::index_of(bus);
     if (lf::AudioEngine* e = engine()) {
-        e->set_bus_volume_db(bus_index, db);
-    } else if (bus_index >= 0 && bus_index < 3 && !std::isnan(db)) {
-        early_db_[bus_index] = db;
+        e->set_bus_volume_db(i, db);
+    } else if (!std::isnan(db)) {
+        early_db_[i] = db;
     }
 }
 

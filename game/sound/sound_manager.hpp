@@ -19,11 +19,9 @@ namespace lanefall {
 
 class SoundManager : public lf::Node, public BusVolumes {
   public:
-    enum Bus { MASTER = 0, SFX = 1, BGM = 2 };
-
     static constexpr const char* kName = "SoundManager";
     // The interface sound group and its players.
-    static constexpr const char* kGroup = "SFX";
+    static constexpr const char* kGroup = "SFX";  // the group's node, named after its bus
     static constexpr const char* kPress = "UIPress";
     static constexpr const char* kFocus = "UIFocus";
 
@@ -32,9 +30,9 @@ class SoundManager : public lf::Node, public BusVolumes {
     explicit SoundManager(UiSoundLoader loader = {});
 
     // The bus's volume as a linear factor: 10^(dB / 20); a silenced bus reads 0.
-    double get_volume(int bus_index) const override;
+    double get_volume(lf::Bus bus) const override;
     // Sets the bus to 20·log10(v) dB; 0 (or less) silences it. Factors above 1 amplify.
-    void set_volume(int bus_index, double v) override;
+    void set_volume(lf::Bus bus, double v) override;
 
     // Starts the interface sound called `name` from its beginning, if the group has such a player.
     void play_sfx(const std::string& name);
@@ -52,7 +50,7 @@ class SoundManager : public lf::Node, public BusVolumes {
 
     lf::Handle<lf::Node> group_;
     // Volumes set before the service is in a tree, applied when it enters.
-    std::optional<double> early_db_[3];
+    std::optional<double> early_db_[lf::kBusCount];
 };
 
 }  // namespace lanefall

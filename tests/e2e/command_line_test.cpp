@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "game/app/routes.hpp"
 #include "game/catalogue/catalogue.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "tests/e2e/run.hpp"
@@ -64,10 +65,11 @@ TEST(CommandLine, ListScreensPrintsEveryIdExactlyAsTheGameUsesIt) {
         listed.insert(r.output.substr(at, nl - at));
     const Catalogue cat =
         load_catalogue(std::filesystem::path(LANEFALL_TEST_CONTENT_DIR) / content::catalogue);
-    std::set<std::string> want = {screen_id::start, screen_id::options};
+    // The route table's own screens, then the catalogue's: the same list the game checks against.
+    std::set<std::string> want(fixed_screen_ids().begin(), fixed_screen_ids().end());
     for (const AlbumEntry& a : cat.albums) want.insert(a.stage);
     for (const SongEntry& s : cat.songs) want.insert(s.play_screen);
-    for (const std::string& id : want) EXPECT_TRUE(listed.count(id)) << "missing \"" << id << "\"";
+    EXPECT_EQ(listed, want);
     // Nothing trimmed: an id that starts with a space is listed with it, and opens as listed.
     const auto spaced = std::find_if(listed.begin(), listed.end(), [](const std::string& id) {
         return id.find("/ ") != id.npos;

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/audio/vorbis_decoder.hpp"
+#include "game/app/routes.hpp"
 #include "game/catalogue/catalogue.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/screen_ids.hpp"
@@ -57,7 +58,7 @@ int settings(const std::uint8_t* data, std::size_t size) {
 int catalogue(const std::uint8_t* data, std::size_t size) {
     Catalogue cat;
     try {
-        cat = parse_catalogue(text(data, size), "fuzz.json", screen_id::fixed);
+        cat = parse_catalogue(text(data, size), "fuzz.json", reserved_screen_ids());
     } catch (const CatalogueError&) {
         return 0;
     }
@@ -66,8 +67,10 @@ int catalogue(const std::uint8_t* data, std::size_t size) {
         require(!s.music_name.empty() && titles.insert(s.music_name).second, "titles unique");
         require(!s.play_screen.empty() && screens.insert(s.play_screen).second,
                 "play screens unique and named");
-        for (std::string_view id : screen_id::fixed)
+        for (const std::string& id : fixed_screen_ids())
             require(s.play_screen != id, "no play screen takes a fixed screen's id");
+        for (const AlbumEntry& a : cat.albums)
+            require(s.play_screen != a.stage, "no play screen takes a stage's id");
         for (const auto* chart : {&s.a_value, &s.b_value})
             for (std::size_t i = 0; i < chart->size(); ++i) {
                 require(std::isfinite((*chart)[i]) && (*chart)[i] >= 0, "chart times usable");

@@ -59,14 +59,15 @@ inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
 // from the one set in its last digits. Logs every set for order checks.
 class FakeBuses : public BusVolumes {
   public:
-    double get_volume(int bus) const override {
-        return std::isinf(db_[bus]) ? 0.0 : std::pow(10.0, static_cast<double>(db_[bus]) / 20.0);
+    double get_volume(lf::Bus bus) const override {
+        const float db = db_[lf::index_of(bus)];
+        return std::isinf(db) ? 0.0 : std::pow(10.0, static_cast<double>(db) / 20.0);
     }
-    void set_volume(int bus, double factor) override {
-        db_[bus] = static_cast<float>(20.0 * std::log10(factor));
-        log.push_back("set " + std::to_string(bus));
+    void set_volume(lf::Bus bus, double factor) override {
+        db_[lf::index_of(bus)] = static_cast<float>(20.0 * std::log10(factor));
+        log.push_back("set " + std::to_string(lf::index_of(bus)));
     }
-    float db(int bus) const { return db_[bus]; }
+    float db(lf::Bus bus) const { return db_[lf::index_of(bus)]; }
 
     std::vector<std::string> log;
 

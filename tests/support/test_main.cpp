@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/jobs/jobs.hpp"
+
 namespace {
 
 // Points TMPDIR (which std::filesystem::temp_directory_path and the game's children read) at a
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     const PrivateTmp tmp;
+    // Tests run the player's code with every job finished at the end of each frame.
+    lf::JobSystem jobs(lf::JobSystem::default_workers(), lf::JobPolicy::FinishEachFrame);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -25,9 +25,9 @@ class Settings : public ::testing::Test {
     WorldScr world{dir.path(), buses};
 
     void expect_volumes(double master, double sfx, double bgm) {
-        EXPECT_NEAR(buses.get_volume(0), master, 1e-6);
-        EXPECT_NEAR(buses.get_volume(1), sfx, 1e-6);
-        EXPECT_NEAR(buses.get_volume(2), bgm, 1e-6);
+        EXPECT_NEAR(buses.get_volume(lf::Bus::Master), master, 1e-6);
+        EXPECT_NEAR(buses.get_volume(lf::Bus::Sfx), sfx, 1e-6);
+        EXPECT_NEAR(buses.get_volume(lf::Bus::Music), bgm, 1e-6);
     }
 };
 
@@ -37,7 +37,7 @@ TEST_F(Settings, StartStepScalesThenSetsAllBusesWithoutWritingAFile) {
     tree.root()->add_child(std::make_unique<WorldScr>(dir.path() / "fresh", buses,
                                                       [&log] { log.push_back("scale"); }));
     EXPECT_EQ(log, (std::vector<std::string>{"scale", "set 0", "set 1", "set 2"}));
-    EXPECT_NEAR(buses.db(0), -6.0206, 1e-3);
+    EXPECT_NEAR(buses.db(lf::Bus::Master), -6.0206, 1e-3);
     expect_volumes(0.5, 1, 1);
     EXPECT_NE(tree.root()->find("WorldScr"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "fresh" / "config.ini"));
@@ -68,7 +68,7 @@ TEST_F(Settings, ASettingsFileThatIsNoFileTakesTheDefaultsAndIsMovedAside) {
             ASSERT_EQ(::mkfifo(world.CONFIG_PATH.c_str(), 0644), 0);
         else
             std::filesystem::create_symlink("/dev/zero", world.CONFIG_PATH);
-        buses.set_volume(0, 0.9);
+        buses.set_volume(lf::Bus::Master, 0.9);
         world.load_config();
         expect_volumes(0.5, 1, 1);
         world.save_config();
@@ -116,7 +116,7 @@ TEST_F(Settings, ReadsEachKeyOrTakesItsDefault) {
 
 TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
     world.load_config();
-    buses.set_volume(1, 0.3);
+    buses.set_volume(lf::Bus::Sfx, 0.3);
     world.save_config();
     // The values come from the buses, so they carry the buses' rounding, not the slider's 0.3.
     const std::string text = read_text(world.CONFIG_PATH);
@@ -127,8 +127,8 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
         const auto from = at + key.size() + 2;
         return text.substr(from, text.find('\n', from) - from);
     };
-    EXPECT_EQ(std::stod(value_of("master")), buses.get_volume(0));
-    EXPECT_EQ(std::stod(value_of("sfx")), buses.get_volume(1));
+    EXPECT_EQ(std::stod(value_of("master")), buses.get_volume(lf::Bus::Master));
+    EXPECT_EQ(std::stod(value_of("sfx")), buses.get_volume(lf::Bus::Sfx));
     EXPECT_EQ(std::stod(value_of("bgm")), 1.0);
     EXPECT_EQ(value_of("bgm"), "1");
     EXPECT_LT(text.find("master="), text.find("sfx="));
@@ -138,21 +138,21 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
     FakeBuses fresh;
     WorldScr other(dir.path(), fresh);
     other.load_config();
-    EXPECT_EQ(fresh.get_volume(1), buses.get_volume(1));
+    EXPECT_EQ(fresh.get_volume(lf::Bus::Sfx), buses.get_volume(lf::Bus::Sfx));
 }
 
 TEST_F(Settings, ZeroSilencesAndIsStoredAsZero) {
     world.load_config();
-    buses.set_volume(2, 0.0);
-    EXPECT_TRUE(std::isinf(buses.db(2)));
+    buses.set_volume(lf::Bus::Music, 0.0);
+    EXPECT_TRUE(std::isinf(buses.db(lf::Bus::Music)));
     world.save_config();
     EXPECT_NE(read_text(world.CONFIG_PATH).find("\nbgm=0\n"), std::string::npos);
 
     FakeBuses next_run;
     WorldScr world2(dir.path(), next_run);
     world2.load_config();
-    EXPECT_EQ(next_run.get_volume(2), 0.0);
-    EXPECT_TRUE(std::isinf(next_run.db(2)));
+    EXPECT_EQ(next_run.get_volume(lf::Bus::Music), 0.0);
+    EXPECT_TRUE(std::isinf(next_run.db(lf::Bus::Music)));
 }
 
 TEST_F(Settings, SaveReplacesTheWholeFile) {
@@ -192,14 +192,14 @@ TEST(CalibrationSetting, KeptInItsOwnSectionBesideTheVolumes) {
     }
     // A volume change rewrites the file whole and keeps the offset; the volumes read the same.
     world.calibration_offset_ms = -7.5;
-    buses.set_volume(0, 1.0);
+    buses.set_volume(lf::Bus::Master, 1.0);
     world.save_config();
     EXPECT_EQ(testing::read_text(world.CONFIG_PATH),
               "[audio]\nmaster=1\nsfx=1\nbgm=1\n\n[calibration]\noffset_ms=-7.5\n");
     world.calibration_offset_ms.reset();
     world.load_config();
     EXPECT_EQ(world.calibration_offset_ms, -7.5);
-    EXPECT_NEAR(buses.get_volume(0), 1.0, 1e-6);
+    EXPECT_NEAR(buses.get_volume(lf::Bus::Master), 1.0, 1e-6);
 }
 
 }  // namespace

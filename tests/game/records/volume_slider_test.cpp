@@ -42,7 +42,8 @@ std::optional<Volumes> stored(const std::filesystem::path& dir) {
     FakeBuses buses;
     WorldScr reader(dir, buses);
     reader.load_config();
-    return Volumes{buses.get_volume(0), buses.get_volume(1), buses.get_volume(2)};
+    return Volumes{buses.get_volume(lf::Bus::Master), buses.get_volume(lf::Bus::Sfx),
+                   buses.get_volume(lf::Bus::Music)};
 }
 
 // One run of the game: the global services under the root of a tree with a pulled mixer, and
@@ -105,10 +106,10 @@ class VolumeSliderTest : public ::testing::Test {
 
 TEST_F(VolumeSliderTest, EntryShowsEachBusQuietly) {
     GameRun run(dir.path());
-    run.sm->set_volume(SoundManager::SFX, 0.3);
-    const double db_before[] = {run.audio.engine->bus_volume_db(0),
-                                run.audio.engine->bus_volume_db(1),
-                                run.audio.engine->bus_volume_db(2)};
+    run.sm->set_volume(lf::Bus::Sfx, 0.3);
+    const double db_before[] = {run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Master)),
+                                run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Sfx)),
+                                run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Music))};
     VolumeSliderPanel* p = run.open_options();
 
     const struct {
@@ -148,7 +149,7 @@ TEST_F(VolumeSliderTest, FirstChangeCreatesTheFileWithAllThreeKeys) {
     VolumeSliderPanel* p = run.open_options();
     ASSERT_FALSE(stored(dir.path()));
     p->h_scroll_bar_2->set_value(0.4);
-    EXPECT_NEAR(run.sm->get_volume(SoundManager::SFX), 0.4, 1e-9);
+    EXPECT_NEAR(run.sm->get_volume(lf::Bus::Sfx), 0.4, 1e-9);
     const std::string text = read_text(run.world->CONFIG_PATH);
     for (const char* key : {"[audio]\n", "\nmaster=", "\nsfx=", "\nbgm="})
         EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
@@ -165,13 +166,13 @@ TEST_F(VolumeSliderTest, MusicAtZeroIsSilentAndStaysSoAtTheNextStart) {
         GameRun run(dir.path());
         VolumeSliderPanel* p = run.open_options();
         p->h_scroll_bar_3->set_value(0.0);
-        EXPECT_TRUE(std::isinf(run.audio.engine->bus_volume_db(SoundManager::BGM)));
-        EXPECT_EQ(run.sm->get_volume(SoundManager::BGM), 0.0);
+        EXPECT_TRUE(std::isinf(run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Music))));
+        EXPECT_EQ(run.sm->get_volume(lf::Bus::Music), 0.0);
         EXPECT_NE(read_text(run.world->CONFIG_PATH).find("\nbgm=0\n"), std::string::npos);
         EXPECT_EQ(run.value_text(p->h_scroll_bar_3), "0%");
     }
     GameRun next(dir.path());
-    EXPECT_EQ(next.sm->get_volume(SoundManager::BGM), 0.0);
+    EXPECT_EQ(next.sm->get_volume(lf::Bus::Music), 0.0);
     VolumeSliderPanel* p = next.open_options();
     EXPECT_EQ(p->h_scroll_bar_3->value(), 0.0);
     EXPECT_EQ(next.value_text(p->h_scroll_bar_3), "0%");
@@ -204,7 +205,7 @@ TEST_F(VolumeSliderTest, ArrowsAndDragSetTheBusAndSaveEveryStep) {
     for (const auto& c : keys) {
         run.key(c.k);
         EXPECT_DOUBLE_EQ(master->value(), c.want);
-        EXPECT_NEAR(run.sm->get_volume(SoundManager::MASTER), c.want, 1e-9);
+        EXPECT_NEAR(run.sm->get_volume(lf::Bus::Master), c.want, 1e-9);
         EXPECT_NEAR(stored(dir.path())->master, c.want, kStoredTol);
         EXPECT_EQ(run.heard(), "press");
     }
@@ -224,7 +225,7 @@ TEST_F(VolumeSliderTest, ArrowsAndDragSetTheBusAndSaveEveryStep) {
     for (double r : {0.6, 0.35, 0.1}) {
         run.move(GameRun::at(*music, r));
         EXPECT_DOUBLE_EQ(music->value(), r);
-        EXPECT_NEAR(run.sm->get_volume(SoundManager::BGM), r, 1e-9);
+        EXPECT_NEAR(run.sm->get_volume(lf::Bus::Music), r, 1e-9);
         EXPECT_NEAR(stored(dir.path())->bgm, r, kStoredTol);
         EXPECT_EQ(run.value_text(music), std::to_string(std::lround(r * 100)) + "%");
     }
@@ -277,8 +278,8 @@ TEST_F(VolumeSliderTest, ASliderWithNoBusIsDisabledAndChangesNothing) {
         sliders.push_back(static_cast<VolumeSlider*>(screen->add_child(std::move(owned))));
     }
     run.sm->setup_ui_sounds(screen);
-    const double db_before[] = {run.audio.engine->bus_volume_db(0),
-                                run.audio.engine->bus_volume_db(1)};
+    const double db_before[] = {run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Master)),
+                                run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Sfx))};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].bus);
         VolumeSlider* s = sliders[i];
@@ -297,8 +298,8 @@ TEST_F(VolumeSliderTest, ASliderWithNoBusIsDisabledAndChangesNothing) {
         EXPECT_EQ(run.heard(), "none");
     }
     // Master and effects were never touched, and nothing was written.
-    EXPECT_EQ(run.audio.engine->bus_volume_db(0), db_before[0]);
-    EXPECT_EQ(run.audio.engine->bus_volume_db(1), db_before[1]);
+    EXPECT_EQ(run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Master)), db_before[0]);
+    EXPECT_EQ(run.audio.engine->bus_volume_db(lf::index_of(lf::Bus::Sfx)), db_before[1]);
     EXPECT_FALSE(std::filesystem::exists(run.world->CONFIG_PATH));
     EXPECT_EQ(volume_caption("Voice"), "Voice");
 
@@ -312,7 +313,7 @@ TEST_F(VolumeSliderTest, ASliderWithNoBusIsDisabledAndChangesNothing) {
 TEST_F(VolumeSliderTest, EnteringAgainKeepsOneSavePerChange) {
     GameRun run(dir.path());
     VolumeSliderPanel* p = run.open_options();
-    run.sm->set_volume(SoundManager::MASTER, 0.2);
+    run.sm->set_volume(lf::Bus::Master, 0.2);
     const std::size_t hooks = p->master->value_changed.connection_count();
     // Moved to another parent: it enters again, shows the bus again and keeps its single hook.
     auto owned = p->remove_child(p->master);

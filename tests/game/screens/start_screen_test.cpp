@@ -6,6 +6,7 @@
 
 #include "engine/anim/animation.hpp"
 #include "engine/audio/stream_player.hpp"
+#include "engine/jobs/jobs.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
@@ -72,6 +73,33 @@ TEST_F(GameFixture, EveryEntryDrawsAPictureShownTwiceAndAnyOfTheNineComes) {
     EXPECT_TRUE(seen.count(8)) << "the last picture";
     EXPECT_EQ(seen.size(), 9u);
     EXPECT_GT(repeats, 0) << "nothing keeps the same picture from coming twice in a row";
+}
+
+// A picture made after the screen is already showing (the job held back on purpose, as a slow
+// machine would have it) fades in, backdrop and poster together, instead of popping in.
+TEST_F(GameFixture, APictureThatComesLateFadesInWithItsPoster) {
+    lf::JobSystem& jobs = *lf::JobSystem::current();
+    jobs.hold("start picture ");
+    open();
+    run(1.0);
+    StartScreen* s = start_screen(tree());
+    ASSERT_NE(s, nullptr);
+    lf::CanvasItem* backdrop = find<lf::CanvasItem>("backdrop");
+    lf::CanvasItem* poster = find<lf::CanvasItem>("poster");
+    ASSERT_TRUE(backdrop && poster);
+    EXPECT_FALSE(backdrop->visible());  // the night alone meanwhile
+    EXPECT_EQ(poster->opacity(), 0.0);
+    jobs.release_held();
+    tree().step(lf::Harness::kFrame);
+    tree().step(lf::Harness::kFrame);
+    ASSERT_TRUE(backdrop->visible());
+    EXPECT_GT(backdrop->opacity(), 0.0);
+    EXPECT_LT(backdrop->opacity(), 1.0);
+    EXPECT_LT(poster->opacity(), 1.0);
+    EXPECT_NEAR(poster->opacity(), backdrop->opacity(), 1e-9);
+    run(0.3);
+    EXPECT_EQ(backdrop->opacity(), 1.0);
+    EXPECT_EQ(poster->opacity(), 1.0);
 }
 
 TEST_F(GameFixture, EntryPlaysTheMusicFliesTheButtonsInAndAsksNoReveal) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/canvas/canvas.hpp"
+#include "engine/jobs/jobs.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
@@ -35,6 +36,9 @@ struct Stage : ::testing::Test {
         ASSERT_TRUE(game->open_first_screen());
     }
     lf::SceneTree& tree() { return game->tree(); }
+    // The content as the game reads it, before a game is made.
+    Catalogue catalogue() { return load_catalogue(assets().path(content::catalogue)); }
+    lf::Assets assets() { return lf::Assets(LANEFALL_TEST_CONTENT_DIR); }
     WorldScr& world() { return *WorldScr::of(tree().root()); }
     void run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) tree().step(kFrame);
@@ -409,6 +413,87 @@ TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
     EXPECT_EQ(panel(), (std::vector<std::string>{song.music_name, song.composer, "4321", "87"}));
     EXPECT_EQ(card(0)->back_ground, picture);  // the same picture, still decoded
     EXPECT_EQ(media.decode_count(), decoded);
+}
+
+// Late arrivals: the job system holds the card pictures back on purpose, so the paths a player
+// meets when a picture comes after the screen are run as they run for a player.
+struct LateStage : Stage {
+    lf::JobSystem& jobs = *lf::JobSystem::current();
+    ~LateStage() override { jobs.release_held(); }
+    // The backdrop's pictures drawn this frame.
+    std::size_t backdrop_pictures() {
+        lf::DrawList list;
+        lf::build_draw_list(stage()->back.get(), list);
+        return static_cast<std::size_t>(
+            std::count_if(list.commands.begin(), list.commands.end(),
+                          [](const lf::DrawCmd& c) { return c.kind == lf::DrawKind::Image; }));
+    }
+};
+
+TEST_F(LateStage, TheAlbumScreensBackgroundFollowsItsCardsPictureIn) {
+    jobs.hold("card picture ");
+    open(screen_id::albums);
+    run(0.5);
+    basic_card* first = dynamic_cast<basic_card*>(stage()->carousel_container->selected_card());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->awaiting_picture());
+    EXPECT_EQ(backdrop_pictures(), 0u);  // the night, until the picture comes
+    jobs.release_held();
+    run(wutai::kChangeSeconds + 0.1);
+    ASSERT_NE(first->back_ground, nullptr);
+    EXPECT_EQ(stage()->back->texture(), first->back_ground);
+    EXPECT_EQ(backdrop_pictures(), 1u);
+}
+
+TEST_F(LateStage, AMoveBeforeTheNextPictureComesKeepsABackgroundAndTakesThePictureWhenItDoes) {
+    const auto files = AlbumStage::picture_files(catalogue(), assets(), screen_id::stage_up);
+    jobs.hold("card picture " + files[1].string());
+    jobs.hold("card picture " + files[3].string());
+    open(screen_id::stage_up);
+    run(1.0);
+    ASSERT_NE(card(0)->back_ground, nullptr);
+    // Onto a card whose picture has not come: the last background stays, never nothing.
+    key(lf::key::Right);
+    run(wutai::kChangeSeconds + 0.2);
+    ASSERT_EQ(stage()->current_select_card.get(), card(1));
+    EXPECT_TRUE(card(1)->awaiting_picture());
+    EXPECT_EQ(backdrop_pictures(), 1u);
+    // Onto another such card, whose picture comes while the change runs.
+    key(lf::key::Right);
+    run(wutai::kChangeSeconds + 0.2);
+    key(lf::key::Right);
+    run(0.1);
+    ASSERT_EQ(stage()->current_select_card.get(), card(3));
+    EXPECT_TRUE(card(3)->awaiting_picture());
+    jobs.release_held();
+    run(0.05);
+    EXPECT_FALSE(card(3)->awaiting_picture());
+    run(wutai::kChangeSeconds + 0.1);
+    EXPECT_EQ(stage()->back->texture(), card(3)->back_ground);
+    EXPECT_EQ(backdrop_pictures(), 1u);
+}
+
+TEST_F(LateStage, ACardStandsInPlainUntilItsPictureComesThenFadesItIn) {
+    jobs.hold("card picture ");
+    open(screen_id::stage_up);
+    run(1.0);
+    basic_card& first = *card(0);
+    lf::CanvasItem* face = first.card_button->find_as<lf::CanvasItem>("face");
+    lf::CanvasItem* stand_in = first.card_button->find_as<lf::CanvasItem>("stand_in");
+    ASSERT_TRUE(face && stand_in);
+    ASSERT_TRUE(first.awaiting_picture());
+    EXPECT_EQ(face->opacity(), 0.0);
+    EXPECT_TRUE(stand_in->visible());
+    EXPECT_EQ(first.texture_rect->texture(), nullptr);
+    jobs.release_held();
+    tree().step(kFrame);
+    tree().step(kFrame);
+    EXPECT_FALSE(first.awaiting_picture());
+    EXPECT_NE(first.texture_rect->texture(), nullptr);
+    EXPECT_LT(face->opacity(), 1.0);
+    run(basic_card::kPictureFadeSeconds + kFrame);
+    EXPECT_EQ(face->opacity(), 1.0);
+    EXPECT_FALSE(stand_in->visible());
 }
 
 }  // namespace

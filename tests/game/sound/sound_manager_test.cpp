@@ -15,6 +15,7 @@
 #include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/selection/spectrum_visualizer.hpp"
 #include "tests/support/signals.hpp"
 
 namespace lanefall {
@@ -34,13 +35,15 @@ class SoundManagerTest : public ::testing::Test {
 };
 
 TEST_F(SoundManagerTest, BusNumberingAddressesTheNamedBuses) {
-    EXPECT_EQ(SoundManager::MASTER, 0);
-    EXPECT_EQ(SoundManager::SFX, 1);
-    EXPECT_EQ(SoundManager::BGM, 2);
-    EXPECT_EQ(audio.engine->bus_name(SoundManager::MASTER), "Master");
-    EXPECT_EQ(audio.engine->bus_name(SoundManager::SFX), "SFX");
-    EXPECT_EQ(audio.engine->bus_name(SoundManager::BGM), "MUSIC");
-    EXPECT_NE(dynamic_cast<lf::SpectrumAnalyzer*>(audio.engine->bus_effect(SoundManager::BGM, 0)),
+    // The one identity of a bus: its enum's number is its index in the layout, under its name.
+    for (lf::Bus b : {lf::Bus::Master, lf::Bus::Sfx, lf::Bus::Music}) {
+        EXPECT_EQ(audio.engine->bus_name(lf::index_of(b)), lf::bus_name(b));
+        EXPECT_EQ(audio.engine->bus_index(lf::bus_name(b)), lf::index_of(b));
+        EXPECT_EQ(lf::bus_named(lf::bus_name(b)), b);
+    }
+    EXPECT_EQ(lf::bus_named("music"), std::nullopt);
+    EXPECT_NE(dynamic_cast<lf::SpectrumAnalyzer*>(
+                  audio.engine->bus_effect(lf::index_of(SpectrumVisualizer::kBus), 0)),
               nullptr);
     EXPECT_EQ(SoundManager::of(h.root()), sm);
 }
@@ -59,10 +62,11 @@ TEST_F(SoundManagerTest, VolumeConversionsTable) {
         {-0.5, kSilence, 0.0},  // a negative factor (hand-edited file) is silence too
     };
     for (const Conversion& c : table) {
-        for (int bus : {SoundManager::MASTER, SoundManager::SFX, SoundManager::BGM}) {
-            SCOPED_TRACE(::testing::Message() << "factor " << c.factor << " bus " << bus);
+        for (lf::Bus bus : {lf::Bus::Master, lf::Bus::Sfx, lf::Bus::Music}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "factor " << c.factor << " bus " << lf::bus_name(bus));
             sm->set_volume(bus, c.factor);
-            const double db = audio.engine->bus_volume_db(bus);
+            const double db = audio.engine->bus_volume_db(lf::index_of(bus));
             if (std::isinf(c.db))
                 EXPECT_EQ(db, c.db);
             else
@@ -72,12 +76,10 @@ TEST_F(SoundManagerTest, VolumeConversionsTable) {
     }
 }
 
-TEST_F(SoundManagerTest, NotANumberLeavesTheVolumeAndUnknownBusesAreIgnored) {
-    sm->set_volume(SoundManager::SFX, 0.5);
-    sm->set_volume(SoundManager::SFX, std::numeric_limits<double>::quiet_NaN());
-    EXPECT_NEAR(sm->get_volume(SoundManager::SFX), 0.5, 1e-12);
-    sm->set_volume(9, 0.5);
-    EXPECT_EQ(sm->get_volume(9), 0.0);
+TEST_F(SoundManagerTest, NotANumberLeavesTheVolume) {
+    sm->set_volume(lf::Bus::Sfx, 0.5);
+    sm->set_volume(lf::Bus::Sfx, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_NEAR(sm->get_volume(lf::Bus::Sfx), 0.5, 1e-12);
 }
 
 // What the loader was asked for (the loader runs while the fixture's base is being built).
@@ -96,9 +98,9 @@ class LevelSoundTest : public SoundManagerTest {
 
 TEST_F(LevelSoundTest, InterfaceSoundsComeFromTheLoaderAndPlayOnTheSfxBus) {
     EXPECT_EQ(g_asked, (std::vector<std::string>{"UIPress", "UIFocus"}));
-    sm->set_volume(SoundManager::MASTER, 0.5);
-    sm->set_volume(SoundManager::SFX, 0.5);
-    sm->set_volume(SoundManager::BGM, 0.0);  // not the bus they play on
+    sm->set_volume(lf::Bus::Master, 0.5);
+    sm->set_volume(lf::Bus::Sfx, 0.5);
+    sm->set_volume(lf::Bus::Music, 0.0);  // not the bus they play on
     sm->play_sfx("UIPress");
     audio.pull(480);
     EXPECT_NEAR(audio.pull(480)[0], 0.5 * 0.5 * 0.5, 1e-6);
@@ -171,10 +173,10 @@ TEST(SoundManagerSetupTest, VolumesSetBeforeEnteringTheTreeAreApplied) {
     auto audio = lf::test::pulled_engine();
     h.tree().service<lf::AudioService>().attach(audio.engine);
     auto owned = std::make_unique<SoundManager>();
-    owned->set_volume(SoundManager::MASTER, 0.5);
-    EXPECT_NEAR(owned->get_volume(SoundManager::MASTER), 0.5, 1e-12);
+    owned->set_volume(lf::Bus::Master, 0.5);
+    EXPECT_NEAR(owned->get_volume(lf::Bus::Master), 0.5, 1e-12);
     h.root()->add_child(std::move(owned));
-    EXPECT_NEAR(audio.engine->bus_volume_db(SoundManager::MASTER), -6.0206, 1e-4);
+    EXPECT_NEAR(audio.engine->bus_volume_db(lf::index_of(lf::Bus::Master)), -6.0206, 1e-4);
 }
 
 TEST(SoundManagerSetupTest, SettingsServiceSetsTheBusesThroughIt) {
@@ -187,10 +189,10 @@ TEST(SoundManagerSetupTest, SettingsServiceSetsTheBusesThroughIt) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "config.ini") << "[audio]\nbgm=0\n";
     h.root()->add<WorldScr>(dir, *sm);
-    EXPECT_NEAR(audio.engine->bus_volume_db(SoundManager::MASTER), -6.0206, 1e-4);
-    EXPECT_DOUBLE_EQ(audio.engine->bus_volume_db(SoundManager::SFX), 0.0);
-    EXPECT_EQ(audio.engine->bus_volume_db(SoundManager::BGM), kSilence);
-    EXPECT_EQ(sm->get_volume(SoundManager::BGM), 0.0);
+    EXPECT_NEAR(audio.engine->bus_volume_db(lf::index_of(lf::Bus::Master)), -6.0206, 1e-4);
+    EXPECT_DOUBLE_EQ(audio.engine->bus_volume_db(lf::index_of(lf::Bus::Sfx)), 0.0);
+    EXPECT_EQ(audio.engine->bus_volume_db(lf::index_of(lf::Bus::Music)), kSilence);
+    EXPECT_EQ(sm->get_volume(lf::Bus::Music), 0.0);
     std::filesystem::remove_all(dir);
 }
 
