@@ -164,8 +164,34 @@ void WorldScr::on_enter() {
     load_game();
 }
 
+bool WorldScr::can_save() {
+    if (read_only_) return false;
+    if (!lock_ || lock_->held()) return true;
+    if (!lock_->take()) return false;
+    lf::log_error("%s is free again; this game saves its records and settings there from now on",
+                  data_dir_.c_str());
+    merge_saved_records();
+    return true;
+}
+
+void WorldScr::merge_saved_records() {
+    const ReadResult file = read_whole_file(SAVE_PATH);
+    const auto parsed =
+        file.status == ReadStatus::Ok ? records_from_json(file.bytes) : std::nullopt;
+    if (!parsed) return;
+    // Bests only grow: whichever game holds the higher one, it stays.
+    auto merge = [](RecordMap& into, const RecordMap& saved) {
+        for (const auto& [title, value] : saved) {
+            auto [it, added] = into.emplace(title, value);
+            if (!added && count_from_text(it->second) < count_from_text(value)) it->second = value;
+        }
+    };
+    merge(max_score, parsed->max_score);
+    merge(high_hited, parsed->high_hited);
+}
+
 void WorldScr::save_game() {
-    if (read_only_) return;
+    if (!can_save()) return;
     ensure_data_dir();
     const std::string text = records_to_json(high_hited, max_score);
 
@@ -232,7 +258,7 @@ void WorldScr::load_config() {
 }
 
 void WorldScr::save_config() {
-    if (read_only_) return;
+    if (!can_save()) return;
     ensure_data_dir();
     // A settings "file" that is no file (a FIFO, a device, a huge file) is moved aside, not
     // replaced, like an unreadable save.
