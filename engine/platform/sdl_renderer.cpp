@@ -77,6 +77,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, cons
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software renderer reports no limit: the memory bound applies alone.
+    max_side_ = kMaxPixelSide;
+    if (info.max_texture_width > 0) max_side_ = std::min<double>(max_side_, info.max_texture_width);
+    if (info.max_texture_height > 0)
+        max_side_ = std::min<double>(max_side_, info.max_texture_height);
     // SDL's software renderer may claim vsync without waiting for anything: the loop paces it.
     if (software_) vsync_ = false;
     // SDL's software rasteriser pays for every triangle: no fringes there.
@@ -93,6 +98,7 @@ SdlRenderer::~SdlRenderer() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [key, f] : flats_)
         if (f.texture) SDL_DestroyTexture(f.texture);
+    if (frame_target_) SDL_DestroyTexture(frame_target_);
     glyphs_.reset();
     SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -104,10 +110,33 @@ std::string SdlRenderer::name() const {
     return info.name ? info.name : "sdl";
 }
 
-Vec2 SdlRenderer::output_size() const {
+Vec2 SdlRenderer::physical_size() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return {static_cast<double>(w), static_cast<double>(h)};
+}
+
+Vec2 SdlRenderer::output_size() const {
+    return bounded_pixels(physical_size(), max_side_);
+}
+
+void SdlRenderer::aim_at_frame() {
+    const Vec2 size = output_size();
+    frame_targeted_ = !(size == physical_size());
+    if (!frame_targeted_) return;
+    if (!frame_target_ || !(frame_target_size_ == size)) {
+        if (frame_target_) SDL_DestroyTexture(frame_target_);
+        frame_target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, int(size.x), int(size.y));
+        frame_target_size_ = size;
+        if (!frame_target_) {
+            log_error("cannot make a %.0fx%.0f frame: %s", size.x, size.y, SDL_GetError());
+            frame_targeted_ = false;
+            return;
+        }
+        SDL_SetTextureScaleMode(frame_target_, SDL_ScaleModeLinear);
+    }
+    SDL_SetRenderTarget(renderer_, frame_target_);
 }
 
 bool SdlRenderer::texture_opaque(const Texture* t) const {
@@ -252,6 +281,7 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
     tess_.run(list, view, *glyphs_, mesh_);
     decode_new_pictures(mesh_);
+    aim_at_frame();
     auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
     SDL_RenderClear(renderer_);
@@ -573,6 +603,8 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
         }
         const int w = static_cast<int>(box.size.x), h = static_cast<int>(box.size.y);
         if (w <= 0 || h <= 0) return true;  // wholly outside the window
+        // A group scaled up past what one picture holds is drawn as it is, unflattened.
+        if (w > max_side_ || h > max_side_) return false;
         SDL_Texture* target =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return false;
@@ -708,13 +740,21 @@ void SdlRenderer::geometry(const Mesh& mesh, SDL_Texture* tex, const int* indice
 }
 
 void SdlRenderer::present() {
+    if (frame_targeted_) {
+        // The frame was drawn smaller than the window: shown scaled to fill it.
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, frame_target_, nullptr, nullptr);
+        frame_targeted_ = false;
+    }
     SDL_RenderPresent(renderer_);
 }
 
 bool SdlRenderer::read_pixels(Image& out) const {
     const Vec2 size = output_size();
     out = Image(static_cast<int>(size.x), static_cast<int>(size.y));
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+    // Never more than the image holds, whatever the target (the window may be larger).
+    const SDL_Rect all{0, 0, out.width, out.height};
+    return SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
                                 out.width * 4) == 0;
 }
 

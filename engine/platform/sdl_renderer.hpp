@@ -29,7 +29,13 @@ class SdlRenderer : public Renderer {
     ~SdlRenderer() override;
 
     std::string name() const override;
+    // The size the frame is drawn at: the window's pixels, or within max_side() keeping their
+    // shape when the window is larger (then shown scaled to the window).
     Vec2 output_size() const override;
+    // The window's own pixels.
+    Vec2 physical_size() const;
+    // The longest side of a picture this renderer makes: the texture limit, at most kMaxPixelSide.
+    double max_side() const { return max_side_; }
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override;
     bool save_png(const std::filesystem::path& file, std::string& error) override;
@@ -79,8 +85,17 @@ class SdlRenderer : public Renderer {
     bool draw_group(const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
                     Color tint);
 
+    // Directs this frame's drawing at the frame picture when the window is larger than what is
+    // drawn; unchanged otherwise.
+    void aim_at_frame();
+
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // offscreen only
+    double max_side_ = 8192;
+    // The frame drawn at output_size() when the window is larger, copied scaled at present().
+    SDL_Texture* frame_target_ = nullptr;
+    Vec2 frame_target_size_;
+    bool frame_targeted_ = false;
     SDL_Window* window_ = nullptr;
     bool vsync_;
     bool software_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "engine/canvas/palette.hpp"
 #include "engine/log/log.hpp"
@@ -50,10 +51,17 @@ std::shared_ptr<const StartLook> make_look(const std::filesystem::path& file, St
                       error.c_str());
         return look;
     }
-    look->backdrop = std::make_shared<const lf::Image>(
-        start_backdrop(picture, size.backdrop_w, size.backdrop_h));
-    look->poster =
-        std::make_shared<const lf::Image>(start_poster(picture, size.poster_w, size.poster_h));
+    try {
+        look->backdrop = std::make_shared<const lf::Image>(
+            start_backdrop(picture, size.backdrop_w, size.backdrop_h));
+        look->poster =
+            std::make_shared<const lf::Image>(start_poster(picture, size.poster_w, size.poster_h));
+    } catch (const std::bad_alloc&) {
+        // Made on a worker: without the memory, the screen shows its night without a picture.
+        lf::log_error("not enough memory to show %s at %dx%d", file.c_str(), size.backdrop_w,
+                      size.backdrop_h);
+        return std::make_shared<StartLook>();
+    }
     return look;
 }
 

@@ -121,6 +121,29 @@ TEST_F(SdlOffscreen, ShapesLandWhereTheContentScaleSays) {
     }
 }
 
+// A window wider than one picture holds is drawn within the limit and shown scaled to fill it.
+TEST_F(SdlOffscreen, AWindowLargerThanOnePictureIsDrawnSmallerAndShownScaled) {
+    auto r = make(16400, 720);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->output_size().x, kMaxPixelSide);
+    EXPECT_EQ(r->output_size().y, 359);
+    Node root("root");
+    // Red from canvas x 8000 on: the right half of the window.
+    root.add<ColorRect>("r", Vec2{9000, 720}, Color(1, 0, 0, 1))->set_position({8000, 0});
+    const Image drawn = render(*r, root);
+    ASSERT_EQ(drawn.width, 8192);
+    const double s = ContentScale::fit(r->output_size()).scale;
+    EXPECT_TRUE(near(at(drawn, int(8050 * s), 100), Color(1, 0, 0)));
+    EXPECT_TRUE(near(at(drawn, int(7950 * s), 100), Color(0, 0, 0)));
+    // Shown: the window's own pixels, the same picture twice as wide.
+    r->present();
+    Image shown;
+    ASSERT_TRUE(r->read_pixels(shown));
+    const double k = 16400.0 / 8192;
+    EXPECT_TRUE(near(at(shown, int(8050 * s * k), 300), Color(1, 0, 0)));
+    EXPECT_TRUE(near(at(shown, int(7950 * s * k), 300), Color(0, 0, 0)));
+}
+
 TEST_F(SdlOffscreen, TextIsRasterisedAtTheScaledSizeLikeSdlTtfDrawsIt) {
     Node root("root");
     TextStyle st;
