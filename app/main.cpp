@@ -150,6 +150,7 @@ int run(lanefall::Launch& l) {
         lc.frames = opt.frames;
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
+        lc.screenshots_refused = [&game] { return game.data_folder_refusal(); };
         lc.script = std::move(l.script);
         if (l.print_first_frame)
             lc.first_present = [] {

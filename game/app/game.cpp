@@ -83,6 +83,14 @@ int Game::random_int(int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rng_);
 }
 
+std::string Game::data_folder_refusal() {
+    auto* world = WorldScr::of(tree_.root());
+    if (!world || world->can_save()) return {};
+    return world->lock_state() == DataFolderLock::State::Busy
+               ? "another copy of the game is using the data folder"
+               : "the data folder cannot be locked";
+}
+
 std::string Game::first_screen_id() const {
     return options_.screen.empty() ? std::string(kDefaultScreen) : options_.screen;
 }

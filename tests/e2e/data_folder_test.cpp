@@ -97,11 +97,16 @@ TEST(SharedFolder, ALockThatCannotBeOpenedForWritingStillKeepsASecondGameOut) {
         Running first(options_game(data));
         ASSERT_TRUE(first.wait_for("screen: scene/options")) << first.output();
 
-        Running second(options_game(data) + " --frames 12 " + input_script(dir, "6 key Right\n"));
+        // The second moves a volume and presses F12: neither writes into the folder.
+        Running second(options_game(data) + " --frames 12 " +
+                       input_script(dir, "6 key Right\n8 key F12\n"));
         const Result r = second.finish();
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("no screenshot: "), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(data / "config.ini")) << r.output;
+        for (const auto& e : fs::directory_iterator(data))
+            EXPECT_EQ(e.path().filename(), "lanefall.lock") << e.path();
         first.signal(SIGTERM);
         EXPECT_EQ(first.finish().status, 0);
     }

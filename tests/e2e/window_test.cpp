@@ -145,5 +145,26 @@ TEST(RealWindow, AResizePastWhatCanBeDrawnIsHeldToTheLargestPicture) {
     EXPECT_GT(far.b, far.r) << "the far corner is the night's indigo";
 }
 
+// A screenshot is reported written only when every byte reached the file: a full device fails
+// the run, and under a file-size limit F12 keeps nothing, cut or whole, and says it failed.
+TEST(Screenshots, AFailedWriteIsReportedAndLeavesNothingCut) {
+    const std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+    const std::string game = "'" + std::string(LANEFALL_BIN) + "' --mute --step-dt 0.05 ";
+    const auto dir = scratch_dir("shot_fails");
+    Result r =
+        run_command(game + "--frames 3 --data-dir '" + dir.string() + "' --screenshot /dev/full");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write screenshot /dev/full"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("screenshot written"), std::string::npos) << r.output;
+
+    r = run_command(env + "prlimit --fsize=1024 " + game + "--frames 20 --data-dir '" +
+                    dir.string() + "' " + input_script(dir, "5 key F12\n"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("cannot write screenshot"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("screenshot saved"), std::string::npos) << r.output;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().string().find(".png"), std::string::npos) << e.path();
+}
+
 }  // namespace
 }  // namespace lanefall::e2e
