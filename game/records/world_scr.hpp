@@ -93,6 +93,7 @@ class WorldScr : public lf::Node {
     bool started_ = false;
     bool read_only_ = false;
     bool config_unusable_ = false;
+    bool config_failure_reported_ = false;
     bool bad_save_reported_ = false;
 };
 
