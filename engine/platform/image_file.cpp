@@ -1,5 +1,7 @@
 #include "engine/platform/image_file.hpp"
 
+#include "engine/platform/sdl_thread.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -9,6 +11,7 @@
 namespace lf {
 
 bool read_png(const std::filesystem::path& file, Image& out, std::string* error) {
+    release_sdl_state_at_thread_exit();  // decoded on workers
     SDL_Surface* s = IMG_Load(file.c_str());
     if (!s) {
         if (error) *error = IMG_GetError();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/log/log.hpp"
+#include "engine/platform/sdl_thread.hpp"
 
 namespace lf {
 
@@ -204,6 +205,7 @@ std::filesystem::path ScreenshotWriter::submit(Image frame, double now) {
 }
 
 void ScreenshotWriter::run() {
+    release_sdl_state_at_thread_exit();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || pending_; });

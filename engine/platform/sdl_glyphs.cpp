@@ -1,4 +1,5 @@
 #include "engine/platform/sdl_glyphs.hpp"
+#include "engine/platform/sdl_thread.hpp"
 
 #include <algorithm>
 #include <condition_variable>
@@ -176,6 +177,7 @@ class GlyphWorker {
     };
 
     void run() {
+        release_sdl_state_at_thread_exit();
         std::unique_lock lock(m_);
         for (;;) {
             work_cv_.wait(lock,

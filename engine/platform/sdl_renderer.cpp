@@ -11,6 +11,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/platform/pixel_blend.hpp"
+#include "engine/platform/sdl_thread.hpp"
 
 namespace lf {
 
@@ -154,8 +155,10 @@ void SdlRenderer::decode_new_pictures(const Mesh& mesh) {
     if (files.size() < 2) return;
     std::vector<std::future<SDL_Surface*>> decoded;
     for (const Texture* t : files)
-        decoded.push_back(
-            std::async(std::launch::async, [path = t->path()] { return IMG_Load(path.c_str()); }));
+        decoded.push_back(std::async(std::launch::async, [path = t->path()] {
+            release_sdl_state_at_thread_exit();
+            return IMG_Load(path.c_str());
+        }));
     for (std::size_t i = 0; i < files.size(); ++i) upload(*files[i], decoded[i].get());
 }
 

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/sprite.hpp"
 #include "engine/canvas/text.hpp"
 #include "engine/platform/font_lookup.hpp"
+#include "engine/platform/image_file.hpp"
 #include "engine/platform/sdl_renderer.hpp"
 
 namespace lf {
@@ -142,6 +144,24 @@ TEST_F(SdlOffscreen, AWindowLargerThanOnePictureIsDrawnSmallerAndShownScaled) {
     const double k = 16400.0 / 8192;
     EXPECT_TRUE(near(at(shown, int(8050 * s * k), 300), Color(1, 0, 0)));
     EXPECT_TRUE(near(at(shown, int(7950 * s * k), 300), Color(0, 0, 0)));
+}
+
+// A picture that fails to decode on a worker sets SDL's error text on that thread; the thread
+// leaves nothing behind when it ends (the sanitizer build's leak check sees to it).
+TEST_F(SdlOffscreen, ADecodeThatFailsOnAWorkerLeavesNothingBehind) {
+    const auto file = std::filesystem::temp_directory_path() / "lanefall_not_a_picture.png";
+    std::ofstream(file) << "not a picture";
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        bool ok = true;
+        std::thread([&] {
+            Image img;
+            ok = read_png(file, img, &error);
+        }).join();
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(error.empty());
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(SdlOffscreen, TextIsRasterisedAtTheScaledSizeLikeSdlTtfDrawsIt) {
