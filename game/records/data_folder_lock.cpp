@@ -19,11 +19,16 @@ namespace {
 // open mode, so a lock file another user owns (left by a run as root) or a folder of that name
 // still locks. O_NONBLOCK: a FIFO of that name must not hold the game up.
 int open_lock_file(const std::filesystem::path& file, std::string& why) {
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // Never made through a link: a link in the folder must not make the game create a file
+    // wherever it points. A link to an existing file still locks it, opened for reading.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd >= 0) return fd;
     const int rw_errno = errno;
     fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) why = std::strerror(errno == ENOENT ? rw_errno : errno);
+    if (fd < 0)
+        why = errno == ENOENT && rw_errno == ELOOP
+                  ? "it is a link to nothing"
+                  : std::strerror(errno == ENOENT ? rw_errno : errno);
     return fd;
 }
 

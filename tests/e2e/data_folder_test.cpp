@@ -85,7 +85,10 @@ TEST(SharedFolder, ALockThatCannotBeOpenedForWritingStillKeepsASecondGameOut) {
          },
          "another Lanefall is using"},
         {"lock_is_a_dangling_link",
-         [](const fs::path& l) { fs::create_symlink("/nonexistent/lanefall/lock", l); },
+         [](const fs::path& l) {
+             // Into a folder that exists: the game must not make the file it points at.
+             fs::create_symlink(l.parent_path().parent_path() / "made-through-the-link", l);
+         },
          "cannot lock"},
     };
     for (const Case& c : cases) {
@@ -107,6 +110,7 @@ TEST(SharedFolder, ALockThatCannotBeOpenedForWritingStillKeepsASecondGameOut) {
         EXPECT_FALSE(fs::exists(data / "config.ini")) << r.output;
         for (const auto& e : fs::directory_iterator(data))
             EXPECT_EQ(e.path().filename(), "lanefall.lock") << e.path();
+        EXPECT_FALSE(fs::exists(dir / "made-through-the-link"));
         first.signal(SIGTERM);
         EXPECT_EQ(first.finish().status, 0);
     }
