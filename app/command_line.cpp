@@ -63,9 +63,10 @@ std::string check(const Flags& f, const CLI::App& app, Launch& l) {
             return "--window: expected WIDTHxHEIGHT such as 1280x720" + got(f.window);
         opt.window_width = std::stoi(m[1]);
         opt.window_height = std::stoi(m[2]);
-        if (opt.window_width < 320 || opt.window_height < 180 || opt.window_width > 16384 ||
-            opt.window_height > 16384)
-            return "--window: " + f.window + " is outside 320x180 to 16384x16384";
+        // The largest picture the game draws in one piece (lf::kMaxPixelSide).
+        if (opt.window_width < 320 || opt.window_height < 180 || opt.window_width > 8192 ||
+            opt.window_height > 8192)
+            return "--window: " + f.window + " is outside 320x180 to 8192x8192";
     }
     if (!f.screenshot.empty()) {
         opt.screenshot = f.screenshot;

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -81,6 +82,29 @@ class FrameLog {
     double cpu_ms_ = 0;
 };
 
+// A closed terminal or a dropped remote session (SIGHUP) ends the game the way SIGTERM does: SDL
+// turns SIGTERM into a quit request, so the results on screen are stored before the game ends.
+// raise() is safe in a signal handler.
+void on_hangup(int) {
+    std::raise(SIGTERM);
+}
+
+void end_like_sigterm_on_hangup() {
+    // With the terminal gone, a message written to it must not end the game either.
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction now {};
+    struct sigaction term {};
+    if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;  // nohup
+    // Only where SDL took SIGTERM over; otherwise both signals end the game alike anyway.
+    if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL ||
+        term.sa_handler == SIG_IGN)
+        return;
+    struct sigaction hup {};
+    hup.sa_handler = on_hangup;
+    sigemptyset(&hup.sa_mask);
+    ::sigaction(SIGHUP, &hup, nullptr);
+}
+
 // When the program began, for --print-first-frame.
 const auto started = std::chrono::steady_clock::now();
 
@@ -138,6 +162,7 @@ int run(lanefall::Launch& l) {
     try {
         lanefall::Game game(opt);
         if (!sdl.emplace().ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
+        end_like_sigterm_on_hangup();
         if (!game.screens().contains(game.first_screen_id())) {
             // A broken content folder is still named first.
             game.check_content_done();
@@ -170,6 +195,7 @@ int run(lanefall::Launch& l) {
         lc.frames = opt.frames;
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
+        lc.screenshots_refused = [&game] { return game.data_folder_refusal(); };
         lc.script = std::move(l.script);
         if (l.print_first_frame)
             lc.first_present = [] {

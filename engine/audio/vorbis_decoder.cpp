@@ -144,8 +144,17 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::open(std::span<const std::uint8_t>
     }
     d->impl_->opened = true;
     const vorbis_info* info = ov_info(&d->impl_->vf, -1);
-    if (!info || info->channels < 1 || info->rate < 1000) {
+    if (!info || info->channels < 1) {
         if (error) *error = "unusable Vorbis stream layout";
+        return nullptr;
+    }
+    // The header's rate is 32 bits; far past any real recording it would overflow the
+    // resampler's sums, or make a song a few frames long that a preview restarts every frame.
+    if (info->rate < kMinSourceRate || info->rate > kMaxSourceRate) {
+        if (error)
+            *error = "Ogg Vorbis at " + std::to_string(info->rate) + " Hz, outside " +
+                     std::to_string(kMinSourceRate) + " to " + std::to_string(kMaxSourceRate) +
+                     " Hz";
         return nullptr;
     }
     d->channels_ = info->channels;

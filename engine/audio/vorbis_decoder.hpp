@@ -13,6 +13,10 @@ namespace lf {
 
 class VorbisDecoder {
   public:
+    // Sample rates a file may have: every real recording, nothing a damaged header makes up.
+    static constexpr long kMinSourceRate = 1000;
+    static constexpr long kMaxSourceRate = 384000;
+
     // `ogg` must outlive the decoder. Null, with a reason in `error`, when it is not Ogg Vorbis.
     // Without `learn_length` the length is left unknown (0): playback of a stream that learnt it
     // when loaded need not walk the whole file again.

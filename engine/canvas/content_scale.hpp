@@ -3,10 +3,26 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/math/math.hpp"
 
 namespace lf {
+
+// The longest side of any picture made at the window's size (the frame, backdrops, flattened
+// layers): what every renderer holds as one texture, and 256 MB at most for a window's worth of
+// pixels. A larger window is drawn at a size within it and shown scaled.
+inline constexpr double kMaxPixelSide = 8192;
+
+// `pixels` shrunk to fit `limit` on both sides, keeping its shape; whole pixels, at least 1.
+inline Vec2 bounded_pixels(Vec2 pixels, double limit = kMaxPixelSide) {
+    if (!(pixels.x >= 1)) pixels.x = 1;  // also NaN
+    if (!(pixels.y >= 1)) pixels.y = 1;
+    if (pixels.x <= limit && pixels.y <= limit) return pixels;
+    const double k = std::min(limit / pixels.x, limit / pixels.y);
+    return {std::clamp(std::floor(pixels.x * k), 1.0, limit),
+            std::clamp(std::floor(pixels.y * k), 1.0, limit)};
+}
 
 struct ContentScale {
     static constexpr Vec2 kBase{1280.0, 720.0};
@@ -17,7 +33,7 @@ struct ContentScale {
 
     static ContentScale fit(Vec2 window_pixels, Vec2 base = kBase) {
         ContentScale v;
-        v.window = {std::max(window_pixels.x, 1.0), std::max(window_pixels.y, 1.0)};
+        v.window = bounded_pixels(window_pixels);
         v.scale = std::min(v.window.x / base.x, v.window.y / base.y);
         v.visible = {v.window.x / v.scale, v.window.y / v.scale};
         return v;

@@ -1,11 +1,15 @@
 #include "engine/platform/input_script.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace lf {
@@ -107,6 +111,47 @@ std::string read_action(const std::vector<std::string>& w, const std::string& re
            "screenshot, close)";
 }
 
+// One word of a line: its text (quotes taken off) and where it stood.
+struct Word {
+    std::string text;
+    std::size_t begin = 0, end = 0;
+    bool quoted = false;
+};
+
+// A line's words. Words are separated by spaces or tabs; a word in double quotes may hold both
+// and `#` (`\"` and `\\` inside stand for `"` and `\`); a `#` that begins a word starts a
+// comment to the end of the line. The message when a quote is left open.
+std::string split_line(const std::string& line, std::vector<Word>& words) {
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    for (;;) {
+        while (i < n && blank(line[i])) ++i;
+        if (i >= n || line[i] == '#') return {};
+        Word w;
+        w.begin = i;
+        if (line[i] == '"') {
+            w.quoted = true;
+            for (++i;; ++i) {
+                if (i >= n) return "a quote is not closed";
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\'))
+                    ++i;
+                w.text += line[i];
+            }
+            ++i;
+            if (i < n && !blank(line[i])) return "a quoted word must end at a space";
+        } else {
+            while (i < n && !blank(line[i])) w.text += line[i++];
+        }
+        w.end = i;
+        words.push_back(std::move(w));
+    }
+}
+
+// Scripts are a few hundred lines; anything near this is not one.
+constexpr std::uintmax_t kMaxScriptBytes = 4 << 20;
+
 }  // namespace
 
 std::optional<InputScript> InputScript::parse(std::istream& in, const std::string& name,
@@ -114,24 +159,26 @@ std::optional<InputScript> InputScript::parse(std::istream& in, const std::strin
     InputScript script;
     std::string line;
     for (int number_of_line = 1; std::getline(in, line); ++number_of_line) {
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
         auto fail = [&](const std::string& what) {
             error = name + ":" + std::to_string(number_of_line) + ": " + what;
             return std::nullopt;
         };
+        std::vector<Word> words;
+        if (const std::string e = split_line(line, words); !e.empty()) return fail(e);
+        std::vector<std::string> w;
+        for (const Word& word : words) w.push_back(word.text);
+        if (w.empty()) continue;
         ScriptStep step;
         if (!number(w[0], step.frame))
             return fail("expected a frame number 0 or more, got \"" + w[0] + "\"");
         if (w.size() < 2) return fail("expected an action after the frame number");
-        // The screenshot path is the rest of the line, spaces included.
+        // A screenshot's path is one quoted word, or the rest of the line as written, spaces
+        // included.
         std::string rest;
-        std::istringstream after(line);
-        after >> w[0] >> w[1];
-        if (std::getline(after >> std::ws, rest)) rest.erase(rest.find_last_not_of(" \t\r") + 1);
+        if (words.size() == 3 && words[2].quoted)
+            rest = words[2].text;
+        else if (words.size() > 2)
+            rest = line.substr(words[2].begin, words.back().end - words[2].begin);
         if (const std::string e = read_action(w, rest, step, script.steps_); !e.empty())
             return fail(e);
     }
@@ -142,11 +189,43 @@ std::optional<InputScript> InputScript::parse(std::istream& in, const std::strin
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& file,
                                              std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot read the input script";
+    auto fail = [&](const std::string& why) {
+        error = file.string() + ": cannot read the input script: " + why;
         return std::nullopt;
+    };
+    // Without blocking (a FIFO would wait for a writer for ever), and only a regular file of a
+    // script's size (a device would read without end).
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    std::string text;
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else {
+        char buf[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            if (text.size() + std::size_t(n) > kMaxScriptBytes) {
+                why = "larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+                break;
+            }
+            text.append(buf, std::size_t(n));
+        }
     }
+    ::close(fd);
+    if (!why.empty()) return fail(why);
+    std::istringstream in(text);
     return parse(in, file.string(), error);
 }
 

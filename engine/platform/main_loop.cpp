@@ -110,6 +110,12 @@ int MainLoop::run() {
 }
 
 std::filesystem::path MainLoop::save_numbered_screenshot() {
+    if (config_.screenshots_refused) {
+        if (const std::string why = config_.screenshots_refused(); !why.empty()) {
+            log_error("no screenshot: %s", why.c_str());
+            return {};
+        }
+    }
     if (!shots_.ready(time_)) return {};
     draw();
     Image frame;

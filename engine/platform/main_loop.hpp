@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "engine/canvas/draw_list.hpp"
 #include "engine/canvas/palette.hpp"
@@ -19,6 +20,9 @@ struct LoopConfig {
     std::uint64_t frames = 0;              // > 0: quit after this many frames
     std::filesystem::path screenshot;      // written at exit when set
     std::filesystem::path screenshot_dir;  // where F12 saves
+    // Why F12 may not write into that folder now (it belongs to another running copy), or empty
+    // when it may; unset, it always may.
+    std::function<std::string()> screenshots_refused;
     Color clear = palette::night;
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
     std::function<void()> first_present;  // called once, right after the first frame is shown

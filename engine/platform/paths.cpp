@@ -34,6 +34,11 @@ fs::path user_data_dir(const std::string& override_dir) {
         SDL_free(pref);
     }
     std::error_code ec;
+    // A link to nothing (a drive not mounted, a folder moved): named as such, never followed by
+    // making folders where it points.
+    if (fs::is_symlink(fs::symlink_status(dir, ec)) && !fs::exists(fs::status(dir, ec)))
+        throw PathError("cannot use data folder " + dir.string() + ": it is a link to " +
+                        fs::read_symlink(dir, ec).string() + ", which does not exist");
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir))
         throw PathError("cannot use data folder " + dir.string() + ": " +

@@ -4,18 +4,57 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "engine/log/log.hpp"
+#include "engine/platform/sdl_thread.hpp"
 
 namespace lf {
 
-bool write_png(const Image& image, const std::filesystem::path& file, std::string& error) {
+namespace {
+
+// PNG bytes collected in memory, so that the file is written (and every write checked) by code
+// that sees each error: SDL_image's own file writer does not report a failed write or close.
+struct Collected {
+    std::string bytes;
+};
+
+size_t collect_write(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<Collected*>(rw->hidden.unknown.data1);
+    try {
+        out->bytes.append(static_cast<const char*>(data), size * count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return count;
+}
+
+Sint64 collect_size(SDL_RWops* rw) {
+    return static_cast<Sint64>(static_cast<Collected*>(rw->hidden.unknown.data1)->bytes.size());
+}
+
+Sint64 collect_seek(SDL_RWops* rw, Sint64 offset, int whence) {
+    // Only asked where it stands: writing always appends.
+    if (offset == 0 && whence != RW_SEEK_SET) return collect_size(rw);
+    return SDL_SetError("a PNG being written cannot seek");
+}
+
+int collect_close(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+bool encode_png(const Image& image, std::string& bytes, std::string& error) {
     Image opaque = image;
     // Screenshots are opaque whatever the back buffer's alpha holds.
     for (std::size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
@@ -26,13 +65,88 @@ bool write_png(const Image& image, const std::filesystem::path& file, std::strin
         error = SDL_GetError();
         return false;
     }
-    const int rc = IMG_SavePNG(s, file.c_str());
+    Collected out;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_FreeSurface(s);
+        error = SDL_GetError();
+        return false;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->size = collect_size;
+    rw->seek = collect_seek;
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = collect_write;
+    rw->close = collect_close;
+    rw->hidden.unknown.data1 = &out;
+    const int rc = IMG_SavePNG_RW(s, rw, 1);
     SDL_FreeSurface(s);
     if (rc != 0) {
         error = IMG_GetError();
         return false;
     }
+    bytes = std::move(out.bytes);
     return true;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes `bytes` as `file`, every write and the close checked. A regular file (or a new one) is
+// written beside under a temporary name and renamed into place only when whole, so a full disk or
+// a file-size limit leaves no cut picture under its name; anything else that exists (a device, a
+// FIFO) is written as it is, never replaced.
+bool write_checked(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        error = "it is a folder";
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        bool ok = fd >= 0 && write_all(fd, bytes);
+        if (!ok) error = std::strerror(errno);
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            error = std::strerror(errno);
+            ok = false;
+        }
+        return ok;
+    }
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::string name = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && ::rename(name.c_str(), file.c_str()) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) ::unlink(name.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool write_png(const Image& image, const std::filesystem::path& file, std::string& error) {
+    std::string bytes;
+    return encode_png(image, bytes, error) && write_checked(file, bytes, error);
 }
 
 ScreenshotWriter::ScreenshotWriter(Config config) : config_(std::move(config)) {}
@@ -89,20 +203,13 @@ std::filesystem::path ScreenshotWriter::submit(Image frame, double now) {
 }
 
 bool ScreenshotWriter::write_shot(const Image& image, const std::filesystem::path& file) {
-    // Written beside under a temporary name and renamed when whole, so a killed game never
-    // leaves half a picture under a screenshot's name.
+    release_sdl_state_at_thread_exit();
+    // Written beside under a temporary name and renamed when whole (write_png), so a killed
+    // game or a full disk never leaves part of a picture under a screenshot's name.
     std::string error;
-    const std::filesystem::path tmp =
-        file.parent_path() / ("." + file.filename().string() + ".tmp-" +
-                              std::to_string(::getpid() % 1000000 + 1000000).substr(1));
-    bool ok = write_png(image, tmp, error);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, file, ec);
-    ok = ok && !ec;
+    const bool ok = write_png(image, file, error);
     if (!ok) {
-        std::filesystem::remove(tmp, ec);
-        log_error("cannot write screenshot %s: %s", file.c_str(),
-                  error.empty() ? "cannot rename it into place" : error.c_str());
+        log_error("cannot write screenshot %s: %s", file.c_str(), error.c_str());
     } else {
         log_error("screenshot saved: %s", file.c_str());
     }

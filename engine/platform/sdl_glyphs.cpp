@@ -1,4 +1,5 @@
 #include "engine/platform/sdl_glyphs.hpp"
+#include "engine/platform/sdl_thread.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -181,6 +182,7 @@ class GlyphWorker {
     };
 
     void run() {
+        release_sdl_state_at_thread_exit();
         std::unique_lock lock(m_);
         while (!stop_ && !(font_queue_.empty() && glyph_queue_.empty())) {
             if (!font_queue_.empty()) {

@@ -13,6 +13,7 @@
 #include "engine/jobs/jobs.hpp"
 #include "engine/log/log.hpp"
 #include "engine/platform/pixel_blend.hpp"
+#include "engine/platform/sdl_thread.hpp"
 
 namespace lf {
 
@@ -79,6 +80,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* surface, bool vsync, cons
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software renderer reports no limit: the memory bound applies alone.
+    max_side_ = kMaxPixelSide;
+    if (info.max_texture_width > 0) max_side_ = std::min<double>(max_side_, info.max_texture_width);
+    if (info.max_texture_height > 0)
+        max_side_ = std::min<double>(max_side_, info.max_texture_height);
     // SDL's software renderer may claim vsync without waiting for anything: the loop paces it.
     if (software_) vsync_ = false;
     // SDL's software rasteriser pays for every triangle: no fringes there.
@@ -95,6 +101,7 @@ SdlRenderer::~SdlRenderer() {
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [key, f] : flats_)
         if (f.texture) SDL_DestroyTexture(f.texture);
+    if (frame_target_) SDL_DestroyTexture(frame_target_);
     glyphs_.reset();
     SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -106,10 +113,33 @@ std::string SdlRenderer::name() const {
     return info.name ? info.name : "sdl";
 }
 
-Vec2 SdlRenderer::output_size() const {
+Vec2 SdlRenderer::physical_size() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return {static_cast<double>(w), static_cast<double>(h)};
+}
+
+Vec2 SdlRenderer::output_size() const {
+    return bounded_pixels(physical_size(), max_side_);
+}
+
+void SdlRenderer::aim_at_frame() {
+    const Vec2 size = output_size();
+    frame_targeted_ = !(size == physical_size());
+    if (!frame_targeted_) return;
+    if (!frame_target_ || !(frame_target_size_ == size)) {
+        if (frame_target_) SDL_DestroyTexture(frame_target_);
+        frame_target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, int(size.x), int(size.y));
+        frame_target_size_ = size;
+        if (!frame_target_) {
+            log_error("cannot make a %.0fx%.0f frame: %s", size.x, size.y, SDL_GetError());
+            frame_targeted_ = false;
+            return;
+        }
+        SDL_SetTextureScaleMode(frame_target_, SDL_ScaleModeLinear);
+    }
+    SDL_SetRenderTarget(renderer_, frame_target_);
 }
 
 bool SdlRenderer::texture_opaque(const Texture* t) const {
@@ -132,6 +162,7 @@ void SdlRenderer::decode_new_pictures(const Mesh& mesh) {
     std::vector<Job<Decoded>> decoded;
     for (const Texture* t : files)
         decoded.push_back(run_job("decoding " + t->path().string(), [path = t->path()] {
+            release_sdl_state_at_thread_exit();
             SDL_Surface* s = IMG_Load(path.c_str());
             return Decoded{s, s ? "" : IMG_GetError()};
         }));
@@ -265,8 +296,14 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
     tess_.run(list, view, *glyphs_, mesh_);
     decode_new_pictures(mesh_);
+    aim_at_frame();
     damage_.clear();
-    const Change change = compare_with_last(mesh_, clear, flattened_before);
+    Change change = compare_with_last(mesh_, clear, flattened_before);
+    // A frame drawn smaller than the window is shown scaled: never in pieces.
+    if (change == Change::Partial && frame_targeted_) {
+        damage_.clear();
+        change = Change::Whole;
+    }
     unchanged_ = change == Change::None;
     if (unchanged_) {
         ++unchanged_frames_;
@@ -744,6 +781,8 @@ bool SdlRenderer::draw_group(const DrawList& list, const DrawCmd& group,
         }
         const int w = static_cast<int>(box.size.x), h = static_cast<int>(box.size.y);
         if (w <= 0 || h <= 0) return true;  // wholly outside the window
+        // A group scaled up past what one picture holds is drawn as it is, unflattened.
+        if (w > max_side_ || h > max_side_) return false;
         SDL_Texture* target =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return false;
@@ -887,7 +926,12 @@ SDL_Rect SdlRenderer::limits(const SDL_Surface* s) const {
 
 void SdlRenderer::present() {
     if (unchanged_) return;
-    if (!damage_.empty() && window_ && !surface_) {
+    if (frame_targeted_) {
+        // The frame was drawn smaller than the window: shown scaled to fill it.
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, frame_target_, nullptr, nullptr);
+        frame_targeted_ = false;
+    } else if (!damage_.empty() && window_ && !surface_) {
         // Only what was drawn again goes to the window.
         SDL_RenderFlush(renderer_);
         SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
@@ -899,7 +943,9 @@ void SdlRenderer::present() {
 bool SdlRenderer::read_pixels(Image& out) const {
     const Vec2 size = output_size();
     out = Image(static_cast<int>(size.x), static_cast<int>(size.y));
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+    // Never more than the image holds, whatever the target (the window may be larger).
+    const SDL_Rect all{0, 0, out.width, out.height};
+    return SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
                                 out.width * 4) == 0;
 }
 

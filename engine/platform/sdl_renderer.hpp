@@ -30,9 +30,15 @@ class SdlRenderer : public Renderer {
     ~SdlRenderer() override;
 
     std::string name() const override;
+    // The size the frame is drawn at: the window's pixels, or within max_side() keeping their
+    // shape when the window is larger (then shown scaled to the window).
     Vec2 output_size() const override;
     // On the software path a frame whose triangles, pictures and glyph pages are those of the
     // frame before is neither drawn nor presented again: the window still shows it.
+    // The window's own pixels.
+    Vec2 physical_size() const;
+    // The longest side of a picture this renderer makes: the texture limit, at most kMaxPixelSide.
+    double max_side() const { return max_side_; }
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override;
     void invalidate() override { last_.valid = false; }
@@ -89,8 +95,17 @@ class SdlRenderer : public Renderer {
     bool draw_group(const DrawList& list, const DrawCmd& group, const Transform2D& to_pixels,
                     Color tint);
 
+    // Directs this frame's drawing at the frame picture when the window is larger than what is
+    // drawn; unchanged otherwise.
+    void aim_at_frame();
+
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // offscreen only
+    double max_side_ = 8192;
+    // The frame drawn at output_size() when the window is larger, copied scaled at present().
+    SDL_Texture* frame_target_ = nullptr;
+    Vec2 frame_target_size_;
+    bool frame_targeted_ = false;
     SDL_Window* window_ = nullptr;
     bool vsync_;
     bool software_ = false;

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl_window.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/log/log.hpp"
@@ -93,6 +94,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config, const F
     const bool software = resolve_renderer(config.renderer) == RendererChoice::Software;
     w->renderer_ = SdlRenderer::for_window(w->window_, config.vsync, software, font, error);
     if (!w->renderer_) return nullptr;
+    w->keep_within_limit();
     // The game reads keys, not text: no input method popping up over it.
     SDL_StopTextInput();
     for (int i = 0; i < SDL_NumJoysticks(); ++i) w->open_controller(i);
@@ -112,6 +114,26 @@ void SdlWindow::open_controller(int device_index) {
     if (SDL_GameController* c = SDL_GameControllerOpen(device_index)) {
         controllers_[id] = c;
         log_info("game controller attached: %s", SDL_GameControllerName(c));
+    }
+}
+
+void SdlWindow::keep_within_limit() {
+    if (fullscreen()) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Vec2 px = renderer_->physical_size();
+    // The limit is in pixels; SDL's sizes are in points (fewer on a high-DPI screen).
+    const double kx = px.x > 0 && ww > 0 ? ww / px.x : 1.0,
+                 ky = px.y > 0 && wh > 0 ? wh / px.y : 1.0;
+    const int max_w = std::max(320, static_cast<int>(renderer_->max_side() * kx));
+    const int max_h = std::max(180, static_cast<int>(renderer_->max_side() * ky));
+    int now_w = 0, now_h = 0;
+    SDL_GetWindowMaximumSize(window_, &now_w, &now_h);
+    if (now_w != max_w || now_h != max_h) SDL_SetWindowMaximumSize(window_, max_w, max_h);
+    if (ww > max_w || wh > max_h) {
+        log_info("window %dx%d is larger than the game draws; set back to %dx%d", ww, wh,
+                 std::min(ww, max_w), std::min(wh, max_h));
+        SDL_SetWindowSize(window_, std::min(ww, max_w), std::min(wh, max_h));
     }
 }
 
@@ -139,8 +161,11 @@ double SdlWindow::refresh_rate() const {
 void SdlWindow::inject(const WindowInput& in) {
     using Kind = WindowInput::Kind;
     if (in.kind == Kind::Resize) {
-        // A real resize: SDL reports it through its own events, as when the player drags.
-        SDL_SetWindowSize(window_, int(in.pos.x), int(in.pos.y));
+        // A real resize: SDL reports it through its own events, as when the player drags. SDL
+        // holds it to the window's maximum size.
+        const double limit = 1 << 20;  // SDL's sizes are ints: no overflow on the way there
+        SDL_SetWindowSize(window_, int(std::min(in.pos.x, limit)), int(std::min(in.pos.y, limit)));
+        keep_within_limit();
         return;
     }
     // Window pixels to SDL's points, the inverse of what poll() applies.
@@ -235,6 +260,7 @@ void SdlWindow::poll(WindowEvents& out, const ContentScale& view) {
             renderer().invalidate();
         translate_sdl_event(ev, map, out);
     }
+    if (out.resized) keep_within_limit();
 }
 
 }  // namespace lf

@@ -61,6 +61,9 @@ class SdlWindow : public Window {
   private:
     SdlWindow() = default;
     void open_controller(int device_index);
+    // Keeps the window within what the renderer draws at full size (SDL's maximum size, which
+    // window managers honour); a window made larger anyway is set back to it.
+    void keep_within_limit();
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;

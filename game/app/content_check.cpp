@@ -20,11 +20,6 @@ constexpr const char* kUiPictures[] = {
     "note",       "lane_button_left", "lane_button_right", "hit_zone_left", "hit_zone_right",
     "ring_outer", "ring_inner",       "particle",          "panel_frame",   "panel_frame_small"};
 
-bool ends_with(const std::string& s, const char* tail) {
-    const std::size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
@@ -64,58 +59,64 @@ ContentFaults::ContentFaults(std::vector<std::string> faults)
     : std::runtime_error(faults.empty() ? "content faults" : faults.front()),
       faults_(std::move(faults)) {}
 
-std::vector<std::string> required_content_files(const Catalogue& cat) {
-    std::vector<std::string> files = {content::hit,         content::miss,
-                                      content::tick,        content::tick_go,
-                                      content::start_music, content::options_music};
+std::vector<ContentFile> required_content_files(const Catalogue& cat) {
+    using R = ContentRole;
+    std::vector<ContentFile> files;
+    for (const char* f : {content::hit, content::miss, content::tick, content::tick_go,
+                          content::start_music, content::options_music})
+        files.push_back({f, R::Sound});
     for (std::size_t i = 0; i < content::start_background_count; ++i)
-        files.push_back(content::start_background(i));
-    for (const char* name : kUiPictures) files.push_back(content::ui_picture(name));
-    for (const AlbumEntry& a : cat.albums) files.insert(files.end(), {a.picture, a.preview});
-    for (const SongEntry& s : cat.songs) files.insert(files.end(), {s.music, s.preview, s.picture});
+        files.push_back({content::start_background(i), R::Picture});
+    for (const char* name : kUiPictures) files.push_back({content::ui_picture(name), R::Picture});
+    for (const AlbumEntry& a : cat.albums)
+        files.insert(files.end(), {{a.picture, R::Picture}, {a.preview, R::Sound}});
+    for (const SongEntry& s : cat.songs)
+        files.insert(files.end(),
+                     {{s.music, R::Sound}, {s.preview, R::Sound}, {s.picture, R::Picture}});
     return files;
 }
 
-std::string content_file_fault(const std::filesystem::path& file) {
+std::string content_file_fault(const std::filesystem::path& file, ContentRole role) {
     std::error_code ec;
     const auto st = std::filesystem::status(file, ec);
     if (!std::filesystem::exists(st)) return "missing content file";
     if (!std::filesystem::is_regular_file(st)) return "not a regular file";
-    const std::string name = file.filename().string();
-    if (ends_with(name, ".png")) return png_fault(file, std::filesystem::file_size(file, ec));
-    if (ends_with(name, ".ogg")) {
-        // Mapped, not read: the songs are some sixty megabytes, and only their pages are walked.
-        std::string error;
-        const auto mapped = lf::MappedFile::open(file, &error);
-        if (!mapped) return "cannot read the file";
-        auto dec = lf::VorbisDecoder::open(mapped->bytes(), lf::kSampleRate, &error);
-        if (!dec) return error;
-        if (dec->length_frames() <= 0) return "Ogg Vorbis without sound";
-    }
+    if (role == ContentRole::Picture) return png_fault(file, std::filesystem::file_size(file, ec));
+    // Mapped, not read: the songs are some sixty megabytes, and only their pages are walked.
+    std::string error;
+    const auto mapped = lf::MappedFile::open(file, &error);
+    if (!mapped) return "cannot read the file";
+    auto dec = lf::VorbisDecoder::open(mapped->bytes(), lf::kSampleRate, &error);
+    if (!dec) return error;
+    if (dec->length_frames() <= 0) return "Ogg Vorbis without sound";
     return "";
 }
 
 std::vector<std::string> content_faults(const Catalogue& catalogue, const lf::Assets& assets) {
     struct Item {
         std::string relative;
+        ContentRole role;
         bool optional;
     };
     std::vector<Item> items;
-    std::set<std::string> seen;
-    auto add = [&](const std::string& relative, bool optional) {
-        if (!relative.empty() && seen.insert(relative).second)
-            items.push_back({relative, optional});
+    // A file named for two uses is checked for each.
+    std::set<std::pair<std::string, ContentRole>> seen;
+    auto add = [&](const ContentFile& f, bool optional) {
+        if (!f.relative.empty() && seen.insert({f.relative, f.role}).second)
+            items.push_back({f.relative, f.role, optional});
     };
-    for (const std::string& f : required_content_files(catalogue)) add(f, false);
-    add(content::ui_press, true);
-    add(content::ui_focus, true);
+    for (const ContentFile& f : required_content_files(catalogue)) add(f, false);
+    add({content::ui_press, ContentRole::Sound}, true);
+    add({content::ui_focus, ContentRole::Sound}, true);
 
     // A hundred files and as many megabytes: checked side by side, so start-up barely notices.
     std::vector<lf::Job<std::string>> checks;
     for (const Item& it : items)
         checks.push_back(
             lf::run_job("checking " + it.relative,
-                        [file = assets.root() / it.relative] { return content_file_fault(file); }));
+                        [file = assets.root() / it.relative, role = it.role] {
+                            return content_file_fault(file, role);
+                        }));
     lf::wait_all(checks);
 
     std::vector<std::string> faults;

@@ -9,6 +9,7 @@
 #include "game/app/routes.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/records/safe_file.hpp"
+#include "game/records/save_notice.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/start_pictures.hpp"
 #include "game/selection/card_media.hpp"
@@ -48,15 +49,23 @@ Game::Game(Options options)
     // first frame on.
     auto* world = root->add<WorldScr>(options_.data_dir, *sound);
     // A second game on the same folder still plays, but must not write over the first one's
-    // files or take its temporary files for stale ones.
-    if (data_lock_.busy()) {
-        world->set_read_only(true);
-        lf::log_error("another Lanefall is using %s; this one will not save records or settings",
-                      options_.data_dir.c_str());
-    }
+    // files or take its temporary files for stale ones; it takes the folder over at a save once
+    // the first has quit. Where no lock can be had, no game can tell whether another writes.
+    world->set_lock(&data_lock_);
+    if (data_lock_.busy())
+        lf::log_error(
+            "another Lanefall is using %s; this one saves no records or settings "
+            "until that one quits",
+            options_.data_dir.c_str());
+    else if (!data_lock_.held())
+        lf::log_error(
+            "cannot lock %s (%s); this game saves no records or settings, so that no "
+            "other copy's are lost",
+            (options_.data_dir / DataFolderLock::kFileName).c_str(), data_lock_.why().c_str());
     // A save past the file-size limit fails like a full disk instead of ending the program.
     ignore_file_size_signal();
     root->add<ZhuanchangWorld>();
+    root->add<SaveNotice>();
 
     register_routes(screens_,
                     {.assets = assets_,
@@ -73,6 +82,14 @@ Game::~Game() = default;
 int Game::random_int(int lo, int hi) {
     if (hi < lo) std::swap(lo, hi);
     return std::uniform_int_distribution<int>(lo, hi)(rng_);
+}
+
+std::string Game::data_folder_refusal() {
+    auto* world = WorldScr::of(tree_.root());
+    if (!world || world->can_save()) return {};
+    return world->lock_state() == DataFolderLock::State::Busy
+               ? "another copy of the game is using the data folder"
+               : "the data folder cannot be locked";
 }
 
 std::string Game::first_screen_id() const {

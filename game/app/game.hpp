@@ -46,6 +46,10 @@ class Game {
     int random_int(int lo, int hi);
     void seed_random(std::uint64_t seed) { rng_.seed(seed); }
 
+    // Why this game may not write into its data folder now, or empty when it may (taking the
+    // folder's lock when the game that held it has quit).
+    std::string data_folder_refusal();
+
     std::string first_screen_id() const;
     // Waits for the check of the content files; throws ContentFaults once when it found any.
     void check_content_done();

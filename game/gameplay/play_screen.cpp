@@ -186,6 +186,8 @@ void PlayScreen::warm_glyphs() {
     warm->add("Enter / Esc 继续 · Tab 切换 返回", size_of("pause/ui_pause/hint"));
     warm->add_texts_under(*anima_end.get());
     warm->add("Enter 再来一次 确定 · Tab 切换", size_of("anima_end/panel/hint"));
+    if (auto* world = WorldScr::of(this); world && world->read_only())
+        warm->add("记录不会保存", 20);
     warm->add(TimingMeter::summary({1, 1, 1, -1.5, 1.5}), TimingMeter::kSummarySize);
 }
 
@@ -210,6 +212,10 @@ void PlayScreen::record_update() {
 void PlayScreen::song_end() {
     pause_overlay->lock();
     if (const TimingMeter* m = meter_.get(); m && anima_end) m->show_on(*anima_end.get());
+    // A second copy of the game stores nothing (unless the first has quit by now): its results
+    // must not claim a new record. A demo is shown like any other run.
+    if (auto* world = WorldScr::of(this); world && anima_end && !settings_.autoplay)
+        anima_end->set_records_saved(world->can_save());
     anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
     lf::log_info("run finished: \"%s\" score %lld, best combo %lld, %zu notes", music_name.c_str(),
                  static_cast<long long>(score), static_cast<long long>(high_hited),

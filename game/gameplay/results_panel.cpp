@@ -103,10 +103,19 @@ void ResultsPanel::animation(const std::string& his_score, const std::string& hi
     change_hit_now->set_text(now_hit);
     const bool record = count_from_text(now_score) > count_from_text(his_score) ||
                         count_from_text(now_hit) > count_from_text(his_hit);
+    record_ = record;
+    // A best that will not be stored is no record: the mark says so, in the quiet colour.
+    badge_->set_text(records_saved_ ? "新纪录!" : "记录不会保存");
+    badge_->style().color = records_saved_ ? lf::palette::gold : lf::palette::text_dim;
+    badge_->style().size = records_saved_ ? 26 : 20;
     anima_player->play(record ? "new_animation_2" : "new_animation");
     shown_ = true;
     sure_button->grab_focus();
     update_hint();
+}
+
+std::string ResultsPanel::mark() const {
+    return shown_ && record_ ? badge_->text() : std::string();
 }
 
 void ResultsPanel::confirm() {

@@ -37,6 +37,13 @@ class ResultsPanel : public lf::CanvasLayer {
     void animation(const std::string& his_score, const std::string& his_hit,
                    const std::string& now_score, const std::string& now_hit);
 
+    // Whether this run's figures will be stored (set before animation()). When they will not (the
+    // data folder belongs to another running copy), a better run is marked "记录不会保存"
+    // instead of claiming a new record.
+    void set_records_saved(bool saved) { records_saved_ = saved; }
+    // The mark shown over the figures: "新纪录!", "记录不会保存", or empty when none is.
+    std::string mark() const;
+
     bool shown() const { return shown_; }
     // Confirms the results as the sure button does (the demo bot uses it); nothing while the
     // panel is out of view.
@@ -54,6 +61,8 @@ class ResultsPanel : public lf::CanvasLayer {
     lf::Handle<lf::Label> badge_;
     lf::Handle<lf::Label> hint_;
     bool shown_ = false;
+    bool records_saved_ = true;
+    bool record_ = false;
 };
 
 }  // namespace lanefall

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/palette.hpp"
@@ -274,15 +275,22 @@ lf::Job<StillMade> start_still(const std::filesystem::path& file,
         StillPicture p{made.source, plain, tint};
         // A file that would not decode shows the plain colour in its place.
         if (!p.image && !file.empty() && !p.plain) p.plain = lf::placeholder_color();
-        const lf::Image whole = compose_still(p, *view);
-        stop.check();
-        for (int b = 0; b < StillLayer::kBands; ++b) {
-            const int y0 = whole.height * b / StillLayer::kBands;
-            const int y1 = whole.height * (b + 1) / StillLayer::kBands;
-            lf::Image band(whole.width, y1 - y0);
-            std::copy_n(whole.rgba.begin() + static_cast<std::ptrdiff_t>(y0) * whole.width * 4,
-                        band.rgba.size(), band.rgba.begin());
-            made.bands.push_back(std::move(band));
+        try {
+            const lf::Image whole = compose_still(p, *view);
+            stop.check();
+            for (int b = 0; b < StillLayer::kBands; ++b) {
+                const int y0 = whole.height * b / StillLayer::kBands;
+                const int y1 = whole.height * (b + 1) / StillLayer::kBands;
+                lf::Image band(whole.width, y1 - y0);
+                std::copy_n(whole.rgba.begin() + static_cast<std::ptrdiff_t>(y0) * whole.width * 4,
+                            band.rgba.size(), band.rgba.begin());
+                made.bands.push_back(std::move(band));
+            }
+        } catch (const std::bad_alloc&) {
+            // Without the memory, the field shows without its picture.
+            lf::log_error("not enough memory for the play screen's picture at %.0fx%.0f",
+                          view->window.x, view->window.y);
+            made.bands.clear();
         }
         return made;
     });

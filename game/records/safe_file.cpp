@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -108,10 +109,13 @@ bool replace_file_atomically(const std::filesystem::path& path, std::string_view
 }
 
 bool is_temporary_name(std::string_view name) {
-    // ".<target>.tmp-" and mkostemp's six characters.
-    const std::size_t at = name.rfind(".tmp-");
-    return name.size() > 1 && name.front() == '.' && at != std::string_view::npos && at > 1 &&
-           name.size() - at == 5 + 6;
+    // ".<target>.tmp-" and mkostemp's six letters and digits.
+    constexpr std::size_t kTail = 5 + 6;
+    if (name.size() < 2 + kTail || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - kTail);
+    return tail.starts_with(".tmp-") && std::all_of(tail.begin() + 5, tail.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
 }
 
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& path) {

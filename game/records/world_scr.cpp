@@ -1,8 +1,6 @@
 // WorldScr: the records and settings service — best scores and combos, data.sav and config.ini.
 #include "game/records/world_scr.hpp"
 
-#include <ini.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +11,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/log/log.hpp"
+#include "game/records/ini_text.hpp"
 #include "game/records/safe_file.hpp"
 
 namespace lanefall {
@@ -55,24 +54,21 @@ struct ConfigRead {
     std::optional<double> master, sfx, bgm, offset_ms;
 };
 
-int on_ini_entry(void* user, const char* section, const char* name, const char* value) {
-    if (section == nullptr || name == nullptr || value == nullptr) return 1;
-    auto& out = *static_cast<ConfigRead*>(user);
-    if (std::string_view(section) == "calibration" && std::string_view(name) == "offset_ms") {
-        if (auto v = parse_offset_ms(value)) out.offset_ms = v;
-        return 1;
+// What one settings line means. New sections and keys are one more branch here.
+void on_ini_entry(const IniEntry& e, ConfigRead& out) {
+    if (e.section == "calibration" && e.key == "offset_ms") {
+        if (auto v = parse_offset_ms(e.value)) out.offset_ms = v;
+        return;
     }
-    if (std::string_view(section) != "audio") return 1;
-    const std::string_view key(name);
-    std::optional<double>* slot = key == "master" ? &out.master
-                                  : key == "sfx"  ? &out.sfx
-                                  : key == "bgm"  ? &out.bgm
-                                                  : nullptr;
+    if (e.section != "audio") return;
+    std::optional<double>* slot = e.key == "master" ? &out.master
+                                  : e.key == "sfx"  ? &out.sfx
+                                  : e.key == "bgm"  ? &out.bgm
+                                                    : nullptr;
     // A later valid line wins; an unusable one does not undo an earlier valid one.
     if (slot != nullptr) {
-        if (auto v = parse_volume(value)) *slot = v;
+        if (auto v = parse_volume(e.value)) *slot = v;
     }
-    return 1;
 }
 
 std::string format_volume(double v) {
@@ -95,6 +91,9 @@ std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_sc
 }
 
 std::optional<ParsedRecords> records_from_json(std::string_view text) {
+    // The JSON reader takes a NUL byte for the end of its input, so whatever follows it would go
+    // unseen; in valid JSON a NUL can stand nowhere (only white space may follow the object).
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     const Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     const auto hh = doc.find("high_hited");
@@ -161,8 +160,34 @@ void WorldScr::on_enter() {
     load_game();
 }
 
+bool WorldScr::can_save() {
+    if (read_only_) return false;
+    if (!lock_ || lock_->held()) return true;
+    if (!lock_->take()) return false;
+    lf::log_error("%s is free again; this game saves its records and settings there from now on",
+                  data_dir_.c_str());
+    merge_saved_records();
+    return true;
+}
+
+void WorldScr::merge_saved_records() {
+    const ReadResult file = read_whole_file(SAVE_PATH);
+    const auto parsed =
+        file.status == ReadStatus::Ok ? records_from_json(file.bytes) : std::nullopt;
+    if (!parsed) return;
+    // Bests only grow: whichever game holds the higher one, it stays.
+    auto merge = [](RecordMap& into, const RecordMap& saved) {
+        for (const auto& [title, value] : saved) {
+            auto [it, added] = into.emplace(title, value);
+            if (!added && count_from_text(it->second) < count_from_text(value)) it->second = value;
+        }
+    };
+    merge(max_score, parsed->max_score);
+    merge(high_hited, parsed->high_hited);
+}
+
 void WorldScr::save_game() {
-    if (read_only_) return;
+    if (!can_save()) return;
     ensure_data_dir();
     const std::string text = records_to_json(high_hited, max_score);
 
@@ -206,10 +231,8 @@ void WorldScr::load_game() {
 
 ConfigVolumes config_from_ini(std::string_view text) {
     ConfigRead read;
-    // A malformed line only loses itself: inih goes on past errors, and what it read counts.
-    // inih reads up to a NUL byte, so a string of its own ends there too.
-    const std::string copy(text);
-    ini_parse_string(copy.c_str(), on_ini_entry, &read);
+    // A malformed line only loses itself, whatever its length; the rest counts.
+    read_ini(text, [&read](const IniEntry& e) { on_ini_entry(e, read); });
     // The sliders cannot show or set more than their range, so neither can the file.
     auto in_range = [](std::optional<double> v, double fallback) {
         return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
@@ -229,18 +252,39 @@ void WorldScr::load_config() {
 }
 
 void WorldScr::save_config() {
-    if (read_only_) return;
+    if (!can_save()) return;
     ensure_data_dir();
     // A settings "file" that is no file (a FIFO, a device, a huge file) is moved aside, not
     // replaced, like an unreadable save.
-    if (config_unusable_ && read_whole_file(CONFIG_PATH).status == ReadStatus::Unreadable)
-        keep_aside(CONFIG_PATH);
+    if (config_unusable_) {
+        const ReadResult now = read_whole_file(CONFIG_PATH);
+        if (now.status == ReadStatus::Unreadable) {
+            if (const auto kept = keep_aside(CONFIG_PATH)) {
+                lf::log_error("%s could not be read (%s); kept as %s", CONFIG_PATH.c_str(),
+                              now.why.c_str(), kept->c_str());
+            } else {
+                // Said once: a slider calls this at every step.
+                if (!config_failure_reported_)
+                    lf::log_error("cannot move the unreadable %s aside; the settings are not saved",
+                                  CONFIG_PATH.c_str());
+                config_failure_reported_ = true;
+                return;
+            }
+        }
+    }
     config_unusable_ = false;
     std::string text =
         config_to_ini(buses_.get_volume(lf::Bus::Master), buses_.get_volume(lf::Bus::Sfx),
                       buses_.get_volume(lf::Bus::Music));
     if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
-    replace_file_atomically(CONFIG_PATH, text);
+    if (replace_file_atomically(CONFIG_PATH, text)) {
+        config_failure_reported_ = false;
+        return;
+    }
+    // Said once until a save succeeds again.
+    if (!config_failure_reported_)
+        lf::log_error("cannot write %s; the settings stay as it holds them", CONFIG_PATH.c_str());
+    config_failure_reported_ = true;
 }
 
 }  // namespace lanefall

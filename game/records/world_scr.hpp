@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/node.hpp"
+#include "game/records/data_folder_lock.hpp"
 #include "game/records/record_text.hpp"
 #include "game/sound/bus_volumes.hpp"
 
@@ -61,10 +62,20 @@ class WorldScr : public lf::Node {
     // are in memory whichever screen comes first.
     void on_enter() override;
 
-    // A read-only service reads both files but writes nothing: the data folder belongs to
-    // another running game.
+    // A read-only service reads both files but writes nothing.
     void set_read_only(bool on) { read_only_ = on; }
-    bool read_only() const { return read_only_; }
+    // The data folder's lock (null: no lock, this service writes). Until the lock is held the
+    // service writes nothing, and every save first tries to take it again: a second game takes
+    // over the folder once the first has quit, merging the records the file holds by then.
+    void set_lock(DataFolderLock* lock) { lock_ = lock; }
+    // Writes nothing now: read-only, or the folder's lock is not held.
+    bool read_only() const { return read_only_ || (lock_ && !lock_->held()); }
+    // Whether a save now would write, taking the folder's lock when it has come free.
+    bool can_save();
+    // Why nothing is saved, for the screens: Held when saves are written.
+    DataFolderLock::State lock_state() const {
+        return lock_ ? lock_->state() : DataFolderLock::State::Held;
+    }
 
     // The service in the tree `any` belongs to; null when there is none.
     static WorldScr* of(const lf::Node* any);
@@ -72,12 +83,17 @@ class WorldScr : public lf::Node {
   private:
     void ensure_data_dir() const;
 
+    // On taking over the folder: the other game may have saved since this one loaded.
+    void merge_saved_records();
+
     std::filesystem::path data_dir_;
     BusVolumes& buses_;
+    DataFolderLock* lock_ = nullptr;
     std::function<void()> apply_content_scaling_;
     bool started_ = false;
     bool read_only_ = false;
     bool config_unusable_ = false;
+    bool config_failure_reported_ = false;
     bool bad_save_reported_ = false;
 };
 

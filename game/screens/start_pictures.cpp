@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "engine/canvas/palette.hpp"
 #include "engine/log/log.hpp"
@@ -51,12 +52,19 @@ std::shared_ptr<const StartLook> make_look(const std::filesystem::path& file, St
                       error.c_str());
         return look;
     }
-    stop.check();
-    look->backdrop = std::make_shared<const lf::Image>(
-        start_backdrop(picture, size.backdrop_w, size.backdrop_h));
-    stop.check();
-    look->poster =
-        std::make_shared<const lf::Image>(start_poster(picture, size.poster_w, size.poster_h));
+    try {
+        stop.check();
+        look->backdrop = std::make_shared<const lf::Image>(
+            start_backdrop(picture, size.backdrop_w, size.backdrop_h));
+        stop.check();
+        look->poster =
+            std::make_shared<const lf::Image>(start_poster(picture, size.poster_w, size.poster_h));
+    } catch (const std::bad_alloc&) {
+        // Without the memory, the screen shows its night without a picture.
+        lf::log_error("not enough memory to show %s at %dx%d", file.c_str(), size.backdrop_w,
+                      size.backdrop_h);
+        return std::make_shared<StartLook>();
+    }
     return look;
 }
 

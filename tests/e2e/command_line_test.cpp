@@ -1,5 +1,6 @@
 // The command line: bad flags and unknown screens are one clear line and a failing status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -12,6 +13,14 @@
 
 namespace lanefall::e2e {
 namespace {
+
+// One clear line naming the fault, and the usage status.
+void check(const std::string& args, const std::string& says, const Result& r) {
+    EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
+    EXPECT_NE(r.output.find(says), std::string::npos) << args << "\n" << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << args << "\n" << r.output;
+    EXPECT_EQ(r.output.rfind("lanefall: ", 0), 0u) << r.output;
+}
 
 TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
     const auto dir = scratch_dir("cli");
@@ -49,11 +58,43 @@ TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
     };
     for (const Case& c : cases) {
         const Result r = run_game(c.args, false);
-        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n"
-                                                                         << r.output;
-        EXPECT_EQ(r.output.rfind("lanefall: ", 0), 0u) << r.output;
+        check(c.args, c.says, r);
+    }
+}
+
+// What is no input script is refused at once, naming what it is, never waited on or read
+// without end; and a data folder that is a link to nothing says so.
+TEST(CommandLine, AnInputScriptThatIsNoFileIsRefusedAtOnce) {
+    const auto dir = scratch_dir("cli_files");
+    const std::string data = "--data-dir " + (dir / "data").string();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_symlink("/nonexistent/lanefall-data", dir / "dangling");
+    {
+        std::ofstream big(dir / "big.txt");
+        const std::string line(1023, '#');
+        for (int i = 0; i < 5 * 1024; ++i) big << line << "\n";
+    }
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--input-script " + (dir / "fifo").string(),
+         "fifo: cannot read the input script: not a regular file"},
+        {"--input-script /dev/zero", "/dev/zero: cannot read the input script: not a regular file"},
+        {"--input-script " + (dir / "folder").string(),
+         "folder: cannot read the input script: it is a folder"},
+        {"--input-script " + (dir / "big.txt").string(),
+         "big.txt: cannot read the input script: larger than"},
+        {"--data-dir " + (dir / "dangling").string(),
+         "it is a link to /nonexistent/lanefall-data, which does not exist"},
+    };
+    for (Case& c : cases) {
+        if (c.args.find("--data-dir") == std::string::npos) c.args += " " + data;
+        const Result r =
+            run_command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 30 '" +
+                        std::string(LANEFALL_BIN) + "' --mute --frames 2 " + c.args);
+        check(c.args, c.says, r);
     }
 }
 

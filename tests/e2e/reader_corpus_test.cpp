@@ -259,6 +259,38 @@ const std::vector<ContentCase>& content_cases() {
          },
          1,
          {"empty \"play_screen\"", "song 1"}},
+        // Each file is checked as what it is used for, not by its name.
+        {"song_music_is_a_picture",
+         [](const fs::path& d) {
+             auto doc = nlohmann::json::parse(catalogue_text());
+             doc["songs"][2]["music"] = "pictures/songs/01_neon_rain.png";
+             replace_with(d / "catalogue.json", doc.dump());
+         },
+         1,
+         {"pictures/songs/01_neon_rain.png", "Ogg"}},
+        {"preview_is_the_catalogue",
+         [](const fs::path& d) {
+             auto doc = nlohmann::json::parse(catalogue_text());
+             doc["songs"][3]["preview"] = "catalogue.json";
+             replace_with(d / "catalogue.json", doc.dump());
+         },
+         1,
+         {"catalogue.json"}},
+        {"picture_is_a_sound",
+         [](const fs::path& d) {
+             auto doc = nlohmann::json::parse(catalogue_text());
+             doc["albums"][0]["picture"] = "sounds/hit.ogg";
+             replace_with(d / "catalogue.json", doc.dump());
+         },
+         1,
+         {"not a PNG image", "sounds/hit.ogg"}},
+        {"music_at_two_to_the_31_hz",
+         [](const fs::path& d) {
+             replace_with(d / "music/05_starlight_runner.ogg",
+                          bytes_of(kCorpus / "vorbis" / "rate_2_to_31.ogg"));
+         },
+         1,
+         {"2147483648 Hz", "05_starlight_runner.ogg"}},
         {"catalogue_fifo",
          [](const fs::path& d) {
              fs::remove(d / "catalogue.json");

@@ -3,6 +3,8 @@
 
 #include <SDL_image.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +86,85 @@ inline Result run_game(const std::string& args, bool display, const std::string&
     return run_command(env + "timeout " + std::to_string(timeout_seconds) +
                        " '" LANEFALL_E2E_DIR "/xvfb.sh' " + wrapper + bin + args);
 }
+
+// The game running beside the test on the dummy drivers, its output read as it comes: a test
+// waits for a line the game prints (never for wall-clock time), then signals it.
+class Running {
+  public:
+    explicit Running(const std::string& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 1);
+            ::dup2(fds[1], 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            const std::string cmd =
+                std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec '") + LANEFALL_BIN +
+                "' " + args;
+            ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        fd_ = fds[0];
+    }
+    ~Running() {
+        if (pid_ > 0 && status_ < -1) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    // Reads until the output holds `text`; false when the game ends first or prints nothing for
+    // `timeout_seconds` (a hung game fails the test instead of stalling it).
+    bool wait_for(const std::string& text, int timeout_seconds = 120) {
+        while (output_.find(text, searched_) == std::string::npos) {
+            if (!read_some(timeout_seconds)) return false;
+        }
+        searched_ = output_.find(text, searched_) + text.size();
+        return true;
+    }
+    void signal(int sig) {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
+    // Everything until the game ends, and its exit status (-1 when a signal ended it).
+    Result finish(int timeout_seconds = 120) {
+        while (read_some(timeout_seconds)) {
+        }
+        if (status_ < -1 && pid_ > 0) {
+            int st = 0;
+            ::waitpid(pid_, &st, 0);
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        }
+        return {status_, output_};
+    }
+    const std::string& output() const { return output_; }
+
+  private:
+    bool read_some(int timeout_seconds) {
+        if (fd_ < 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_seconds * 1000) <= 0) {
+            signal(SIGKILL);
+            return false;
+        }
+        char buf[4096];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) return false;
+        output_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    int status_ = -2;
+    std::size_t searched_ = 0;
+    std::string output_;
+};
 
 struct Stats {
     double r = 0, g = 0, b = 0;  // mean, 0..255

@@ -118,5 +118,53 @@ TEST(RealWindow, ScriptedInputDrivesTheGameAndVerboseNamesEachScreen) {
     }
 }
 
+// A resize far past what can be drawn (an input script's, like a window manager gone wrong)
+// leaves a window the game can draw in one piece; the game plays on and draws it whole.
+TEST(RealWindow, AResizePastWhatCanBeDrawnIsHeldToTheLargestPicture) {
+    const auto dir = scratch_dir("huge_resize");
+    const auto png = dir / "after.png";
+    const Result r =
+        run_game("--mute --step-dt 0.05 --frames 10 --screen scene/options --data-dir '" +
+                     (dir / "data").string() + "' " +
+                     input_script(dir,
+                                  "2 resize 2147483647 2147483647\n"
+                                  "5 resize 32768 32768\n"
+                                  "7 screenshot " +
+                                      png.string() + "\n"),
+                 true);
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* sign : {"terminate", "bad_alloc", "Segmentation", "Sanitizer"})
+        EXPECT_EQ(r.output.find(sign), std::string::npos) << r.output;
+    Shot shot;
+    ASSERT_TRUE(load_png(png, shot.img)) << r.output;
+    EXPECT_EQ(shot.img.width, 8192);
+    EXPECT_EQ(shot.img.height, 8192);
+    // Drawn whole: the night fills the far corner as it does the near one.
+    shot.scale = 8192 / 1280.0;
+    const Stats far = shot.mean({{1270, 1270}, {8, 8}});
+    EXPECT_GT(far.b, far.r) << "the far corner is the night's indigo";
+}
+
+// A screenshot is reported written only when every byte reached the file: a full device fails
+// the run, and under a file-size limit F12 keeps nothing, cut or whole, and says it failed.
+TEST(Screenshots, AFailedWriteIsReportedAndLeavesNothingCut) {
+    const std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+    const std::string game = "'" + std::string(LANEFALL_BIN) + "' --mute --step-dt 0.05 ";
+    const auto dir = scratch_dir("shot_fails");
+    Result r =
+        run_command(game + "--frames 3 --data-dir '" + dir.string() + "' --screenshot /dev/full");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write screenshot /dev/full"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("screenshot written"), std::string::npos) << r.output;
+
+    r = run_command(env + "prlimit --fsize=1024 " + game + "--frames 20 --data-dir '" +
+                    dir.string() + "' " + input_script(dir, "5 key F12\n"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("cannot write screenshot"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("screenshot saved"), std::string::npos) << r.output;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().string().find(".png"), std::string::npos) << e.path();
+}
+
 }  // namespace
 }  // namespace lanefall::e2e

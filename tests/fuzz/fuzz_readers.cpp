@@ -87,6 +87,9 @@ int vorbis(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     auto dec = lf::VorbisDecoder::open(bytes, lf::kSampleRate);
     if (!dec) return 0;
+    require(dec->source_rate() >= lf::VorbisDecoder::kMinSourceRate &&
+                dec->source_rate() <= lf::VorbisDecoder::kMaxSourceRate,
+            "an opened file has a real recording's rate");
     std::vector<float> out;
     // Bounded, so that a valid but endless-looking input cannot stall the fuzzer.
     while (out.size() < 2u * 20 * lf::kSampleRate && dec->decode_some(out)) {

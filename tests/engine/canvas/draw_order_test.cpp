@@ -1,6 +1,8 @@
 // Drawing order, transforms, tint and visibility as the draw list records them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/content_scale.hpp"
@@ -46,6 +48,29 @@ TEST(ContentScale, FitsTheBaseAreaAndGrowsTheVisibleArea) {
         EXPECT_GE(v.visible.y, 720 - 1e-9);
         const Vec2 p{123, 456};
         EXPECT_NEAR(v.to_canvas(v.to_pixels(p)).x, p.x, 1e-9);
+    }
+}
+
+// No window's worth of pixels is made larger than one picture can be, whatever size is asked.
+TEST(ContentScale, AWindowLargerThanOnePictureIsDrawnWithinIt) {
+    struct Case {
+        lf::Vec2 asked, drawn;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {{1280, 720}, {1280, 720}},
+        {{8192, 8192}, {8192, 8192}},
+        {{2147483647, 2147483647}, {8192, 8192}},
+        {{32768, 1024}, {8192, 256}},
+        {{1000, 40000}, {204, 8192}},
+        {{0, nan}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.x);
+        const lf::Vec2 got = lf::bounded_pixels(c.asked);
+        EXPECT_EQ(got.x, c.drawn.x);
+        EXPECT_EQ(got.y, c.drawn.y);
+        EXPECT_EQ(lf::ContentScale::fit(c.asked).window.x, c.drawn.x);
     }
 }
 

@@ -38,6 +38,9 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
         {"0 resize 0 600", "run.txt:1: \"resize\" takes whole pixels 1 or more"},
         {"0 close now", "run.txt:1: \"close\" takes nothing"},
         {"0 screenshot", "run.txt:1: \"screenshot\" takes the path"},
+        {"0 key \"Left Shift", "run.txt:1: a quote is not closed"},
+        {"0 key \"Left Shift\"x", "run.txt:1: a quoted word must end at a space"},
+        {"0 key Left Shift", "run.txt:1: \"key\" takes one SDL key name"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -80,6 +83,41 @@ TEST(InputScript, LinesBecomeWindowInputAtTheirFrames) {
     EXPECT_DOUBLE_EQ(s->at(9)[0].input.wheel, -1.5);
     EXPECT_TRUE(s->at(0).empty());
     EXPECT_TRUE(s->at(6).empty());
+}
+
+// Words with spaces or a `#` are written in double quotes; a `#` starts a comment only where a
+// word would begin; a screenshot's path is otherwise the rest of the line.
+TEST(InputScript, QuotedWordsAndCommentsFollowOneRule) {
+    struct Case {
+        const char* line;
+        const char* shot;  // the path read, or nullptr for a key line
+        key::Code key = 0;
+    } cases[] = {
+        {"0 key \"Left Shift\"", nullptr, key::scancode_key(225)},
+        {"0 key \"Left Shift\"  # the left one", nullptr, key::scancode_key(225)},
+        {"0 down Return#not-a-comment-start", nullptr, 0},
+        {"0 screenshot /tmp/shot#1.png", "/tmp/shot#1.png"},
+        {"0 screenshot /tmp/a b.png   # a note", "/tmp/a b.png"},
+        {"0 screenshot \"/tmp/a #1.png\"", "/tmp/a #1.png"},
+        {"0 screenshot \"/tmp/say \\\"hi\\\" \\\\ back.png\"", "/tmp/say \"hi\" \\ back.png"},
+        {"0\tscreenshot\t/tmp/tab.png\r", "/tmp/tab.png"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto s = parse(c.line, error);
+        if (std::string_view(c.line).find("Return#") != std::string_view::npos) {
+            EXPECT_FALSE(s) << "a # inside a word is part of it";
+            EXPECT_NE(error.find("no key named \"Return#not-a-comment-start\""), std::string::npos)
+                << error;
+            continue;
+        }
+        ASSERT_TRUE(s) << c.line << ": " << error;
+        ASSERT_FALSE(s->at(0).empty()) << c.line;
+        if (c.shot)
+            EXPECT_EQ(s->at(0)[0].shot, c.shot) << c.line;
+        else
+            EXPECT_EQ(s->at(0)[0].input.key, c.key) << c.line;
+    }
 }
 
 // Records on which frame each input reached the tree.

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/sprite.hpp"
 #include "engine/canvas/text.hpp"
 #include "engine/platform/font_lookup.hpp"
+#include "engine/platform/image_file.hpp"
 #include "engine/platform/sdl_renderer.hpp"
 
 namespace lf {
@@ -119,6 +121,47 @@ TEST_F(SdlOffscreen, ShapesLandWhereTheContentScaleSays) {
         EXPECT_TRUE(near(at(img, int(100 * s) - 3, int(150 * s)), Color(0, 0, 0))) << w;
         EXPECT_TRUE(near(at(img, int(300 * s) + 3, int(150 * s)), Color(0, 0, 0))) << w;
     }
+}
+
+// A window wider than one picture holds is drawn within the limit and shown scaled to fill it.
+TEST_F(SdlOffscreen, AWindowLargerThanOnePictureIsDrawnSmallerAndShownScaled) {
+    auto r = make(16400, 720);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->output_size().x, kMaxPixelSide);
+    EXPECT_EQ(r->output_size().y, 359);
+    Node root("root");
+    // Red from canvas x 8000 on: the right half of the window.
+    root.add<ColorRect>("r", Vec2{9000, 720}, Color(1, 0, 0, 1))->set_position({8000, 0});
+    const Image drawn = render(*r, root);
+    ASSERT_EQ(drawn.width, 8192);
+    const double s = ContentScale::fit(r->output_size()).scale;
+    EXPECT_TRUE(near(at(drawn, int(8050 * s), 100), Color(1, 0, 0)));
+    EXPECT_TRUE(near(at(drawn, int(7950 * s), 100), Color(0, 0, 0)));
+    // Shown: the window's own pixels, the same picture twice as wide.
+    r->present();
+    Image shown;
+    ASSERT_TRUE(r->read_pixels(shown));
+    const double k = 16400.0 / 8192;
+    EXPECT_TRUE(near(at(shown, int(8050 * s * k), 300), Color(1, 0, 0)));
+    EXPECT_TRUE(near(at(shown, int(7950 * s * k), 300), Color(0, 0, 0)));
+}
+
+// A picture that fails to decode on a worker sets SDL's error text on that thread; the thread
+// leaves nothing behind when it ends (the sanitizer build's leak check sees to it).
+TEST_F(SdlOffscreen, ADecodeThatFailsOnAWorkerLeavesNothingBehind) {
+    const auto file = std::filesystem::temp_directory_path() / "lanefall_not_a_picture.png";
+    std::ofstream(file) << "not a picture";
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        bool ok = true;
+        std::thread([&] {
+            Image img;
+            ok = read_png(file, img, &error);
+        }).join();
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(error.empty());
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(SdlOffscreen, TextIsRasterisedAtTheScaledSizeLikeSdlTtfDrawsIt) {

@@ -17,6 +17,8 @@
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/gameplay/results_panel.hpp"
+#include "game/records/data_folder_lock.hpp"
+#include "game/records/save_notice.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 #include "tests/support/records_fixture.hpp"
@@ -389,6 +391,47 @@ TEST_F(SessionFixture, TwoPressesOfAgainSaveTwiceAndOpenTheSongOnce) {
     EXPECT_TRUE(h.tree().frozen());      // a new countdown
     h.run_for(5.0);
     EXPECT_EQ(plays_opened, 2);
+}
+
+}  // namespace
+}  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// A second copy of the game shows the run but claims no stored record, and says on every screen
+// that it saves nothing; once it takes the folder over, both go.
+TEST_F(SessionFixture, ASecondCopyShowsTheRunButClaimsNoStoredRecord) {
+    auto first = std::make_unique<DataFolderLock>(dir.path());
+    DataFolderLock lock(dir.path());
+    ASSERT_TRUE(lock.busy());
+    world->set_lock(&lock);
+    auto* notice = h.root()->add<SaveNotice>();
+    h.step();
+    EXPECT_TRUE(notice->shown());
+    EXPECT_EQ(notice->text(), "记录不会保存 · another copy is running");
+
+    PlayScreen* s = open();
+    through_countdown();
+    s->set_score(1000);
+    s->end();
+    h.step();
+    EXPECT_EQ(s->anima_end->now_change_score->text(), "1000");
+    EXPECT_EQ(s->anima_end->mark(), "记录不会保存");
+    click(s->anima_end->sure_button);
+    EXPECT_FALSE(std::filesystem::exists(world->SAVE_PATH));
+    h.run_for(1.0);
+
+    first.reset();  // the first copy quits
+    s = open();
+    through_countdown();
+    s->set_score(2000);
+    s->end();
+    h.step();
+    EXPECT_EQ(s->anima_end->mark(), "新纪录!");
+    EXPECT_FALSE(notice->shown());
+    click(s->anima_end->sure_button);
+    EXPECT_NE(saved().find("\"2000\""), std::string::npos);
 }
 
 }  // namespace

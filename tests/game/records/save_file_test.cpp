@@ -311,16 +311,31 @@ TEST(SafeFile, FailureLeavesTheTargetAndNoTemporaryFile) {
 }
 
 // One game per data folder: a second one cannot take the lock while the first holds it, and a
-// lock-holder removes only its own kind of temporary file.
+// lock-holder removes only the temporary files it writes itself, by their exact names.
 TEST(DataFolder, OneHolderAtATimeAndOnlyStaleTemporariesGo) {
     ScratchDir dir;
-    for (const char* name : {".data.sav.tmp-a1B2c3", ".config.ini.tmp-XyZ789", "data.sav",
-                             ".data.sav.tmp-short", "notes.tmp-abcdef", "data.sav.bad-x"})
-        write_text(dir.path() / name, "x");
+    const std::vector<std::string> own = {".data.sav.tmp-a1B2c3", ".config.ini.tmp-XyZ789",
+                                          ".lanefall-20261230-101010.png.tmp-0a9Zq1",
+                                          ".lanefall-20261230-101010-12.png.tmp-000042"};
+    // Look-alikes a player may keep there, and a temporary name in a folder inside.
+    const std::vector<std::string> theirs = {"data.sav",
+                                             ".data.sav.tmp-short",
+                                             "notes.tmp-abcdef",
+                                             "data.sav.bad-x",
+                                             ".notes.tmp-abcdef",
+                                             ".my-backup-of-data.sav.tmp-backup",
+                                             ".data.sav.tmp-ab$de",
+                                             ".lanefall-notes.png.tmp-abcdef",
+                                             "sub"};
+    for (const auto& name : own) write_text(dir.path() / name, "x");
+    for (const auto& name : theirs)
+        if (name != "sub") write_text(dir.path() / name, "x");
+    std::filesystem::create_directory(dir.path() / "sub");
+    write_text(dir.path() / "sub" / ".data.sav.tmp-a1B2c3", "x");
     {
         DataFolderLock first(dir.path());
         ASSERT_TRUE(first.held());
-        EXPECT_EQ(first.removed_temporaries(), 2);
+        EXPECT_EQ(first.removed_temporaries(), static_cast<int>(own.size()));
         write_text(dir.path() / ".data.sav.tmp-Q1w2E3", "being written by the first game");
         DataFolderLock second(dir.path());
         EXPECT_FALSE(second.held());
@@ -330,9 +345,39 @@ TEST(DataFolder, OneHolderAtATimeAndOnlyStaleTemporariesGo) {
     DataFolderLock later(dir.path());
     EXPECT_TRUE(later.held());
     EXPECT_FALSE(later.busy());
-    EXPECT_EQ(names_in(dir.path()),
-              (std::vector<std::string>{".data.sav.tmp-short", "data.sav", "data.sav.bad-x",
-                                        "lanefall.lock", "notes.tmp-abcdef"}));
+    std::vector<std::string> left = theirs;
+    left.push_back(DataFolderLock::kFileName);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(dir.path()), left);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "sub" / ".data.sav.tmp-a1B2c3"));
+}
+
+// A second game that found the folder held takes it at its next save once the first has gone,
+// and merges what the first saved meanwhile: the higher best of each song stays.
+TEST(DataFolder, ASecondServiceTakesOverAtItsNextSave) {
+    ScratchDir dir;
+    FakeBuses buses;
+    auto first = std::make_unique<DataFolderLock>(dir.path());
+    DataFolderLock second_lock(dir.path());
+    ASSERT_TRUE(second_lock.busy());
+    WorldScr second(dir.path(), buses);
+    second.set_lock(&second_lock);
+    EXPECT_TRUE(second.read_only());
+    second.max_score = {{"Both", "50"}, {"Second only", "7"}};
+    second.save_game();
+    EXPECT_FALSE(std::filesystem::exists(second.SAVE_PATH));
+
+    write_text(second.SAVE_PATH,
+               R"({"high_hited": {}, "max_score": {"Both": "60", "First only": "3"}})");
+    first.reset();
+    EXPECT_TRUE(second.read_only()) << "only a save tries again";
+    second.max_score["Both"] = "55";
+    second.save_game();
+    EXPECT_FALSE(second.read_only());
+    WorldScr reader(dir.path(), buses);
+    reader.load_game();
+    EXPECT_EQ(reader.max_score,
+              (RecordMap{{"Both", "60"}, {"First only", "3"}, {"Second only", "7"}}));
 }
 
 // Under a file-size limit, a save that does not fit fails like any other write instead of the

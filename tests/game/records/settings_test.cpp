@@ -1,9 +1,13 @@
 // config.ini and the start step: defaults, what the reader accepts, what the writer writes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/scene_tree.hpp"
 #include "game/records/world_scr.hpp"
@@ -79,9 +83,56 @@ TEST_F(Settings, ASettingsFileThatIsNoFileTakesTheDefaultsAndIsMovedAside) {
     }
 }
 
+// Every move aside is named, and a settings write that fails is said once, not at every step of
+// a slider, until one succeeds again.
+TEST_F(Settings, MovesAsideAndFailedWritesAreSaidOnce) {
+    ASSERT_EQ(::mkfifo(world.CONFIG_PATH.c_str(), 0644), 0);
+    world.load_config();
+    ::testing::internal::CaptureStderr();
+    world.save_config();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("config.ini could not be read (not a regular file); kept as "),
+              std::string::npos)
+        << log;
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    // Into a pipe: a captured file would fall under the file-size limit too.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::fflush(stderr);
+    const int kept_stderr = ::dup(2);
+    ::dup2(fds[1], 2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    for (int step = 0; step < 3; ++step) world.save_config();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    world.save_config();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    world.save_config();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    std::fflush(stderr);
+    ::dup2(kept_stderr, 2);
+    ::close(kept_stderr);
+    ::close(fds[1]);
+    log.clear();
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) log.append(buf, std::size_t(n));
+    ::close(fds[0]);
+    const std::string said = "cannot write " + world.CONFIG_PATH.string();
+    const auto first = log.find(said);
+    ASSERT_NE(first, std::string::npos) << log;
+    const auto second = log.find(said, first + 1);
+    ASSERT_NE(second, std::string::npos) << "said again after a save that worked\n" << log;
+    EXPECT_EQ(log.find(said, second + 1), std::string::npos) << log;
+}
+
 TEST_F(Settings, ReadsEachKeyOrTakesItsDefault) {
     const struct {
-        const char* file;
+        std::string file;
         double master, sfx, bgm;
     } cases[] = {
         {"[audio]\nsfx=0.3\n", 0.5, 0.3, 1},
@@ -105,6 +156,15 @@ TEST_F(Settings, ReadsEachKeyOrTakesItsDefault) {
         {"[audio]\nthis is not a key\nsfx=0.7\n", 0.5, 0.7, 1},
         {"", 0.5, 1, 1},
         {"\x01\x02garbage\n=\n[]\n", 0.5, 1, 1},
+        // lines of any length: a long comment stays a comment to its end
+        {"[audio]\n;" + std::string(198, 'x') + "master=0.2\n", 0.5, 1, 1},
+        {"[audio]\n# " + std::string(100000, 'y') + " sfx=0.1\nbgm=0.3\n", 0.5, 1, 0.3},
+        {"[audio]\nsfx" + std::string(5000, ' ') + "= 0.25\n", 0.5, 0.25, 1},
+        {"[audio]\nmaster=0.7" + std::string(3000, '0') + "\n", 0.7, 1, 1},
+        // comments after a section or a value, and the other separator
+        {"[audio] ; the volumes\nmaster : 0.3 ; by hand\nsfx=0.6;x\n", 0.3, 1, 1},
+        // a NUL byte loses only its own line
+        {std::string("[audio]\nmaster=0.2\0junk\nsfx=0.4\n", 32), 0.5, 0.4, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

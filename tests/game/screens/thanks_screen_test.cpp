@@ -139,8 +139,8 @@ TEST(Credits, NameEveryLibraryAndFontTheGameIsBuiltOnWithItsLicence) {
                 EXPECT_FALSE(l.copyright.empty()) << l.name;
             }
     for (const char* lib : {"SDL2", "SDL2_image", "SDL2_ttf", "libvorbis", "libogg", "KISS FFT",
-                            "JSON for Modern C++", "inih", "CLI11", "Fontconfig", "FreeType",
-                            "libpng", "zlib", "文泉驿微米黑"})
+                            "JSON for Modern C++", "CLI11", "Fontconfig", "FreeType", "libpng",
+                            "zlib", "文泉驿微米黑"})
         EXPECT_NE(std::find(names.begin(), names.end(), lib), names.end()) << lib;
     EXPECT_THROW(parse_credits(R"({"title":"x"})"), CreditsError);
     EXPECT_THROW(parse_credits(R"({"sections":[{"heading":3}]})"), CreditsError);
