@@ -6,14 +6,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 namespace lf {
 
@@ -67,31 +65,23 @@ int wake_signal() {
     return sig;
 }
 
-// Runs `close` while poking the thread `tid` every couple of milliseconds until it returns. A
-// thread id is never reused within milliseconds, so a poke after the thread has gone just fails.
+// Runs `close` while a timer pokes the thread `tid` every couple of milliseconds until it
+// returns (no thread of ours needed). A poke after the thread has gone reaches no one.
 void close_waking(long tid, void (*close)(std::uint32_t), std::uint32_t device) {
-    if (tid <= 0) {
-        close(device);
-        return;
+    timer_t timer{};
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = wake_signal();
+    ev._sigev_un._tid = static_cast<pid_t>(tid);
+    const bool poking = tid > 0 && timer_create(CLOCK_MONOTONIC, &ev, &timer) == 0;
+    if (poking) {
+        itimerspec every{};
+        every.it_value.tv_nsec = 1'000'000;
+        every.it_interval.tv_nsec = 2'000'000;
+        timer_settime(timer, 0, &every, nullptr);
     }
-    const int sig = wake_signal();
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread poker([&] {
-        std::unique_lock lock(m);
-        while (!done) {
-            syscall(SYS_tgkill, static_cast<long>(getpid()), tid, sig);
-            cv.wait_for(lock, std::chrono::milliseconds(2));
-        }
-    });
     close(device);
-    {
-        const std::lock_guard lock(m);
-        done = true;
-    }
-    cv.notify_one();
-    poker.join();
+    if (poking) timer_delete(timer);
 }
 }  // namespace
 
