@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/sdl_renderer.hpp"
 #include "engine/platform/window.hpp"
@@ -53,6 +55,8 @@ class SdlWindow : public Window {
     bool fullscreen() const override;
     void set_fullscreen(bool on) override;
     void poll(WindowEvents& out, const ContentScale& view) override;
+    bool wait_events(std::chrono::steady_clock::time_point deadline,
+                     const ContentScale& view) override;
     void inject(const WindowInput& in) override;
     SdlRenderer& renderer() override { return *renderer_; }
     double refresh_rate() const override;
@@ -61,11 +65,19 @@ class SdlWindow : public Window {
   private:
     SdlWindow() = default;
     void open_controller(int device_index);
+    PointerMapping pointer_mapping(const ContentScale& view) const;
+    // One event from SDL's queue into `out`, stamped `arrived_ns`; true when it was a press.
+    bool receive(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out,
+                 std::int64_t arrived_ns);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     SDL_Point scripted_pointer_{0, 0};  // in points: where scripted wheel turns happen
+    // Scripted input with the moment the loop gave it, translated by the next poll after what
+    // the system delivered.
+    std::vector<std::pair<SDL_Event, double>> injected_;
+    WindowEvents received_;  // what the waits between frames received, for the next poll
 };
 
 }  // namespace lf

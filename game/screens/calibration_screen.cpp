@@ -174,7 +174,11 @@ void CalibrationScreen::input(lf::InputEvent& e) {
     }
     if (e.is_action_pressed(kLeftLane) || e.is_action_pressed(kRightLane)) {
         e.handled = true;
-        if (click && click->playback_moving()) tap_at(click->playback_position());
+        // The click as heard when the tap happened: the frame reads the device as its span
+        // ends, and the tap came that much of the span earlier.
+        const lf::SceneTree* t = tree();
+        const double back = (1.0 - t->frame_fraction(e)) * t->unsteered_dt();
+        if (click && click->playback_moving()) tap_at(click->playback_position() - back);
     }
 }
 
