@@ -238,6 +238,12 @@ void AudioEngine::update(double dt) {
             "audio: output latency %.1f ms (buffer %d frames, the device wakes every %.1f ms)",
             1000.0 * output_latency_seconds(), device_->buffer_frames(),
             1000.0 * device_->wake_period_seconds());
+        // A sound asked for now starts with the next wake's block, heard a latency after it.
+        const double wake = std::max(device_->wake_period_seconds(),
+                                     double(device_->buffer_frames()) / kSampleRate);
+        log_error("audio: a press sounds %.1f to %.1f ms after it (about %.1f)",
+                  1000.0 * output_latency_seconds(), 1000.0 * (output_latency_seconds() + wake),
+                  1000.0 * (output_latency_seconds() + wake / 2));
     }
     flush_commands();
     reclaim();

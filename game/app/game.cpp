@@ -22,6 +22,7 @@ namespace lanefall {
 Game::Game(Options options)
     : options_(std::move(options)),
       data_lock_(options_.data_dir),
+      run_config_(read_run_config(options_.data_dir)),
       assets_(options_.assets_root),
       catalogue_(load_catalogue(assets_.path(content::catalogue), screen_id::fixed)),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
@@ -34,8 +35,12 @@ Game::Game(Options options)
     tree_.service<lf::UiManager>();
     tree_.service<StartPictures>().set_waits(!options_.wall_clock);
     tree_.service<CardMedia>().set_waits(!options_.wall_clock);
+    for (const std::string& r : run_config_.refused)
+        lf::log_error("%s: %s; using the default", (options_.data_dir / "config.ini").c_str(),
+                      r.c_str());
     std::unique_ptr<lf::AudioDevice> device;
-    if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
+    if (!options_.mute)
+        device = std::make_unique<lf::SdlAudioDevice>(run_config_.buffer_frames, options_.verbose);
     tree_.service<lf::AudioService>().start(
         std::move(device), {.verbose = options_.verbose, .capture = options_.audio_capture});
 
