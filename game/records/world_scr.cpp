@@ -61,8 +61,8 @@ struct ConfigRead {
 };
 
 // A whole number within lo..hi for `slot`; anything else is refused with the range named.
-void read_whole(std::string_view value, int lo, int hi, const char* where,
-                std::optional<int>& slot, std::vector<std::string>& refused) {
+void read_whole(std::string_view value, int lo, int hi, const char* where, std::optional<int>& slot,
+                std::vector<std::string>& refused) {
     int v = 0;
     const char* end = value.data() + value.size();
     const auto [stop, ec] = std::from_chars(value.data(), end, v);
