@@ -241,8 +241,8 @@ void AudioEngine::update(double dt) {
         // A sound asked for now begins the block of the device's next wake, heard from then on.
         const double wake = std::max(device_->wake_period_seconds(),
                                      double(device_->buffer_frames()) / kSampleRate);
-        log_error("audio: a press is heard 0 to %.1f ms after it (%.1f on average)",
-                  1000.0 * wake, 500.0 * wake);
+        log_error("audio: a press is heard 0 to %.1f ms after it (%.1f on average)", 1000.0 * wake,
+                  500.0 * wake);
     }
     flush_commands();
     reclaim();

@@ -97,6 +97,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config, const F
     if (!w->renderer_) return nullptr;
     // The game reads keys, not text: no input method popping up over it.
     SDL_StopTextInput();
+    // The window system's own events come along, for the time it gave each press.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     for (int i = 0; i < SDL_NumJoysticks(); ++i) w->open_controller(i);
     return w;
 }
@@ -233,6 +235,17 @@ PointerMapping SdlWindow::pointer_mapping(const ContentScale& view) const {
 
 bool SdlWindow::receive(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out,
                         std::int64_t arrived_ns) {
+    if (ev.type == SDL_SYSWMEVENT) {
+        // SDL hands over the system's event just before its own translation of it.
+        const auto system_ms = x11_input_time(ev);
+        next_age_ns_ = system_ms && arrived_ns ? system_clock_.age_ns(*system_ms, arrived_ns) : 0;
+        return false;
+    }
+    // A press that waited in the queue (through a long frame) keeps the moment it happened.
+    const bool timed = ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP ||
+                       ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP;
+    if (timed && next_age_ns_ > 0 && arrived_ns) arrived_ns -= next_age_ns_;
+    next_age_ns_ = 0;
     if (ev.type == SDL_CONTROLLERDEVICEADDED) {
         open_controller(ev.cdevice.which);
         return false;

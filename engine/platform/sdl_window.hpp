@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform/sdl_renderer.hpp"
+#include "engine/platform/system_event_time.hpp"
 #include "engine/platform/window.hpp"
 
 namespace lf {
@@ -78,6 +79,9 @@ class SdlWindow : public Window {
     // the system delivered.
     std::vector<std::pair<SDL_Event, double>> injected_;
     WindowEvents received_;  // what the waits between frames received, for the next poll
+    // The window system's time of the event SDL hands over next, as an age at its arrival.
+    SystemEventClock system_clock_;
+    std::int64_t next_age_ns_ = 0;
 };
 
 }  // namespace lf
