@@ -259,10 +259,10 @@ bool SdlWindow::receive(const SDL_Event& ev, const PointerMapping& map, WindowEv
     }
     if (ev.type == SDL_WINDOWEVENT && ev.window.windowID != SDL_GetWindowID(window_)) return false;
     // The window system may have dropped what the window showed.
-    if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                       ev.window.event == SDL_WINDOWEVENT_SHOWN ||
-                                       ev.window.event == SDL_WINDOWEVENT_RESTORED ||
-                                       ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+    if (ev.type == SDL_WINDOWEVENT &&
+        (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+         ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+         ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
         renderer().invalidate();
     const std::size_t before = out.input.size();
     translate_sdl_event(ev, map, out);
