@@ -11,6 +11,7 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
+#include "engine/log/log.hpp"
 #include "engine/ui/button.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
@@ -186,6 +187,7 @@ void CalibrationScreen::tap_at(double position) {
     taps_.push_back(tap_distance_ms(position, kPeriod));
     // Early taps lean to the cyan side, late ones to the magenta.
     const double d = taps_.back();
+    lf::log_info("tap: offset_ms=%+.1f", d);
     auto* tick = panel_->add<lf::ColorRect>(
         "tick", Vec2{3, 22}, (d < 0 ? lf::palette::cyan : lf::palette::magenta).with_alpha(0.85f));
     ticks_.push_back(tick->handle<lf::ColorRect>());
