@@ -9,6 +9,7 @@
 
 #include "engine/log/log.hpp"
 #include "game/app/version.hpp"
+#include "game/records/world_scr.hpp"
 
 namespace lanefall {
 
@@ -27,7 +28,7 @@ std::optional<T> number(const std::string& text) {
 }
 
 struct Flags {
-    std::string step_dt, frames, audio_offset, window, screenshot, input_script;
+    std::string step_dt, frames, audio_offset, window, screenshot, input_script, fps;
 };
 
 // The flags CLI11 leaves as text, checked with messages a player can read. Empty when all is well.
@@ -53,6 +54,13 @@ std::string check(const Flags& f, const CLI::App& app, Launch& l) {
         if (!v || std::abs(*v) > 500)
             return "--audio-offset: expected milliseconds from -500 to 500" + got(f.audio_offset);
         opt.audio_offset_ms = *v;
+    }
+    if (!f.fps.empty()) {
+        const auto v = number<int>(f.fps);
+        if (!v || *v < kMinFps || *v > kMaxFps)
+            return "--fps: expected a whole number of frames a second from " +
+                   std::to_string(kMinFps) + " to " + std::to_string(kMaxFps) + got(f.fps);
+        opt.fps = *v;
     }
     if (app.count("--screen") && opt.screen.empty())
         return "--screen: the screen id is empty; --list-screens prints every id";
@@ -103,6 +111,8 @@ std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
         ->type_name("PATH");
     app.add_option("--window", f.window, "Window size, for instance 1280x720")->type_name("WxH");
     app.add_flag("--fullscreen", opt.fullscreen, "Start in fullscreen");
+    app.add_option("--fps", f.fps, "Frames a second at most, 30 to 1000 (default 60)")
+        ->type_name("N");
     app.add_flag("--mute", opt.mute, "Run without an audio device");
     app.add_option("--renderer", l.renderer, "auto (the GPU when there is one), software or gpu")
         ->type_name("NAME")

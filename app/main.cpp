@@ -179,7 +179,9 @@ int run(lanefall::Launch& l) {
         wc.width = opt.window_width;
         wc.height = opt.window_height;
         wc.fullscreen = opt.fullscreen;
-        wc.vsync = opt.step_dt <= 0;
+        // The loop paces the frames itself, waiting on input between them: a press is then
+        // stamped as it arrives and answered at once, not after a display's interval.
+        wc.vsync = false;
         wc.renderer = l.renderer == "software" ? lf::RendererChoice::Software
                       : l.renderer == "gpu"    ? lf::RendererChoice::Gpu
                                                : lf::RendererChoice::Auto;
@@ -192,6 +194,8 @@ int run(lanefall::Launch& l) {
 
         lf::LoopConfig lc;
         lc.step_dt = opt.step_dt;
+        lc.fps = game.fps();
+        lf::log_info("frame-rate cap %d frames a second", game.fps());
         lc.frames = opt.frames;
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;

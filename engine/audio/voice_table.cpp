@@ -238,6 +238,11 @@ void AudioEngine::update(double dt) {
             "audio: output latency %.1f ms (buffer %d frames, the device wakes every %.1f ms)",
             1000.0 * output_latency_seconds(), device_->buffer_frames(),
             1000.0 * device_->wake_period_seconds());
+        // A sound asked for now begins the block of the device's next wake, heard from then on.
+        const double wake = std::max(device_->wake_period_seconds(),
+                                     double(device_->buffer_frames()) / kSampleRate);
+        log_error("audio: a press is heard 0 to %.1f ms after it (%.1f on average)", 1000.0 * wake,
+                  500.0 * wake);
     }
     flush_commands();
     reclaim();

@@ -1,5 +1,6 @@
 #include "engine/core/scene_tree.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/screen_registry.hpp"
@@ -67,6 +68,7 @@ void SceneTree::step(double dt) {
         steered = true;
         resync = s.resync;
     }
+    frame_dt_ = dt;
     dispatch_input();
 
     accumulator_ += dt;
@@ -95,6 +97,12 @@ void SceneTree::step(double dt) {
     // Runs stepped by a fixed time finish their background work here, so every run sees it at
     // the same frame.
     if (JobSystem* jobs = JobSystem::current()) jobs->frame_ended();
+    clock_ += raw_dt_;
+}
+
+double SceneTree::frame_fraction(const InputEvent& e) const {
+    if (e.time < 0 || raw_dt_ <= 0) return 0.0;
+    return std::clamp((e.time - clock_) / raw_dt_, 0.0, 1.0);
 }
 
 void SceneTree::dispatch_input() {

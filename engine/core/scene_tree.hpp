@@ -69,6 +69,17 @@ class SceneTree {
     void clear_frame_steer(const Node* owner);
     // The frame's time as the loop measured it, before steering.
     double unsteered_dt() const { return raw_dt_; }
+    // The frame's time as the tree runs it (steered, or the loop's when nothing steers).
+    double frame_dt() const { return frame_dt_; }
+
+    // --- input time -------------------------------------------------------------------------
+    // The loop's seconds up to the frame being stepped (between frames: up to the next one), the
+    // sum of every earlier frame's unsteered dt. A frame covers [input_clock, + unsteered_dt):
+    // the events it delivers happened in that span.
+    double input_clock() const { return clock_; }
+    // Where in the frame being stepped `e` happened, 0 (its start, also for an event that
+    // carries no moment) to 1 (its end).
+    double frame_fraction(const InputEvent& e) const;
 
     // --- input ------------------------------------------------------------------------------
     InputMap& input_map() { return input_map_; }
@@ -146,6 +157,8 @@ class SceneTree {
     bool frozen_ = false;
     double accumulator_ = 0.0;
     double raw_dt_ = 0.0;
+    double frame_dt_ = 0.0;
+    double clock_ = 0.0;
     std::shared_ptr<LifeToken> steer_owner_;
     std::function<FrameSteer(double)> steer_;
     std::uint64_t frames_ = 0;

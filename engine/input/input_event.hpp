@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ struct InputEvent {
     double wheel = 0.0;                // PointerWheel: positive is up
     std::vector<std::string> actions;  // filled by the input map when the tree receives it
     bool handled = false;              // a receiver took it; later receivers do not see it
+    // When it happened: steady-clock nanoseconds as the window received it (0: not stamped),
+    // and the moment on the tree's input clock the loop made of that (SceneTree::input_clock;
+    // < 0: the frame's start). The loop keeps `time` inside the frame that delivers the event
+    // and never before an earlier event of that frame.
+    std::int64_t arrived_ns = 0;
+    double time = -1.0;
 
     // True only for the press itself: holding, repeating or releasing an action does nothing.
     bool is_action_pressed(std::string_view action) const {

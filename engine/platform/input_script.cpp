@@ -25,6 +25,17 @@ bool number(const std::string& word, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// `120` or `120.4`: the frame and how far into it.
+bool frame_number(const std::string& word, std::uint64_t& frame, double& fraction) {
+    const auto dot = word.find('.');
+    if (!number(word.substr(0, dot), frame)) return false;
+    fraction = 0.0;
+    if (dot == std::string::npos) return true;
+    const std::string digits = word.substr(dot + 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    return number("0." + digits, fraction) && fraction < 1.0;
+}
+
 // SDL's key names ("Return", "Escape", "Left"); a single letter in either case is that key.
 key::Code key_named(const std::string& name) {
     if (name.size() == 1)
@@ -169,7 +180,7 @@ std::optional<InputScript> InputScript::parse(std::istream& in, const std::strin
         for (const Word& word : words) w.push_back(word.text);
         if (w.empty()) continue;
         ScriptStep step;
-        if (!number(w[0], step.frame))
+        if (!frame_number(w[0], step.frame, step.fraction))
             return fail("expected a frame number 0 or more, got \"" + w[0] + "\"");
         if (w.size() < 2) return fail("expected an action after the frame number");
         // A screenshot's path is one quoted word, or the rest of the line as written, spaces
@@ -183,7 +194,9 @@ std::optional<InputScript> InputScript::parse(std::istream& in, const std::strin
             return fail(e);
     }
     std::stable_sort(script.steps_.begin(), script.steps_.end(),
-                     [](const ScriptStep& a, const ScriptStep& b) { return a.frame < b.frame; });
+                     [](const ScriptStep& a, const ScriptStep& b) {
+                         return a.frame != b.frame ? a.frame < b.frame : a.fraction < b.fraction;
+                     });
     return script;
 }
 

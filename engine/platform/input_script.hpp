@@ -14,9 +14,12 @@
 
 namespace lf {
 
-// One line of a script: `<frame> <action> [args]`, frames counted from 0.
+// One line of a script: `<frame> <action> [args]`, frames counted from 0. A fractional frame
+// (`120.4`) places the input that far into the frame's time: delivered with frame 120, at its
+// moment 0.4 of the way through it.
 struct ScriptStep {
     std::uint64_t frame = 0;
+    double fraction = 0.0;       // 0 <= fraction < 1
     WindowInput input;           // what the window is handed, unless this is a screenshot
     std::filesystem::path shot;  // non-empty: a PNG of that frame, nothing injected
 };

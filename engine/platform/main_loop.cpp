@@ -41,13 +41,36 @@ void MainLoop::handle_hotkeys() {
     if (shot) save_numbered_screenshot();
 }
 
+void MainLoop::place_in_frame(double dt) {
+    const double begin = tree_.input_clock();
+    const double span = double(span_end_ns_ - span_begin_ns_);
+    double last = begin;
+    for (InputEvent& e : events_.input) {
+        if (e.time < 0) {
+            // Where it arrived within the span this frame covers; a stamp from before it (it
+            // came out of order) or after it (a clock in the future) counts at its edge.
+            double f = 0.0;
+            if (span > 0 && e.arrived_ns != 0)
+                f = std::clamp(double(e.arrived_ns - span_begin_ns_) / span, 0.0, 1.0);
+            e.time = begin + f * dt;
+        }
+        e.time = std::clamp(e.time, last, begin + dt);
+        last = e.time;
+    }
+}
+
 void MainLoop::frame(double dt) {
     Canvas& canvas = tree_.service<Canvas>();
     events_.clear();
     const auto scripted = config_.script.at(frames_);
-    for (const ScriptStep& s : scripted)
-        if (s.shot.empty()) window_.inject(s.input);
+    for (const ScriptStep& s : scripted) {
+        if (!s.shot.empty()) continue;
+        WindowInput in = s.input;
+        in.time = tree_.input_clock() + s.fraction * std::max(dt, 0.0);
+        window_.inject(in);
+    }
     window_.poll(events_, canvas.view());
+    place_in_frame(std::max(dt, 0.0));
     if (events_.quit) tree_.request_quit();
     handle_hotkeys();
     // Any change of size (resize, fullscreen) shows up here, whichever event announced it.
@@ -80,22 +103,31 @@ void MainLoop::draw() {
 
 int MainLoop::run() {
     using clock = std::chrono::steady_clock;
+    auto ns = [](clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    };
+    const bool wall = config_.step_dt <= 0;
+    const auto budget = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(config_.fps, 1.0)));
     auto last = clock::now();
     while (!should_stop()) {
         const auto start = clock::now();
         double dt = config_.step_dt;
-        if (dt <= 0) {
+        if (wall) {
             dt = std::chrono::duration<double>(start - last).count();
             dt = std::clamp(dt, 0.0, config_.max_dt);
+            // The frame covers what happened since the last one began.
+            span_begin_ns_ = ns(last);
+            span_end_ns_ = ns(start);
         }
         last = start;
         frame(dt);
-        if (config_.step_dt <= 0 && !window_.renderer().vsync()) {
-            // Without vsync, sleep to the frame's deadline at the display's rate: an idle menu
-            // burns next to nothing.
-            const auto budget = std::chrono::duration_cast<clock::duration>(
-                std::chrono::duration<double>(1.0 / window_.refresh_rate()));
-            std::this_thread::sleep_until(start + budget);
+        if (wall && !window_.renderer().vsync()) {
+            // Until the frame's deadline the loop waits on the window's events, stamping each
+            // as it comes; an idle menu burns next to nothing. A press ends the wait: its hit
+            // sound should not wait for the deadline (but frames stay a millisecond apart).
+            if (window_.wait_events(start + budget, tree_.service<Canvas>().view()))
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(1));
         }
     }
     if (config_.screenshot.empty()) return shot_failed_ ? 1 : 0;

@@ -25,6 +25,9 @@ struct LoopConfig {
     std::function<std::string()> screenshots_refused;
     Color clear = palette::night;
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
+    // On the wall clock: frames a second at most, the loop waiting on input between them. A
+    // press (key, button) does not wait: its frame runs as it arrives.
+    double fps = 60.0;
     std::function<void()> first_present;  // called once, right after the first frame is shown
     std::function<void()> each_present;   // called right after every frame is shown
     InputScript script;  // handed to the window at its frames, before that frame's poll
@@ -40,7 +43,10 @@ class MainLoop {
     // Runs until the tree quits, the window closes or the frame count is reached, then writes
     // the exit screenshot. Returns the exit status: 1 when a screenshot could not be written.
     int run();
-    // One frame of `dt` seconds.
+    // One frame of `dt` seconds. Each input event it delivers gets its moment in the frame
+    // (InputEvent::time): a scripted step's fraction of `dt`, or where the event arrived within
+    // the wall-clock span the frame covers (in a stepped run: the frame's start), never before
+    // an event delivered ahead of it.
     void frame(double dt);
     // Draws the tree as it stands (the last frame again) without presenting it.
     void draw();
@@ -54,6 +60,7 @@ class MainLoop {
 
   private:
     void handle_hotkeys();
+    void place_in_frame(double dt);
 
     Window& window_;
     SceneTree& tree_;
@@ -61,7 +68,9 @@ class MainLoop {
     WindowEvents events_;
     DrawList list_;
     std::uint64_t frames_ = 0;
-    double time_ = 0.0;         // loop seconds, the sum of every frame's dt
+    double time_ = 0.0;  // loop seconds, the sum of every frame's dt
+    // The wall-clock span the next frame covers (run() on the wall clock; else none).
+    std::int64_t span_begin_ns_ = 0, span_end_ns_ = 0;
     bool shot_failed_ = false;  // a scripted screenshot could not be written
     ScreenshotWriter shots_;
 };

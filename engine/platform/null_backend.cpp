@@ -59,6 +59,11 @@ void NullWindow::resize(Vec2 pixels) {
 
 void NullWindow::inject(const WindowInput& in) {
     using Kind = WindowInput::Kind;
+    // Scripted input keeps the moment the loop gave it.
+    auto push = [this, &in](InputEvent e) {
+        e.time = in.time;
+        this->push(std::move(e));
+    };
     switch (in.kind) {
         case Kind::KeyDown:
             return push(InputEvent::key_press(in.key));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "engine/log/log.hpp"
 
@@ -97,6 +98,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config, const F
     w->keep_within_limit();
     // The game reads keys, not text: no input method popping up over it.
     SDL_StopTextInput();
+    // The window system's own events come along, for the time it gave each press.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     for (int i = 0; i < SDL_NumJoysticks(); ++i) w->open_controller(i);
     return w;
 }
@@ -228,37 +231,110 @@ void SdlWindow::inject(const WindowInput& in) {
         case Kind::Resize:
             return;
     }
-    if (SDL_PushEvent(&ev) < 0) log_error("cannot queue scripted input: %s", SDL_GetError());
+    ev.common.timestamp = SDL_GetTicks();
+    // Kept aside rather than pushed into SDL's queue, so it keeps the moment the script gave it;
+    // the next poll translates it exactly as the system's own events.
+    injected_.emplace_back(ev, in.time);
 }
 
-void SdlWindow::poll(WindowEvents& out, const ContentScale& view) {
+namespace {
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+PointerMapping SdlWindow::pointer_mapping(const ContentScale& view) const {
     PointerMapping map;
     map.view = view;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     const Vec2 px = pixel_size();
     if (ww > 0 && wh > 0) map.points_to_pixels = {px.x / ww, px.y / wh};
+    return map;
+}
+
+bool SdlWindow::receive(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out,
+                        std::int64_t arrived_ns) {
+    if (ev.type == SDL_SYSWMEVENT) {
+        // SDL hands over the system's event just before its own translation of it.
+        const auto system_ms = x11_input_time(ev);
+        next_age_ns_ = system_ms && arrived_ns ? system_clock_.age_ns(*system_ms, arrived_ns) : 0;
+        return false;
+    }
+    // A press that waited in the queue (through a long frame) keeps the moment it happened.
+    const bool timed = ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP ||
+                       ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP;
+    if (timed && next_age_ns_ > 0 && arrived_ns) arrived_ns -= next_age_ns_;
+    next_age_ns_ = 0;
+    if (ev.type == SDL_CONTROLLERDEVICEADDED) {
+        open_controller(ev.cdevice.which);
+        return false;
+    }
+    if (ev.type == SDL_CONTROLLERDEVICEREMOVED) {
+        if (auto it = controllers_.find(ev.cdevice.which); it != controllers_.end()) {
+            SDL_GameControllerClose(it->second);
+            controllers_.erase(it);
+        }
+        return false;
+    }
+    if (ev.type == SDL_WINDOWEVENT && ev.window.windowID != SDL_GetWindowID(window_)) return false;
+    // The window system may have dropped what the window showed.
+    if (ev.type == SDL_WINDOWEVENT &&
+        (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+         ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+         ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        renderer().invalidate();
+    const std::size_t before = out.input.size();
+    translate_sdl_event(ev, map, out);
+    bool press = false;
+    for (std::size_t i = before; i < out.input.size(); ++i) {
+        InputEvent& e = out.input[i];
+        e.arrived_ns = arrived_ns;
+        press = press || (e.pressed && !e.echo &&
+                          (e.type == InputType::Key || e.type == InputType::PointerButton ||
+                           e.type == InputType::GamepadButton));
+    }
+    return press;
+}
+
+bool SdlWindow::wait_events(std::chrono::steady_clock::time_point deadline,
+                            const ContentScale& view) {
+    const PointerMapping map = pointer_mapping(view);
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        if (ev.type == SDL_CONTROLLERDEVICEADDED) {
-            open_controller(ev.cdevice.which);
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds(0)) return false;
+        // SDL waits in whole milliseconds; the last fraction of one is slept out, and what
+        // arrives meanwhile is stamped by the next poll, less than a millisecond late.
+        const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+        const bool got = ms >= 1 ? SDL_WaitEventTimeout(&ev, ms) != 0 : SDL_PollEvent(&ev) != 0;
+        if (!got) {
+            if (ms < 1) std::this_thread::sleep_until(deadline);
             continue;
         }
-        if (ev.type == SDL_CONTROLLERDEVICEREMOVED) {
-            if (auto it = controllers_.find(ev.cdevice.which); it != controllers_.end()) {
-                SDL_GameControllerClose(it->second);
-                controllers_.erase(it);
-            }
-            continue;
-        }
-        if (ev.type == SDL_WINDOWEVENT && ev.window.windowID != SDL_GetWindowID(window_)) continue;
-        // The window system may have dropped what the window showed.
-        if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                           ev.window.event == SDL_WINDOWEVENT_SHOWN ||
-                                           ev.window.event == SDL_WINDOWEVENT_RESTORED ||
-                                           ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-            renderer().invalidate();
-        translate_sdl_event(ev, map, out);
+        if (receive(ev, map, received_, steady_ns())) return true;
+    }
+}
+
+void SdlWindow::poll(WindowEvents& out, const ContentScale& view) {
+    const PointerMapping map = pointer_mapping(view);
+    // What the waits received first, in the order it came.
+    for (InputEvent& e : received_.input) out.input.push_back(std::move(e));
+    out.quit = out.quit || received_.quit;
+    out.resized = out.resized || received_.resized;
+    received_.clear();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) receive(ev, map, out, steady_ns());
+    auto injected = std::move(injected_);
+    injected_.clear();
+    for (const auto& [scripted, time] : injected) {
+        const std::size_t before = out.input.size();
+        receive(scripted, map, out, 0);
+        for (std::size_t i = before; i < out.input.size(); ++i) out.input[i].time = time;
     }
     if (out.resized) keep_within_limit();
 }

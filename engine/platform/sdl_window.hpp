@@ -6,8 +6,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/sdl_renderer.hpp"
+#include "engine/platform/system_event_time.hpp"
 #include "engine/platform/window.hpp"
 
 namespace lf {
@@ -53,6 +56,8 @@ class SdlWindow : public Window {
     bool fullscreen() const override;
     void set_fullscreen(bool on) override;
     void poll(WindowEvents& out, const ContentScale& view) override;
+    bool wait_events(std::chrono::steady_clock::time_point deadline,
+                     const ContentScale& view) override;
     void inject(const WindowInput& in) override;
     SdlRenderer& renderer() override { return *renderer_; }
     double refresh_rate() const override;
@@ -64,11 +69,22 @@ class SdlWindow : public Window {
     // Keeps the window within what the renderer draws at full size (SDL's maximum size, which
     // window managers honour); a window made larger anyway is set back to it.
     void keep_within_limit();
+    PointerMapping pointer_mapping(const ContentScale& view) const;
+    // One event from SDL's queue into `out`, stamped `arrived_ns`; true when it was a press.
+    bool receive(const SDL_Event& ev, const PointerMapping& map, WindowEvents& out,
+                 std::int64_t arrived_ns);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     SDL_Point scripted_pointer_{0, 0};  // in points: where scripted wheel turns happen
+    // Scripted input with the moment the loop gave it, translated by the next poll after what
+    // the system delivered.
+    std::vector<std::pair<SDL_Event, double>> injected_;
+    WindowEvents received_;  // what the waits between frames received, for the next poll
+    // The window system's time of the event SDL hands over next, as an age at its arrival.
+    SystemEventClock system_clock_;
+    std::int64_t next_age_ns_ = 0;
 };
 
 }  // namespace lf

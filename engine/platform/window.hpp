@@ -1,6 +1,7 @@
 // The window and renderer interfaces; SDL and null implementations stand behind them.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ struct WindowInput {
     int button = 0;      // ButtonDown/Up (1 = left), PadDown/Up (SDL's numbering)
     Vec2 pos;            // pointer events; Resize: the new size
     double wheel = 0.0;  // positive is up
+    // The moment it happens on the tree's input clock (InputEvent::time), as the loop placed
+    // it; < 0: when the window receives it, like the system's own events.
+    double time = -1.0;
 };
 
 struct WindowEvents {
@@ -76,8 +80,15 @@ class Window {
     virtual Vec2 pixel_size() const = 0;
     virtual bool fullscreen() const = 0;
     virtual void set_fullscreen(bool on) = 0;
-    // Everything that happened since the last call; pointers converted through `view`.
+    // Everything that happened since the last call; pointers converted through `view`. Each
+    // event carries the steady-clock moment it was received (InputEvent::arrived_ns).
     virtual void poll(WindowEvents& out, const ContentScale& view) = 0;
+    // Waits for the system's events until `deadline`, receiving (and stamping) each as it
+    // arrives for the next poll; returns early, true, when a press arrives (a key, a mouse
+    // button or a gamepad button going down; not a key's repeat). Without a system of its own
+    // it only sleeps until the deadline.
+    virtual bool wait_events(std::chrono::steady_clock::time_point deadline,
+                             const ContentScale& view);
     virtual Renderer& renderer() = 0;
     // Queues scripted input for the next poll.
     virtual void inject(const WindowInput& in) = 0;

@@ -23,6 +23,7 @@ namespace lanefall {
 Game::Game(Options options)
     : options_(std::move(options)),
       data_lock_(options_.data_dir),
+      run_config_(read_run_config(options_.data_dir)),
       assets_(options_.assets_root),
       catalogue_(load_catalogue(assets_.path(content::catalogue), reserved_screen_ids())),
       sounds_(std::make_shared<SoundBank>(assets_.root())) {
@@ -36,8 +37,12 @@ Game::Game(Options options)
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
+    for (const std::string& r : run_config_.refused)
+        lf::log_error("%s: %s; using the default", (options_.data_dir / "config.ini").c_str(),
+                      r.c_str());
     std::unique_ptr<lf::AudioDevice> device;
-    if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
+    if (!options_.mute)
+        device = std::make_unique<lf::SdlAudioDevice>(run_config_.buffer_frames, options_.verbose);
     tree_.service<lf::AudioService>().start(
         std::move(device), {.verbose = options_.verbose, .capture = options_.audio_capture});
 

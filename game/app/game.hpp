@@ -12,6 +12,7 @@
 #include "game/app/options.hpp"
 #include "game/catalogue/catalogue.hpp"
 #include "game/records/data_folder_lock.hpp"
+#include "game/records/world_scr.hpp"
 #include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
@@ -35,6 +36,10 @@ class Game {
     lf::SceneTree& tree() { return tree_; }
     lf::ScreenRegistry& screens() { return screens_; }
     const Options& options() const { return options_; }
+    // Frames a second on the wall clock: --fps, else config.ini's [display] fps, else 60.
+    int fps() const { return options_.fps.value_or(run_config_.fps); }
+    // The audio buffer asked of the device: config.ini's [audio] buffer_frames, else 480.
+    int buffer_frames() const { return run_config_.buffer_frames; }
     const lf::Assets& assets() const { return assets_; }
     const std::filesystem::path& data_dir() const { return options_.data_dir; }
     const Catalogue& catalogue() const { return catalogue_; }
@@ -60,6 +65,7 @@ class Game {
   private:
     Options options_;
     DataFolderLock data_lock_;
+    RunConfig run_config_;  // what config.ini sets for the run, read before anything opens
     lf::Assets assets_;
     Catalogue catalogue_;
     std::shared_ptr<const SoundBank> sounds_;

@@ -23,6 +23,8 @@ struct Options {
     bool autoplay = false;  // the play screen plays itself
     // --audio-offset: the player's correction of note timing for this run, over the kept one.
     std::optional<double> audio_offset_ms;
+    // --fps: the frame-rate cap for this run, over config.ini's [display] fps.
+    std::optional<int> fps;
     std::filesystem::path audio_capture;  // a WAV of everything mixed (for the sync check)
     std::filesystem::path frame_log;      // each frame's times (for the switch benchmark)
     // The frames follow the wall clock (the program run without --step-dt): a picture made on a

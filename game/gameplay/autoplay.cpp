@@ -27,8 +27,21 @@ void Autoplay::fixed_update(double /*step*/) {
         }
         return n->position().y >= geometry::kHitDistance;
     };
-    while (due(scene->left_hited)) scene->left_hited_press();
-    while (due(scene->right_hited)) scene->right_hited_press();
+    // The bot presses at the notes' own time, the clock the zones show them on.
+    auto press = [&](std::vector<lf::Handle<Note>>& notes, Lane lane) {
+        while (due(notes)) {
+            const std::size_t before = notes.size();
+            if (clock)
+                scene->judge({lane, clock->motion_time()});
+            else if (lane == Lane::left)
+                scene->left_hited_press();
+            else
+                scene->right_hited_press();
+            if (notes.size() == before) return;  // reached nothing: never press forever
+        }
+    };
+    press(scene->left_hited, Lane::left);
+    press(scene->right_hited, Lane::right);
 }
 
 void Autoplay::update(double dt) {

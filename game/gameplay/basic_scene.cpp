@@ -6,6 +6,7 @@
 #include "engine/canvas/text.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/lane_input.hpp"
+#include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -17,8 +18,10 @@ basic_scene::basic_scene() : lf::Node("basic_scene") {
 
 basic_scene::LaneRefs basic_scene::lane(Lane l) {
     if (l == Lane::left)
-        return {left_hited, left_spawn.get(), hit_left_anima.get(), left_particles.get()};
-    return {right_hited, right_spawn.get(), hit_right_anima.get(), right_particles.get()};
+        return {left_hited, left_waiting, left_spawn.get(), hit_left_anima.get(),
+                left_particles.get()};
+    return {right_hited, right_waiting, right_spawn.get(), hit_right_anima.get(),
+            right_particles.get()};
 }
 
 void basic_scene::on_enter() {
@@ -56,41 +59,108 @@ void basic_scene::right_hit() {
     spawn(Lane::right);
 }
 void basic_scene::left_hited_press() {
-    press(Lane::left);
+    judge({Lane::left, lane_clock()});
 }
 void basic_scene::right_hited_press() {
-    press(Lane::right);
+    judge({Lane::right, lane_clock()});
 }
 
 void basic_scene::spawn(Lane l) {
     LaneRefs r = lane(l);
     if (!r.spawn || !HIT) return;
-    r.spawn->add_child(HIT(l));
+    auto note = HIT(l);
+    if (!note) return;
+    // Made at the spawn point, it reaches its line once it has fallen the hit distance; the
+    // play screen's notes come with their chart moment instead.
+    if (note->chart_time < 0) note->line_time = lane_clock() + geometry::kHitDistance / note->speed;
+    r.waiting.push_back(note->handle<Note>());
+    r.spawn->add_child(std::move(note));
 }
 
-void basic_scene::press(Lane l) {
-    LaneRefs r = lane(l);
-    if (r.notes.empty()) return;
-    Note* head = r.notes.front().get();
+namespace {
+
+// A millionth of a millisecond either way: a press exactly at the zone's edge is inside.
+constexpr double kEdge = 1e-9;
+
+}  // namespace
+
+void basic_scene::judge(const Press& p) {
+    LaneRefs r = lane(p.lane);
+    // A note whose reach ended before this press was missed before it came.
+    while (!r.waiting.empty()) {
+        Note* n = r.waiting.front().get();
+        if (!n || !(n->line_time + geometry::kLateSeconds + kEdge < p.song_time)) break;
+        miss(p.lane, *n);
+    }
+    if (r.waiting.empty()) return;
+    Note* head = r.waiting.front().get();
     if (!head) {
         // A note that no longer exists spends the press and nothing else.
-        r.notes.erase(r.notes.begin());
+        r.waiting.erase(r.waiting.begin());
+        if (auto gone =
+                std::find_if(r.notes.begin(), r.notes.end(), [](const auto& h) { return !h; });
+            gone != r.notes.end())
+            r.notes.erase(gone);
         return;
     }
+    // Too early for the oldest note: the press reaches nothing and costs nothing.
+    if (p.song_time + kEdge < head->line_time - geometry::kEarlySeconds) return;
+    hit(p.lane, *head, p.song_time - head->line_time);
+}
+
+void basic_scene::judge_misses(double now) {
+    for (Lane l : {Lane::left, Lane::right}) {
+        auto& waiting = lane(l).waiting;
+        while (!waiting.empty()) {
+            Note* n = waiting.front().get();
+            if (!n || !(n->line_time + geometry::kLateSeconds + kEdge < now)) break;
+            miss(l, *n);
+        }
+    }
+}
+
+void basic_scene::hit(Lane l, Note& head, double offset) {
+    LaneRefs r = lane(l);
     if (r.feedback) {
         r.feedback->stop();
         r.feedback->play("GOOD");
     }
     set_score(score + ongoing_reward);
-    head->hited();
-    r.notes.erase(r.notes.begin());
+    head.hited();
+    std::erase_if(r.waiting, [&](const auto& h) { return h.refers_to(&head); });
+    std::erase_if(r.notes, [&](const auto& h) { return h.refers_to(&head); });
     set_ongoing_num(ongoing_num + 1);
     if (r.particles) r.particles->restart();
+    on_judged_hit(l, head, offset);
+}
+
+void basic_scene::miss(Lane l, Note& n) {
+    LaneRefs r = lane(l);
+    std::erase_if(r.waiting, [&](const auto& h) { return h.refers_to(&n); });
+    std::erase_if(r.notes, [&](const auto& h) { return h.refers_to(&n); });
+    set_ongoing_num(0);
+    if (r.feedback) {
+        r.feedback->stop();
+        r.feedback->play("MISS");
+    }
+    // Only the left lane's miss plays the note's "easer"; a right note falls on as it is.
+    if (l == Lane::left) n.easer_audio();
+    on_judged_miss(l, n);
+}
+
+double basic_scene::press_moment(const lf::InputEvent& e) const {
+    const lf::SceneTree* t = tree();
+    if (!t) return lane_clock();
+    return lane_clock() + t->frame_fraction(e) * t->frame_dt();
 }
 
 void basic_scene::input(lf::InputEvent& e) {
-    if (e.is_action_pressed(kLeftLane)) left_hited_press();
-    if (e.is_action_pressed(kRightLane)) right_hited_press();
+    if (e.is_action_pressed(kLeftLane)) judge({Lane::left, press_moment(e)});
+    if (e.is_action_pressed(kRightLane)) judge({Lane::right, press_moment(e)});
+}
+
+void basic_scene::update(double /*dt*/) {
+    judge_misses(lane_clock());
 }
 
 void basic_scene::connect_zones() {
@@ -113,25 +183,18 @@ void basic_scene::connect_zones() {
 }
 
 void basic_scene::on_zone_entered(Lane l, lf::OverlapArea* area) {
-    if (Note* n = Note::of_body(area)) lane(l).notes.push_back(n->handle<Note>());
+    Note* n = Note::of_body(area);
+    if (!n) return;
+    // Only a note still waiting for its judgement is listed (one judged early is not).
+    const auto& waiting = lane(l).waiting;
+    if (std::any_of(waiting.begin(), waiting.end(), [n](const auto& h) { return h.refers_to(n); }))
+        lane(l).notes.push_back(n->handle<Note>());
 }
 
 void basic_scene::on_zone_exited(Lane l, lf::OverlapArea* area) {
-    Note* n = Note::of_body(area);
-    if (!n) return;
-    auto& notes = lane(l).notes;
-    auto it =
-        std::find_if(notes.begin(), notes.end(), [n](const auto& h) { return h.refers_to(n); });
-    if (it == notes.end()) return;  // already hit
-    set_ongoing_num(0);
-    lf::AnimationPlayer* feedback = lane(l).feedback;
-    if (feedback) {
-        feedback->stop();
-        feedback->play("MISS");
-    }
-    // Only the left lane's miss plays the note's "easer"; a right note falls on as it is.
-    if (l == Lane::left) n->easer_audio();
-    notes.erase(it);
+    // The note's reach in time decides its miss (judge_misses); the zone only lists it.
+    if (Note* n = Note::of_body(area))
+        std::erase_if(lane(l).notes, [n](const auto& h) { return h.refers_to(n); });
 }
 
 void basic_scene::on_kill_zone_entered(lf::OverlapArea* area) {

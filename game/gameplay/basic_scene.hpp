@@ -12,6 +12,7 @@
 #include "engine/core/handle.hpp"
 #include "engine/physics/overlap_area.hpp"
 #include "game/gameplay/note.hpp"
+#include "game/gameplay/press.hpp"
 
 namespace lf {
 class Text;
@@ -24,8 +25,6 @@ namespace lanefall {
 
 class ResultsPanel;
 
-enum class Lane { left, right };
-
 class basic_scene : public lf::Node {
   public:
     basic_scene();
@@ -37,6 +36,9 @@ class basic_scene : public lf::Node {
     std::int64_t score = 0;
     std::vector<lf::Handle<Note>> left_hited;  // notes in the left zone, oldest first
     std::vector<lf::Handle<Note>> right_hited;
+    // Notes of each lane not yet hit or missed, oldest first: the ones a press may still reach.
+    std::vector<lf::Handle<Note>> left_waiting;
+    std::vector<lf::Handle<Note>> right_waiting;
 
     // Every assignment of the combo and the score goes through these.
     void set_ongoing_num(std::int64_t v);
@@ -46,8 +48,23 @@ class basic_scene : public lf::Node {
     // Creates one note at the lane's spawn point.
     void left_hit();
     void right_hit();
+    // A press of the lane now (at the lanes' clock as it stands).
     void left_hited_press();
     void right_hited_press();
+    // Judges one press at its own moment: the oldest waiting note of its lane whose moment lies
+    // within the hit zone's reach of the press (kEarlySeconds before it to kLateSeconds after)
+    // is hit; notes whose reach ended before the press are missed first. A press that reaches
+    // no note costs nothing.
+    void judge(const Press& p);
+    // Misses every waiting note whose reach has ended by `now` on the lanes' clock.
+    void judge_misses(double now);
+
+    // The clock notes and presses are timed on. Here the notes' own fixed-step time; the play
+    // screen's is its song clock.
+    virtual double lane_clock() const { return motion_time_; }
+    // Where on the lanes' clock the press `e` happened: its place in the frame that delivers it,
+    // on the frame's time from the clock as the frame began. Never beyond the frame's end.
+    double press_moment(const lf::InputEvent& e) const;
 
     // The note prefab; the lane picks its colour.
     std::function<std::unique_ptr<Note>(Lane)> HIT;
@@ -77,25 +94,39 @@ class basic_scene : public lf::Node {
     void anima_end_play(const std::string& his_score, const std::string& his_hit,
                         const std::string& now_score, const std::string& now_hit);
 
-    // Lane input comes from the actions "a" and "d".
+    // Lane input comes from the actions "a" and "d", each press at its own moment.
     void input(lf::InputEvent& e) override;
+    void fixed_update(double step) override { motion_time_ += step; }
+    // Misses the notes whose reach has ended by the end of this frame.
+    void update(double dt) override;
 
+  protected:
+    // What a judgement leaves besides the score: a hit `offset` seconds after the note's moment
+    // (negative: early), a note missed. The play screen shows and logs them.
+    virtual void on_judged_hit(Lane, const Note&, double /*offset*/) {}
+    virtual void on_judged_miss(Lane, const Note&) {}
+
+  public:
     // Wires the zones once the layout has built them.
     void connect_zones();
 
   private:
     struct LaneRefs {
         std::vector<lf::Handle<Note>>& notes;
+        std::vector<lf::Handle<Note>>& waiting;
         lf::CanvasItem* spawn;
         lf::AnimationPlayer* feedback;
         lf::ParticleEmitter* particles;
     };  // read fresh for each use, never kept
     LaneRefs lane(Lane l);
-    void press(Lane l);
+    void hit(Lane l, Note& head, double offset);
+    void miss(Lane l, Note& n);
     void spawn(Lane l);
     void on_zone_entered(Lane l, lf::OverlapArea* area);
     void on_zone_exited(Lane l, lf::OverlapArea* area);
     void on_kill_zone_entered(lf::OverlapArea* area);
+
+    double motion_time_ = 0.0;  // the fixed steps run while not frozen
 };
 
 }  // namespace lanefall

@@ -30,6 +30,9 @@ class Note : public lf::CanvasItem {
     double speed;
     // The chart entry it was made for (seconds into the recording); < 0 when not from a chart.
     double chart_time = -1.0;
+    // Its moment: when it crosses its line on the lanes' clock (the play screen's song clock:
+    // its chart entry plus the player's offset). Presses are judged against it.
+    double line_time = 0.0;
     // Where in the recording its hit sound belongs, when the hit was known ahead (the demo bot);
     // < 0: the sound plays as soon as it can.
     double sound_at = -1.0;

@@ -85,13 +85,9 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     auto hit = sound_pool(*this, "hit_sound", sound(content::hit), 4, -4.0);
     look.hit_sound = [this, hit](const Note& n) {
         const SongClock* c = clock_.get();
-        // A hit known ahead lands on the very sample of its beat; a press plays at once.
+        // A hit known ahead lands on the very sample of its beat; a press plays at once, from
+        // the first frame the mixer has not mixed yet.
         if (hit) hit(n.sound_at >= 0 && c ? c->output_frame_of(n.sound_at) : -1);
-        if (TimingMeter* m = meter_.get(); m && c && n.chart_time >= 0) {
-            const double at = n.sound_at >= 0 ? n.sound_at + c->note_offset() : c->input_time();
-            m->record(1000.0 * (at - (n.chart_time + c->note_offset())),
-                      n.parent() == left_spawn.get() ? Lane::left : Lane::right);
-        }
     };
     if (auto miss = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0))
         look.miss_sound = [miss] { miss(-1); };
@@ -104,8 +100,11 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     // Each note learns its chart entry and starts where the clock says it is by now.
     HIT = [inner = HIT, this](Lane lane) {
         auto note = inner(lane);
-        if (note)
+        if (note) {
+            note->chart_time = spawning_;
+            note->line_time = spawning_ + offset_;
             if (const SongClock* c = clock_.get()) c->place(*note, spawning_);
+        }
         return note;
     };
 
@@ -243,8 +242,21 @@ void PlayScreen::_on_sure() {
     leave_for(entry_.album_stage);
 }
 
+void PlayScreen::on_judged_hit(Lane lane, const Note& n, double offset) {
+    // A hit known ahead (the bot) is heard where it was planned: on its beat.
+    if (n.sound_at >= 0) offset = n.sound_at + offset_ - n.line_time;
+    if (TimingMeter* m = meter_.get(); m && n.chart_time >= 0) m->record(1000.0 * offset, lane);
+    lf::log_info("hit: lane=%s note=%.3f offset_ms=%+.1f", lane_letter(lane), n.chart_time,
+                 1000.0 * offset);
+}
+
+void PlayScreen::on_judged_miss(Lane lane, const Note& n) {
+    lf::log_info("miss: lane=%s note=%.3f", lane_letter(lane), n.chart_time);
+}
+
 void PlayScreen::update(double dt) {
     time += dt;
+    basic_scene::update(dt);
     bar_jindu(song_player->length(), song_player->position());
     spawn_due(a_value, Lane::left);
     spawn_due(b_value, Lane::right);

@@ -68,6 +68,9 @@ class PlayScreen : public basic_scene {
     double audio_offset() const { return offset_; }
     const lf::Handle<SongClock>& song_clock() const { return clock_; }
 
+    // Notes and presses are timed on the song clock.
+    double lane_clock() const override { return time; }
+
     void on_enter() override;
     void update(double dt) override;
     // The window is closing: a run whose results show is kept as 确定 would keep it (without the
@@ -78,6 +81,11 @@ class PlayScreen : public basic_scene {
     // song (`again`) or to its album stage (`sure`).
     void _on_again();
     void _on_sure();
+
+  protected:
+    // The early/late meter and, with --verbose, the judgement log.
+    void on_judged_hit(Lane lane, const Note& n, double offset) override;
+    void on_judged_miss(Lane lane, const Note& n) override;
 
   private:
     double measure_offset() const;

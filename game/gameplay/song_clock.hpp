@@ -47,13 +47,7 @@ class SongClock : public lf::Node {
     double plan_lead() const;
 
     void on_enter() override;
-    // The clock as this frame's input found it: when a press of this frame happened.
-    double input_time() const { return input_time_; }
-
-    void update(double dt) override {
-        input_time_ = time_;
-        time_ += dt;
-    }
+    void update(double dt) override { time_ += dt; }
     void fixed_update(double step) override { motion_ += step; }
 
   private:
@@ -62,7 +56,6 @@ class SongClock : public lf::Node {
     lf::Handle<lf::StreamPlayer> recording_;
     double note_offset_;
     double time_ = 0.0;
-    double input_time_ = 0.0;
     double motion_ = 0.0;
     double waited_ = 0.0;  // frame time spent waiting for the recording to be heard moving
     double last_heard_ = -1.0;

@@ -52,7 +52,24 @@ RecordMap json_to_map(const Json& obj) {
 
 struct ConfigRead {
     std::optional<double> master, sfx, bgm, offset_ms;
+    std::optional<int> fps, buffer_frames;
+    std::vector<std::string> refused;
 };
+
+// A whole number within lo..hi for `slot`; anything else is refused with the range named.
+void read_whole(std::string_view value, int lo, int hi, const char* where, std::optional<int>& slot,
+                std::vector<std::string>& refused) {
+    int v = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, ec] = std::from_chars(value.data(), end, v);
+    if (ec == std::errc() && stop == end && v >= lo && v <= hi) {
+        slot = v;
+        return;
+    }
+    refused.push_back(std::string(where) + "=" + std::string(value.substr(0, 40)) +
+                      " is not a whole number from " + std::to_string(lo) + " to " +
+                      std::to_string(hi));
+}
 
 // What one settings line means. New sections and keys are one more branch here.
 void on_ini_entry(const IniEntry& e, ConfigRead& out) {
@@ -60,7 +77,16 @@ void on_ini_entry(const IniEntry& e, ConfigRead& out) {
         if (auto v = parse_offset_ms(e.value)) out.offset_ms = v;
         return;
     }
+    if (e.section == "display" && e.key == "fps") {
+        read_whole(e.value, kMinFps, kMaxFps, "[display] fps", out.fps, out.refused);
+        return;
+    }
     if (e.section != "audio") return;
+    if (e.key == "buffer_frames") {
+        read_whole(e.value, kMinBufferFrames, kMaxBufferFrames, "[audio] buffer_frames",
+                   out.buffer_frames, out.refused);
+        return;
+    }
     std::optional<double>* slot = e.key == "master" ? &out.master
                                   : e.key == "sfx"  ? &out.sfx
                                   : e.key == "bgm"  ? &out.bgm
@@ -237,8 +263,24 @@ ConfigVolumes config_from_ini(std::string_view text) {
     auto in_range = [](std::optional<double> v, double fallback) {
         return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
     };
-    return {in_range(read.master, kDefaultMasterVolume), in_range(read.sfx, kDefaultSfxVolume),
-            in_range(read.bgm, kDefaultBgmVolume), read.offset_ms};
+    return {in_range(read.master, kDefaultMasterVolume),
+            in_range(read.sfx, kDefaultSfxVolume),
+            in_range(read.bgm, kDefaultBgmVolume),
+            read.offset_ms,
+            read.fps,
+            read.buffer_frames,
+            std::move(read.refused)};
+}
+
+RunConfig run_config_from_ini(std::string_view text) {
+    ConfigVolumes v = config_from_ini(text);
+    return {v.fps.value_or(kDefaultFps), v.buffer_frames.value_or(kDefaultBufferFrames),
+            std::move(v.refused)};
+}
+
+RunConfig read_run_config(const std::filesystem::path& data_dir) {
+    const ReadResult file = read_whole_file(data_dir / "config.ini");
+    return run_config_from_ini(file.status == ReadStatus::Ok ? file.bytes : "");
 }
 
 void WorldScr::load_config() {
@@ -249,6 +291,8 @@ void WorldScr::load_config() {
     buses_.set_volume(lf::Bus::Sfx, v.sfx);
     buses_.set_volume(lf::Bus::Music, v.bgm);
     calibration_offset_ms = v.offset_ms;
+    display_fps = v.fps;
+    buffer_frames = v.buffer_frames;
 }
 
 void WorldScr::save_config() {
@@ -276,7 +320,9 @@ void WorldScr::save_config() {
     std::string text =
         config_to_ini(buses_.get_volume(lf::Bus::Master), buses_.get_volume(lf::Bus::Sfx),
                       buses_.get_volume(lf::Bus::Music));
+    if (buffer_frames) text += "buffer_frames=" + std::to_string(*buffer_frames) + "\n";
     if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
+    if (display_fps) text += "\n[display]\nfps=" + std::to_string(*display_fps) + "\n";
     if (replace_file_atomically(CONFIG_PATH, text)) {
         config_failure_reported_ = false;
         return;

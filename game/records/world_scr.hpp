@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/node.hpp"
 #include "game/records/data_folder_lock.hpp"
@@ -21,6 +22,15 @@ inline constexpr double kDefaultBgmVolume = 1.0;
 // The volume sliders' range; a settings value outside it is brought into it.
 inline constexpr double kMinVolume = 0.0;
 inline constexpr double kMaxVolume = 1.0;
+
+// How the game runs, from config.ini, read once at start (before the window and the audio open).
+inline constexpr int kDefaultFps = 60;
+inline constexpr int kMinFps = 30;
+inline constexpr int kMaxFps = 1000;
+// The audio device's buffer; the default is what it was always asked for.
+inline constexpr int kDefaultBufferFrames = 480;
+inline constexpr int kMinBufferFrames = 128;
+inline constexpr int kMaxBufferFrames = 4096;
 
 class WorldScr : public lf::Node {
   public:
@@ -57,6 +67,10 @@ class WorldScr : public lf::Node {
     // The audio offset the calibration page kept, in milliseconds (positive: later notes);
     // `[calibration] offset_ms` in config.ini. Nothing when none was kept.
     std::optional<double> calibration_offset_ms;
+    // `[display] fps` and `[audio] buffer_frames` as the file gave them (in range), written back
+    // with every save; they take effect at the next start.
+    std::optional<int> display_fps;
+    std::optional<int> buffer_frames;
 
     // Runs the start step once: content scaling, load_config(), then load_game(), so the records
     // are in memory whichever screen comes first.
@@ -117,8 +131,23 @@ std::string config_to_ini(double master, double sfx, double bgm);
 struct ConfigVolumes {
     double master, sfx, bgm;
     std::optional<double> offset_ms;  // [calibration] offset_ms, when it holds a usable value
+    // [display] fps and [audio] buffer_frames, when within their ranges.
+    std::optional<int> fps;
+    std::optional<int> buffer_frames;
+    // One line for each of those the file gives outside its range or not as a whole number.
+    std::vector<std::string> refused;
 };
 ConfigVolumes config_from_ini(std::string_view text);
+// What the settings file sets for the run: the frame-rate cap and the audio buffer, each its
+// default when the file does not give it (or gives it outside its range).
+struct RunConfig {
+    int fps = kDefaultFps;
+    int buffer_frames = kDefaultBufferFrames;
+    std::vector<std::string> refused;  // what the file gave and could not be used, one line each
+};
+RunConfig run_config_from_ini(std::string_view text);
+// The same from the file in `data_dir`; a missing or unreadable file gives the defaults.
+RunConfig read_run_config(const std::filesystem::path& data_dir);
 // The kept audio offset's section of the settings file.
 std::string calibration_to_ini(double offset_ms);
 // A kept audio offset: a finite number of milliseconds from -500 to 500, or nothing.

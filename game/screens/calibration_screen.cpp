@@ -11,6 +11,7 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
+#include "engine/log/log.hpp"
 #include "engine/ui/button.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
@@ -174,7 +175,11 @@ void CalibrationScreen::input(lf::InputEvent& e) {
     }
     if (e.is_action_pressed(kLeftLane) || e.is_action_pressed(kRightLane)) {
         e.handled = true;
-        if (click && click->playback_moving()) tap_at(click->playback_position());
+        // The click as heard when the tap happened: the frame reads the device as its span
+        // ends, and the tap came that much of the span earlier.
+        const lf::SceneTree* t = tree();
+        const double back = (1.0 - t->frame_fraction(e)) * t->unsteered_dt();
+        if (click && click->playback_moving()) tap_at(click->playback_position() - back);
     }
 }
 
@@ -182,6 +187,7 @@ void CalibrationScreen::tap_at(double position) {
     taps_.push_back(tap_distance_ms(position, kPeriod));
     // Early taps lean to the cyan side, late ones to the magenta.
     const double d = taps_.back();
+    lf::log_info("tap: offset_ms=%+.1f", d);
     auto* tick = panel_->add<lf::ColorRect>(
         "tick", Vec2{3, 22}, (d < 0 ? lf::palette::cyan : lf::palette::magenta).with_alpha(0.85f));
     ticks_.push_back(tick->handle<lf::ColorRect>());

@@ -44,6 +44,10 @@ TEST(CommandLine, BadInputIsOneClearLineAndAFailingStatus) {
          "--audio-offset: expected milliseconds from -500 to 500, got \"900\""},
         {"--audio-offset -500.5", "--audio-offset: expected milliseconds from -500 to 500"},
         {"--audio-offset inf", "--audio-offset: expected milliseconds"},
+        {"--fps 29",
+         "--fps: expected a whole number of frames a second from 30 to 1000, got \"29\""},
+        {"--fps 1001", "--fps: expected a whole number of frames a second from 30 to 1000"},
+        {"--fps 60.5", "--fps: expected a whole number of frames a second from 30 to 1000"},
         {"--screen '' " + data, "--screen: the screen id is empty; --list-screens prints every id"},
         {"--window 12x", "--window"},
         {"--window 100x100", "--window"},
@@ -155,7 +159,7 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheGame) {
     for (const char* flag :
          {"--data-dir", "--screen", "--step-dt", "--frames", "--screenshot", "--window",
           "--fullscreen", "--mute", "--assets", "--verbose", "--list-screens", "--input-script",
-          "--autoplay", "--audio-offset", "--help", "--version"})
+          "--autoplay", "--audio-offset", "--fps", "--help", "--version"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     const Result version = run_game("--version", false);
     EXPECT_EQ(version.status, 0);

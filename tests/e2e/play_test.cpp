@@ -6,6 +6,8 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/canvas/palette.hpp"
@@ -143,6 +145,47 @@ TEST(PlayScreen, KeysPauseAndContinue) {
     const int bar_resumed = resumed.matching(bar, lf::palette::gold, 60);
     EXPECT_GT(bar_resumed, bar_paused);
     EXPECT_LT(bar_resumed, bar_paused + 4 * 640 * 2 / 60);  // well under four seconds more
+}
+
+// With --verbose every judged press and missed note is one line; presses placed a quarter of a
+// frame later in the script are judged exactly that much later.
+TEST(PlayScreen, TheJudgementLogTellsEachPressAtItsOwnMoment) {
+    const Catalogue cat = catalogue();
+    const SongEntry& song = cat.songs.front();
+    const auto dir = scratch_dir("judgement_log");
+    // A press every 12 frames (200 ms) reaches every note whose reach (100 ms each way) it passes.
+    auto run = [&](const char* fraction) {
+        std::string script;
+        for (int f = 180; f <= 900; f += 12) script += std::to_string(f) + fraction + " key a\n";
+        const Result r =
+            run_game("--mute --verbose --step-dt 0.0166667 --frames 920 --screen " +
+                         quoted(song.play_screen) + " --data-dir " +
+                         quoted((dir / "data").string()) + " " + input_script(dir, script),
+                     false);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r.output;
+    };
+    static const std::regex line(
+        R"(lanefall: (hit: lane=a note=([0-9]+\.[0-9]{3}) offset_ms=([-+][0-9]+\.[0-9])|miss: lane=[ad] note=[0-9]+\.[0-9]{3})\n)");
+    auto hits = [&](const std::string& log) {
+        std::map<std::string, double> out;
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+            if ((*it)[2].matched) out[(*it)[2]] = std::stod((*it)[3]);
+        return out;
+    };
+    const std::string plain = run("");
+    const auto on_frames = hits(plain);
+    const auto later = hits(run(".25"));
+    ASSERT_GE(on_frames.size(), 3u) << plain;
+    EXPECT_NE(plain.find("\nlanefall: miss: lane=d note="), std::string::npos) << plain;
+    int compared = 0;
+    for (const auto& [note, offset] : on_frames) {
+        if (offset > 90.0) continue;  // a quarter frame later may leave the zone
+        ASSERT_TRUE(later.count(note)) << note;
+        EXPECT_NEAR(later.at(note), offset + 1000.0 * 0.25 * kStep, 0.1) << note;
+        ++compared;
+    }
+    EXPECT_GE(compared, 3);
 }
 
 // Leaving the window while the opening countdown runs pauses the run on its panel, however long

@@ -41,6 +41,10 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
         {"0 key \"Left Shift", "run.txt:1: a quote is not closed"},
         {"0 key \"Left Shift\"x", "run.txt:1: a quoted word must end at a space"},
         {"0 key Left Shift", "run.txt:1: \"key\" takes one SDL key name"},
+        {"1. key a", "run.txt:1: expected a frame number"},
+        {"1.5e1 key a", "run.txt:1: expected a frame number"},
+        {".5 key a", "run.txt:1: expected a frame number"},
+        {"1.-5 key a", "run.txt:1: expected a frame number"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -167,6 +171,47 @@ TEST(InputScript, TheLoopHandsEachFrameItsInputAndStopsOnClose) {
     EXPECT_EQ(rec->seen[7].first, 7u);
     EXPECT_EQ(rec->seen[7].second.type, InputType::PointerButton);
     EXPECT_EQ(rec->seen[7].second.pos, (Vec2{640, 360}));
+}
+
+// A fractional frame is delivered with its frame, at its moment inside it on the tree's input
+// clock; what the window hands the loop with a moment out of order or past the frame's end is
+// kept inside the frame, after what came before it.
+TEST(InputScript, FractionalFramesAndStampsLandInsideTheirFrame) {
+    Harness h;
+    auto* rec = h.root()->add<Recorder>();
+    NullWindow window;
+    LoopConfig config;
+    config.step_dt = 0.05;
+    std::string error;
+    auto script = parse("2.25 down a\n2 up a\n2.5 key d\n3.999 down j\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_DOUBLE_EQ(script->at(2)[0].fraction, 0.0);  // in the order of their moments
+    EXPECT_DOUBLE_EQ(script->at(2)[1].fraction, 0.25);
+    config.script = *script;
+    MainLoop loop(window, h.tree(), config);
+    for (int i = 0; i < 4; ++i) loop.frame(0.05);
+    ASSERT_EQ(rec->seen.size(), 5u);
+    const double frame2 = 2 * 0.05;
+    EXPECT_NEAR(rec->seen[0].second.time, frame2, 1e-12);
+    EXPECT_NEAR(rec->seen[1].second.time, frame2 + 0.25 * 0.05, 1e-12);
+    EXPECT_NEAR(rec->seen[2].second.time, frame2 + 0.5 * 0.05, 1e-12);
+    EXPECT_NEAR(rec->seen[4].second.time, 3 * 0.05 + 0.999 * 0.05, 1e-12);
+    // A moment while the frame was being stepped is its fraction of the frame.
+    rec->seen.clear();
+    InputEvent late = InputEvent::key_press(key::A);
+    late.time = h.tree().input_clock() + 1.0;  // in the future
+    InputEvent early = InputEvent::key_press(key::D);
+    early.time = h.tree().input_clock() - 1.0;  // before the one ahead of it and the frame
+    InputEvent unstamped = InputEvent::key_press(key::J);
+    window.push(late);
+    window.push(early);
+    window.push(unstamped);
+    const double begin = h.tree().input_clock();
+    loop.frame(0.02);
+    ASSERT_EQ(rec->seen.size(), 3u);
+    EXPECT_DOUBLE_EQ(rec->seen[0].second.time, begin + 0.02);
+    EXPECT_DOUBLE_EQ(rec->seen[1].second.time, begin + 0.02);
+    EXPECT_DOUBLE_EQ(rec->seen[2].second.time, begin + 0.02);
 }
 
 TEST(InputScript, AScreenshotThatCannotBeWrittenFailsTheRun) {

@@ -265,3 +265,24 @@ TEST(SdlEvents, BecomeInputEvents) {
 
 }  // namespace
 }  // namespace lf
+
+namespace lf {
+namespace {
+
+// The window system's millisecond stamps against the steady clock: whatever their origins, the
+// closest the two have come is "at once"; a press that waited in the queue is that much older.
+TEST(SystemEventClock, AgeIsTheWaitBeyondTheClosestGapSeen) {
+    SystemEventClock c;
+    const std::int64_t ms = 1'000'000;
+    const std::uint32_t origin = 4'294'967'000u;  // the stamps wrap at 2^32 on the way
+    EXPECT_EQ(c.age_ns(origin, 5'000 * ms), 0);   // the first sets the gap
+    EXPECT_EQ(c.age_ns(origin + 100, 5'100 * ms + 900'000), 0);  // within its millisecond
+    EXPECT_EQ(c.age_ns(origin + 200, 5'237 * ms), 37 * ms);      // waited through a long frame
+    EXPECT_EQ(c.age_ns(origin + 300, 5'298 * ms), 0);            // a closer gap: learnt
+    EXPECT_EQ(c.age_ns(origin + 400, 5'410 * ms), 12 * ms);
+    EXPECT_EQ(c.age_ns(origin + 500, 9'000 * ms), 0);  // seconds: a clock that jumped
+    EXPECT_EQ(c.age_ns(origin + 600, 9'105 * ms), 5 * ms);
+}
+
+}  // namespace
+}  // namespace lf

@@ -264,3 +264,50 @@ TEST(CalibrationSetting, KeptInItsOwnSectionBesideTheVolumes) {
 
 }  // namespace
 }  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+TEST(RunSettings, FrameRateCapAndAudioBufferFromTheFileWithinTheirRanges) {
+    const struct {
+        const char* file;
+        int fps, buffer;
+        std::size_t refused;
+    } cases[] = {
+        {"", kDefaultFps, kDefaultBufferFrames, 0},
+        {"[display]\nfps=144\n[audio]\nbuffer_frames=256\n", 144, 256, 0},
+        {"[display]\nfps=30\n[audio]\nbuffer_frames=4096\n", 30, 4096, 0},
+        {"[display]\nfps=1000\n[audio]\nbuffer_frames=128\n", 1000, 128, 0},
+        // Outside the range, or no whole number: the default, and one line each.
+        {"[display]\nfps=29\n", kDefaultFps, kDefaultBufferFrames, 1},
+        {"[display]\nfps=1001\n[audio]\nbuffer_frames=127\n", kDefaultFps, kDefaultBufferFrames, 2},
+        {"[display]\nfps=60.5\n[audio]\nbuffer_frames=lots\n", kDefaultFps, kDefaultBufferFrames,
+         2},
+        {"[audio]\nfps=144\n[display]\nbuffer_frames=256\n", kDefaultFps, kDefaultBufferFrames,
+         0},  // not their sections
+    };
+    for (const auto& c : cases) {
+        const RunConfig r = run_config_from_ini(c.file);
+        EXPECT_EQ(r.fps, c.fps) << c.file;
+        EXPECT_EQ(r.buffer_frames, c.buffer) << c.file;
+        EXPECT_EQ(r.refused.size(), c.refused) << c.file;
+    }
+    EXPECT_NE(run_config_from_ini("[display]\nfps=9999\n").refused.at(0).find("from 30 to 1000"),
+              std::string::npos);
+
+    // A volume change rewrites the file and keeps both, so the next start still has them.
+    testing::ScratchDir dir;
+    testing::FakeBuses buses;
+    WorldScr world{dir.path(), buses};
+    testing::write_text(world.CONFIG_PATH, "[display]\nfps=240\n[audio]\nbuffer_frames=256\n");
+    world.load_config();
+    buses.set_volume(0, 0.25);
+    world.save_config();
+    const RunConfig kept = read_run_config(dir.path());
+    EXPECT_EQ(kept.fps, 240);
+    EXPECT_EQ(kept.buffer_frames, 256);
+    EXPECT_NEAR(config_from_ini(testing::read_text(world.CONFIG_PATH)).master, 0.25, 1e-6);
+}
+
+}  // namespace
+}  // namespace lanefall

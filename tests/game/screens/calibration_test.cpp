@@ -1,6 +1,13 @@
 // The calibration page: what a run of taps says, and what the page keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/audio_service.hpp"
+#include "engine/audio/null_audio_device.hpp"
+#include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/calibration_screen.hpp"
@@ -58,6 +65,53 @@ TEST(CalibrationPage, KeepsTheOffsetOnceEnoughTapsAreIn) {
     page->tap_at(0.49);
     EXPECT_TRUE(page->taps().size() == 1);
     EXPECT_NEAR(*world->calibration_offset_ms, 31.0, 1e-9);
+}
+
+// Taps placed at known moments inside frames, on a device that has played each frame's share by
+// the time the frame reads it: the page keeps their median, not where the frames fell.
+TEST(CalibrationPage, TapsBetweenFramesKeepTheirMedian) {
+    lf::Harness h;
+    h.tree().input_map().bind_key("a", lf::key::A);
+    auto dev = std::make_unique<lf::NullAudioDevice>(lf::NullAudioDevice::Pacing::Manual, 480);
+    lf::NullAudioDevice* device = dev.get();
+    h.tree().service<lf::AudioService>().attach(std::make_shared<lf::AudioEngine>(std::move(dev)));
+    testing::ScratchDir dir;
+    testing::FakeBuses buses;
+    auto* world = h.root()->add<WorldScr>(dir.path(), buses);
+    auto* page = h.root()->add<CalibrationScreen>();
+    // Late and early of the click, by amounts no frame boundary rounds to.
+    const std::vector<double> wanted_ms{23.4, 27.9, 19.2, 31.7, 24.1, 22.6, 26.3, 18.8,
+                                        25.5, 29.4, 21.3, 24.9, 28.2, 20.7, 23.8, 26.9};
+    std::vector<double> sorted = wanted_ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = (sorted[7] + sorted[8]) / 2;  // 24.5
+    const double dt = 1.0 / 60;
+    const double period = CalibrationScreen::kPeriod;
+    std::size_t next = 0;
+    for (int frame = 0; frame < 60 * 30 && next < wanted_ms.size(); ++frame) {
+        // This frame covers what is heard from here to a frame later.
+        const double heard = page->click->playback_position();
+        if (page->click->playback_moving() && frame > 60) {
+            const double phase = std::fmod(heard, period);
+            const double target = std::fmod(wanted_ms[next] / 1000.0 + period, period);
+            const double ahead = std::fmod(target - phase + period, period);
+            if (ahead < dt) {
+                lf::InputEvent tap = lf::InputEvent::key_press(lf::key::A);
+                tap.time = h.tree().input_clock() + ahead;
+                h.push(tap);
+                h.push(lf::InputEvent::key_release(lf::key::A));
+                ++next;
+            }
+        }
+        device->pull(static_cast<int>(dt * lf::kSampleRate));
+        h.step(dt);
+    }
+    ASSERT_EQ(next, wanted_ms.size());
+    ASSERT_EQ(page->taps().size(), wanted_ms.size());
+    for (std::size_t i = 0; i < wanted_ms.size(); ++i)
+        EXPECT_NEAR(page->taps()[i], wanted_ms[i], 0.05) << i;
+    ASSERT_TRUE(world->calibration_offset_ms);
+    EXPECT_NEAR(*world->calibration_offset_ms, median, 0.5);
 }
 
 }  // namespace
