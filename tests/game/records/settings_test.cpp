@@ -301,7 +301,7 @@ TEST(RunSettings, FrameRateCapAndAudioBufferFromTheFileWithinTheirRanges) {
     WorldScr world{dir.path(), buses};
     testing::write_text(world.CONFIG_PATH, "[display]\nfps=240\n[audio]\nbuffer_frames=256\n");
     world.load_config();
-    buses.set_volume(0, 0.25);
+    buses.set_volume(lf::Bus::Master, 0.25);
     world.save_config();
     const RunConfig kept = read_run_config(dir.path());
     EXPECT_EQ(kept.fps, 240);
