@@ -12,10 +12,15 @@ inline constexpr const char* calibration = "scene/calibration";
 inline constexpr const char* thanks = "scene/thanks";
 inline constexpr const char* stage_up = "scene/wutai_scene/UP_music_beat";
 inline constexpr const char* stage_no = "scene/wutai_scene/NO rightcopy_1";
+// The stage of the player's own songs.
+inline constexpr const char* stage_mine = "scene/wutai_scene/MY_music";
 // The fixed screens above, which no song's play screen may take.
-inline constexpr std::string_view fixed[] = {start, albums, options, thanks, stage_up, stage_no};
+inline constexpr std::string_view fixed[] = {start,  albums,   options,  calibration,
+                                             thanks, stage_up, stage_no, stage_mine};
 
 // Every song's play screen lives below this folder; its id comes from the catalogue.
 inline constexpr const char* play_folder = "scene/music_play_scene/";
+// The player's own songs' play screens, below play_folder.
+inline constexpr const char* own_play_folder = "scene/music_play_scene/我的音乐/";
 
 }  // namespace lanefall::screen_id
