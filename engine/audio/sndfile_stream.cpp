@@ -185,6 +185,15 @@ std::shared_ptr<SndfileStream> SndfileStream::open(const std::filesystem::path& 
     return s;
 }
 
+std::shared_ptr<SndfileStream> SndfileStream::deferred(const std::filesystem::path& path,
+                                                       const Known& known) {
+    auto s = std::make_shared<SndfileStream>();
+    s->path_ = path;
+    s->known_ = known;
+    s->length_frames_ = known.length_frames;
+    return s;
+}
+
 bool SndfileStream::unchanged(std::string* error) const {
     if (known_.stamp.size == 0) return true;
     FileStamp now;

@@ -101,6 +101,11 @@ class SndfileStream final : public AudioStream {
     static std::shared_ptr<SndfileStream> open(const std::filesystem::path& path,
                                                const Known& known, std::string* error = nullptr);
 
+    // Opened only when played: for many cards' previews whose lengths are known, so showing
+    // them reads no file. A file that fails then simply stays silent.
+    static std::shared_ptr<SndfileStream> deferred(const std::filesystem::path& path,
+                                                   const Known& known);
+
     const std::filesystem::path& path() const { return path_; }
     long long length_frames() const override { return length_frames_; }
     std::unique_ptr<StreamDecoder> open_decoder(std::string* error) const override;

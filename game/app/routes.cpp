@@ -4,11 +4,13 @@
 #include "engine/core/scene_tree.hpp"
 #include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/library/library.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
 #include "game/selection/card_media.hpp"
+#include "game/selection/own_music.hpp"
 #include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -34,10 +36,11 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
             },
             [make = std::move(make)](std::shared_ptr<void>) { return make(); });
     };
-    with_pictures(screen_id::albums, AlbumScreen::picture_files(needs.catalogue, needs.assets),
+    with_pictures(screen_id::albums,
+                  AlbumScreen::picture_files(needs.catalogue, needs.assets, needs.library),
                   AlbumScreen::kCardSize, [needs] {
                       return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets,
-                                                           *needs.media);
+                                                           *needs.media, needs.library);
                   });
     for (const AlbumEntry& album : needs.catalogue.albums) {
         const std::string stage = album.stage;
@@ -48,16 +51,33 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
                       });
     }
 
+    auto settings = [needs] {
+        PlaySettings s;
+        s.content_root = needs.assets.root();
+        s.sounds = needs.sounds;
+        if (needs.audio_offset_ms) s.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
+        s.autoplay = needs.autoplay;
+        return s;
+    };
+    if (Library* library = needs.library) {
+        reg.add(screen_id::stage_mine, [needs, library] {
+            return std::make_unique<OwnStage>(*library, needs.assets, *needs.media);
+        });
+        // An own song's play screen exists while the library holds the song, charted at the
+        // difficulty chosen on its stage.
+        reg.set_resolver([library, settings](const std::string& id) -> lf::ScreenRegistry::Factory {
+            if (!id.starts_with(screen_id::own_play_folder)) return nullptr;
+            if (!library->find_by_play_screen(id)) return nullptr;
+            return [library, settings, id]() -> std::unique_ptr<lf::Node> {
+                const OwnSong* song = library->find_by_play_screen(id);
+                if (!song) return nullptr;
+                return std::make_unique<PlayScreen>(song->entry(library->difficulty()), settings());
+            };
+        });
+    }
+
     for (const SongEntry& song : needs.catalogue.songs) {
         const SongEntry* entry = &song;
-        auto settings = [needs] {
-            PlaySettings s;
-            s.content_root = needs.assets.root();
-            s.sounds = needs.sounds;
-            if (needs.audio_offset_ms) s.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
-            s.autoplay = needs.autoplay;
-            return s;
-        };
         // While the screen before fades out: the song opened, its sounds and picture decoded.
         reg.add<PlayPreparation>(
             song.play_screen,

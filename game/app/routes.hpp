@@ -12,6 +12,7 @@
 namespace lanefall {
 
 class CardMedia;
+class Library;
 
 // What the screens are built from. Everything referenced outlives the registry; `sounds` and
 // `media` may be null where no screen is ever built (listing the ids).
@@ -20,6 +21,7 @@ struct RouteNeeds {
     const Catalogue& catalogue;
     const SoundBank* sounds = nullptr;
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
+    Library* library = nullptr;  // the player's own songs; none: the catalogue alone
     std::optional<double> audio_offset_ms;  // over the offset the calibration kept
     bool autoplay = false;
     // A whole number drawn uniformly from lo to hi inclusive (the start screen's picture).

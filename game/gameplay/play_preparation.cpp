@@ -1,9 +1,21 @@
 #include "game/gameplay/play_preparation.hpp"
 
+#include "engine/audio/sndfile_stream.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/play_screen.hpp"
 
 namespace lanefall {
+
+std::shared_ptr<const lf::AudioStream> open_song_stream(const std::filesystem::path& root,
+                                                        const SongEntry& entry,
+                                                        std::string* error) {
+    if (!entry.own) return lf::VorbisStream::load(root / entry.music, error);
+    lf::SndfileStream::Known known;
+    known.gain_db = entry.own->gain_db;
+    known.length_frames = entry.own->frames;
+    known.stamp = {entry.own->size, entry.own->time_ns};
+    return lf::SndfileStream::open(entry.music, known, error);
+}
 
 PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& settings,
                                  std::optional<lf::ContentScale> view)
@@ -20,11 +32,11 @@ PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& set
             compose_still_bands(work.source, *view, in.file, in.plain, in.tint, still_cancelled_);
     still_ = std::move(work);
 
-    loading_ = std::async(std::launch::async, [music = music_, sounds = settings.sounds,
+    loading_ = std::async(std::launch::async, [root, entry, sounds = settings.sounds,
                                                cancelled = cancelled_] {
         Loaded out;
         if (*cancelled) return out;
-        out.stream = lf::VorbisStream::load(music, &out.error);
+        out.stream = open_song_stream(root, entry, &out.error);
         // The bank keeps them for the screen, which asks for them by name.
         for (const char* file : {content::hit, content::miss, content::tick, content::tick_go}) {
             if (!sounds || *cancelled) break;
@@ -41,7 +53,7 @@ PlayPreparation::~PlayPreparation() {
     // composing, ends before it.
 }
 
-std::shared_ptr<lf::VorbisStream> PlayPreparation::take_stream(std::string* error) {
+std::shared_ptr<const lf::AudioStream> PlayPreparation::take_stream(std::string* error) {
     if (!loading_.valid()) return nullptr;
     Loaded got = loading_.get();
     if (!got.stream && error) *error = got.error;

@@ -19,6 +19,11 @@ namespace lanefall {
 
 struct PlaySettings;
 
+// The song's recording: the content's Ogg held compressed, or a player's own file streamed from
+// where it lies (refused once it is no longer the file analysed). Null, with a reason, on failure.
+std::shared_ptr<const lf::AudioStream> open_song_stream(const std::filesystem::path& root,
+                                                        const SongEntry& entry, std::string* error);
+
 class PlayPreparation {
   public:
     // `view`: the window the still layer is composed for; none when it is not known yet.
@@ -36,13 +41,13 @@ class PlayPreparation {
     // Why the picture could not be read (a plain one shows instead); empty when it could.
     const std::string& picture_fault() const;
     // The stream, waiting for the worker if need be; null, with the reason, when it failed.
-    std::shared_ptr<lf::VorbisStream> take_stream(std::string* error);
+    std::shared_ptr<const lf::AudioStream> take_stream(std::string* error);
     // The still layer's work, once.
     std::optional<StillWork> take_still();
 
   private:
     struct Loaded {
-        std::shared_ptr<lf::VorbisStream> stream;
+        std::shared_ptr<const lf::AudioStream> stream;
         std::string error;
     };
     std::filesystem::path music_;

@@ -188,6 +188,17 @@ void Library::configure(LibraryConfig config) {
     queue_ = std::make_unique<WorkQueue>(config_.workers);
     songs_.clear();
     ++revision_;
+    std::error_code ec;
+    if (!fs::exists(album_picture(), ec) && config_.keep) {
+        fs::create_directories(keep_folder(), ec);
+        write_png_atomically(paint_song_picture({0.10f, 0.22f, 0.12f, 0.08f, 0.18f, 0.30f}, 96, 7),
+                             album_picture());
+    }
+}
+
+bool Library::unchanged(const OwnSong& song) {
+    lf::FileStamp now;
+    return lf::stamp_of(song.music, now) && now == song.stamp;
 }
 
 bool Library::busy() const {

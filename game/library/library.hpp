@@ -78,6 +78,14 @@ class Library : public lf::TreeService {
     // A song whose file changed or vanished after its scan: dropped, and analysed again if it is
     // still there.
     void forget(std::string_view play_screen);
+    // Whether the song's file is still the one analysed.
+    static bool unchanged(const OwnSong& song);
+
+    // The difficulty chosen on the stage's info panel, for the whole run.
+    charting::Difficulty difficulty() const { return difficulty_; }
+    void set_difficulty(charting::Difficulty d) { difficulty_ = d; }
+    // The picture of the album card, painted once into the keep folder.
+    std::filesystem::path album_picture() const { return keep_folder() / "album_mine.png"; }
 
   private:
     struct Shared;
@@ -90,6 +98,7 @@ class Library : public lf::TreeService {
     std::unique_ptr<WorkQueue> queue_;
     std::vector<std::shared_ptr<const OwnSong>> songs_;
     std::uint64_t revision_ = 0;
+    charting::Difficulty difficulty_ = charting::kDefaultDifficulty;
 };
 
 }  // namespace lanefall

@@ -61,6 +61,7 @@ SongEntry OwnSong::entry(charting::Difficulty d) const {
     e.b_value = chart(d).right;
     e.music = music.string();
     e.picture = picture.string();
+    e.own = OwnMusic{gain_db, mixer_frames, stamp.size, stamp.mtime_ns};
     return e;
 }
 
