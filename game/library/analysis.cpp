@@ -82,7 +82,7 @@ std::optional<SoundAnalysis> analyse_sound(const std::filesystem::path& file,
     Ebur ebur{ebur128_init(2, static_cast<unsigned long>(rate),
                            EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK)};
     if (!in.p || !onset.p || !tempo.p || !fft || !ebur.p) return fail("cannot analyse it");
-    aubio_onset_set_threshold(onset.p, 0.3f);
+    aubio_onset_set_threshold(onset.p, 0.4f);
     aubio_onset_set_minioi_s(onset.p, 0.06f);
     aubio_onset_set_silence(onset.p, -60.f);
 

@@ -207,6 +207,8 @@ void OwnStage::add_new_songs() {
         shown_.insert(fresh[i]->play_screen);
         add_card_awaiting(std::move(card), files[i]);
     }
+    if (auto* l = find_as<lf::Label>("subtitle"))
+        l->set_text(own_text::stage_subtitle(shown_.size()));
     // The neighbours stand about 420 units to each side whatever the album's size.
     CarouselContainer& c = *carousel_container;
     const double r = std::max(1.0, (static_cast<double>(shown_.size()) - 1) / 2);
