@@ -310,6 +310,7 @@ std::vector<ScanLine> Library::scan_and_wait(bool* readable) {
 
 void Library::update(double) {
     if (!shared_) return;
+    if (waits_ && queue_) queue_->wait_idle();
     std::vector<ScanLine> lines;
     std::vector<fs::path> present;
     bool listed = false;

@@ -62,6 +62,9 @@ class Library : public lf::TreeService {
 
     // Takes what the workers finished (the game thread, once a frame).
     void update(double dt) override;
+    // Frames wait for a scan to finish (runs stepped by a fixed time, so every run of the same
+    // input draws the same frames); off, the screens run on while it works.
+    void set_waits(bool on) { waits_ = on; }
     // Grows whenever songs() changes.
     std::uint64_t revision() const { return revision_; }
     // Ready songs, in path order.
@@ -99,6 +102,7 @@ class Library : public lf::TreeService {
     std::vector<std::shared_ptr<const OwnSong>> songs_;
     std::uint64_t revision_ = 0;
     charting::Difficulty difficulty_ = charting::kDefaultDifficulty;
+    bool waits_ = false;
 };
 
 }  // namespace lanefall

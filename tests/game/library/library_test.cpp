@@ -8,6 +8,7 @@
 
 #include "corpus.hpp"
 #include "engine/audio/sndfile_stream.hpp"
+#include "engine/audio/vorbis_decoder.hpp"
 #include "game/library/library.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -168,6 +169,31 @@ TEST(LibraryConfigTest, NoReadableFolderIsSaid) {
     bool readable = true;
     EXPECT_TRUE(lib.scan_and_wait(&readable).empty());
     EXPECT_FALSE(readable);
+}
+
+}  // namespace
+}  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// libsndfile reads our own Oggs sample for sample as vorbisfile does, at the same length.
+TEST(SndfileDecoder, DecodesOurOggAsVorbisfileDoes) {
+    const auto file = std::filesystem::path(LANEFALL_TEST_CONTENT_DIR) / "music/01_neon_rain.ogg";
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(lf::read_file_bytes(file, bytes, nullptr));
+    auto a = lf::SndfileDecoder::open(file, lf::kSampleRate);
+    auto b = lf::VorbisDecoder::open(bytes, lf::kSampleRate);
+    ASSERT_TRUE(a && b);
+    std::vector<float> x, y;
+    while (a->decode_some(x)) {
+    }
+    while (b->decode_some(y)) {
+    }
+    ASSERT_EQ(x.size(), y.size());
+    float worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) worst = std::max(worst, std::abs(x[i] - y[i]));
+    EXPECT_LT(worst, 1e-6f);
 }
 
 }  // namespace
