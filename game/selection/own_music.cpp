@@ -53,6 +53,7 @@ namespace {
 
 constexpr const char* kHint = "← → 选择   ·   ↑ ↓ 难度   ·   Enter 打开   ·   Esc 返回";
 constexpr double kBarHeight = 0.36;
+constexpr std::size_t kRoundFrom = 6;
 const lf::Color kAccent = lf::Color::hex(0xB98CFF);
 
 // The home folder written as "~", so the path fits on a card.
@@ -168,7 +169,6 @@ OwnStage::OwnStage(Library& library, const lf::Assets& assets, CardMedia& media)
                                  own_text::stage_subtitle(library.songs().size()), kHint}),
       library_(library) {
     CarouselContainer& c = *carousel_container;
-    c.wraparound_enable = true;
     c.warparound_height = 34;
     ring_outer_ = media.picture(file_of(assets, content::ui_picture("ring_outer")));
     ring_inner_ = media.picture(file_of(assets, content::ui_picture("ring_inner")));
@@ -196,6 +196,7 @@ void OwnStage::add_new_songs() {
             files.push_back(s->picture);
         }
     if (fresh.empty()) return;
+    if (shown_.empty()) refresh_info_ = true;
     CardLook look;
     look.accent = kAccent;
     look.bar_height = kBarHeight;
@@ -209,10 +210,18 @@ void OwnStage::add_new_songs() {
     }
     if (auto* l = find_as<lf::Label>("subtitle"))
         l->set_text(own_text::stage_subtitle(shown_.size()));
-    // The neighbours stand about 420 units to each side whatever the album's size.
+    // A few songs stand in a row; more go round, the neighbours about 420 units to each side
+    // whatever their number.
     CarouselContainer& c = *carousel_container;
+    c.wraparound_enable = shown_.size() >= kRoundFrom;
     const double r = std::max(1.0, (static_cast<double>(shown_.size()) - 1) / 2);
     c.warparound_radius = 420.0 / std::sin(std::numbers::pi / std::max(2.0, r));
+}
+
+void OwnStage::on_enter() {
+    card_basic_music::on_enter();
+    // Reached straight (a later visit, or --screen): files changed meanwhile are found here too.
+    library_.rescan();
 }
 
 void OwnStage::update(double dt) {
@@ -221,6 +230,20 @@ void OwnStage::update(double dt) {
         add_new_songs();
     }
     card_basic_music::update(dt);
+    // The first songs came after entry: the panel, the background and the preview follow them.
+    if (refresh_info_ && current_select_card.get()) {
+        refresh_info_ = false;
+        give_label();
+        change_label();
+        if (!change_photo->is_playing()) change_photo->play("change");
+        if (auto* t = music_prepare.get()) t->start();
+    }
+    // No song (yet, or any longer): the panel says where songs come from.
+    if (shown_.empty())
+        if (auto* l = music_label.get()) {
+            const std::string where = own_text::put_files_here(shown_path(library_.songs_folder()));
+            if (l->text() != where) l->set_text(where);
+        }
 }
 
 void OwnStage::step_difficulty(int by) {

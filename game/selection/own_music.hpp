@@ -18,9 +18,8 @@ std::string song_count(std::size_t n);       // "12 首"
 std::string analysing(int done, int total);  // "分析中 3/12"
 inline constexpr const char* looking = "查找中…";
 std::string put_files_here(const std::string& folder);  // where to put music
-inline constexpr const char* open_folder_hint = "Enter 打开文件夹";
-std::string stage_subtitle(std::size_t n);       // "12 首 · 选一首歌开始"
-std::string difficulty(charting::Difficulty d);  // "难度 · 普通"
+std::string stage_subtitle(std::size_t n);              // "12 首 · 选一首歌开始"
+std::string difficulty(charting::Difficulty d);         // "难度 · 普通"
 inline constexpr const char* difficulty_hint = "↑ ↓ 难度";
 }  // namespace own_text
 
@@ -48,6 +47,7 @@ class MyMusicCard : public basic_card {
 class OwnStage : public card_basic_music {
   public:
     OwnStage(Library& library, const lf::Assets& assets, CardMedia& media);
+    void on_enter() override;
     void update(double dt) override;
     void input(lf::InputEvent& e) override;
 
@@ -65,6 +65,7 @@ class OwnStage : public card_basic_music {
     std::shared_ptr<const std::vector<bool>> outer_art_, inner_art_;
     std::set<std::string> shown_;
     lf::Handle<lf::Button> difficulty_;
+    bool refresh_info_ = false;
 };
 
 }  // namespace lanefall
