@@ -2,6 +2,7 @@
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/log/log.hpp"
 #include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/library/library.hpp"
@@ -65,13 +66,20 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
         });
         // An own song's play screen exists while the library holds the song, charted at the
         // difficulty chosen on its stage.
-        reg.set_resolver([library, settings](const std::string& id) -> lf::ScreenRegistry::Factory {
+        reg.set_resolver([library, settings,
+                          needs](const std::string& id) -> lf::ScreenRegistry::Factory {
             if (!id.starts_with(screen_id::own_play_folder)) return nullptr;
             if (!library->find_by_play_screen(id)) return nullptr;
-            return [library, settings, id]() -> std::unique_ptr<lf::Node> {
+            return [library, settings, needs, id]() -> std::unique_ptr<lf::Node> {
                 const OwnSong* song = library->find_by_play_screen(id);
-                if (!song) return nullptr;
-                return std::make_unique<PlayScreen>(song->entry(library->difficulty()), settings());
+                if (song && Library::unchanged(*song))
+                    return std::make_unique<PlayScreen>(song->entry(library->difficulty()),
+                                                        settings());
+                // Changed or gone since its scan (again, or a fade begun before): never played
+                // half; the player lands on the stage, which looks at the file again.
+                lf::log_info("own song %s changed since its scan; back to its stage", id.c_str());
+                library->forget(id);
+                return std::make_unique<OwnStage>(*library, needs.assets, *needs.media);
             };
         });
     }
