@@ -3,6 +3,7 @@
 // opening the stage of 200 own songs.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,7 @@ void BM_OpenOwnStage200(benchmark::State& state) {
     o.data_dir = library_of(200);
     o.assets_root = LANEFALL_BUILD_CONTENT_DIR;
     o.mute = true;
+    o.wall_clock = true;  // as a player runs it: nothing waits for the workers
     Game game(o);
     game.tree().service<Library>().scan_and_wait();
     for (auto _ : state) {
@@ -138,5 +140,32 @@ void BM_OpenOwnStage200(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenOwnStage200)->Unit(benchmark::kMillisecond);
+
+// The stage of 2,000 own songs from its opening until every card is in: the slowest frame.
+void BM_OwnStage2000Frames(benchmark::State& state) {
+    Options o;
+    o.data_dir = library_of(2000);
+    o.assets_root = LANEFALL_BUILD_CONTENT_DIR;
+    o.mute = true;
+    o.wall_clock = true;  // as a player runs it: nothing waits for the workers
+    Game game(o);
+    game.tree().service<Library>().scan_and_wait();
+    double slowest = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        game.tree().change_screen_now(screen_id::stage_mine);
+        for (int i = 0; i < 80; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            game.tree().step(1.0 / 60);
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - t0)
+                                            .count());
+            ++frames;
+        }
+    }
+    state.counters["slowest_frame_ms"] = slowest;
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_OwnStage2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

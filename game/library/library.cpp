@@ -187,6 +187,7 @@ void Library::configure(LibraryConfig config) {
     shared_ = std::make_shared<Shared>();
     queue_ = std::make_unique<WorkQueue>(config_.workers);
     songs_.clear();
+    raw_.clear();
     ++revision_;
     std::error_code ec;
     if (!fs::exists(album_picture(), ec) && config_.keep) {
@@ -327,54 +328,46 @@ void Library::update(double) {
     publish(std::move(lines), listed ? true : false);
     if (listed) {
         std::sort(present.begin(), present.end());
-        const auto gone = [&](const std::shared_ptr<const OwnSong>& s) {
-            return !std::binary_search(present.begin(), present.end(), s->music);
-        };
-        const std::size_t before = songs_.size();
-        songs_.erase(std::remove_if(songs_.begin(), songs_.end(), gone), songs_.end());
-        if (songs_.size() != before) ++revision_;
+        const std::size_t before = raw_.size();
+        std::erase_if(raw_, [&](const auto& entry) {
+            return !std::binary_search(present.begin(), present.end(), entry.first);
+        });
+        if (raw_.size() != before) rebuild();
     }
 }
 
 void Library::publish(std::vector<ScanLine> lines, bool) {
-    bool changed = false;
+    if (lines.empty()) return;
     for (ScanLine& l : lines) {
-        auto at = std::find_if(songs_.begin(), songs_.end(),
-                               [&](const auto& s) { return s->music == l.music; });
-        if (!l.song) {
-            if (at != songs_.end()) {
-                songs_.erase(at);
-                changed = true;
-            }
-            continue;
-        }
-        auto named_song = named(std::const_pointer_cast<OwnSong>(l.song));
-        if (at != songs_.end())
-            *at = std::move(named_song);
+        if (l.song)
+            raw_[l.music] = std::move(l.song);
         else
-            songs_.push_back(std::move(named_song));
-        changed = true;
+            raw_.erase(l.music);
     }
-    if (!changed) return;
-    std::sort(songs_.begin(), songs_.end(),
-              [](const auto& a, const auto& b) { return a->music < b->music; });
-    ++revision_;
+    rebuild();
 }
 
-std::shared_ptr<OwnSong> Library::named(std::shared_ptr<OwnSong> song) const {
-    // Titles are the records' keys: one already taken gets the file's name beside it.
-    auto taken = [&](const std::string& t) {
-        if (config_.taken_titles.contains(t)) return true;
-        return std::any_of(songs_.begin(), songs_.end(),
-                           [&](const auto& s) { return s->music != song->music && s->title == t; });
-    };
-    if (!taken(song->title)) return song;
-    auto copy = std::make_shared<OwnSong>(*song);
-    std::string t = song->title + " · " + song->music.filename().string();
-    for (int n = 2; taken(t); ++n)
-        t = song->title + " · " + song->music.filename().string() + " #" + std::to_string(n);
-    copy->title = t;
-    return copy;
+void Library::rebuild() {
+    songs_.clear();
+    // Titles are the records' keys: one already taken (by ours, or by a file earlier in path
+    // order) gets the file's name beside it. By path, so thousands of files stay linear.
+    std::set<std::string, std::less<>> titles(config_.taken_titles.begin(),
+                                              config_.taken_titles.end());
+    for (const auto& [path, song] : raw_) {
+        std::string t = song->title;
+        const std::string base = song->title + " · " + path.filename().string();
+        if (titles.contains(t)) t = base;
+        for (int n = 2; titles.contains(t); ++n) t = base + " #" + std::to_string(n);
+        titles.insert(t);
+        if (t == song->title) {
+            songs_.push_back(song);
+            continue;
+        }
+        auto copy = std::make_shared<OwnSong>(*song);
+        copy->title = t;
+        songs_.push_back(std::move(copy));
+    }
+    ++revision_;
 }
 
 const OwnSong* Library::find_by_play_screen(std::string_view id) const {
@@ -390,11 +383,10 @@ const OwnSong* Library::find_by_title(std::string_view title) const {
 }
 
 void Library::forget(std::string_view play_screen) {
-    const std::size_t before = songs_.size();
-    songs_.erase(std::remove_if(songs_.begin(), songs_.end(),
-                                [&](const auto& s) { return s->play_screen == play_screen; }),
-                 songs_.end());
-    if (songs_.size() != before) ++revision_;
+    const std::size_t before = raw_.size();
+    std::erase_if(raw_,
+                  [&](const auto& entry) { return entry.second->play_screen == play_screen; });
+    if (raw_.size() != before) rebuild();
     rescan();
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -94,12 +95,13 @@ class Library : public lf::TreeService {
     struct Shared;
     void list_folders(const std::shared_ptr<Shared>& shared, bool report_all);
     void publish(std::vector<ScanLine> lines, bool complete);
-    std::shared_ptr<OwnSong> named(std::shared_ptr<OwnSong> song) const;
+    void rebuild();
 
     LibraryConfig config_;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<WorkQueue> queue_;
-    std::vector<std::shared_ptr<const OwnSong>> songs_;
+    std::map<std::filesystem::path, std::shared_ptr<const OwnSong>> raw_;  // as analysed
+    std::vector<std::shared_ptr<const OwnSong>> songs_;                    // titled uniquely
     std::uint64_t revision_ = 0;
     charting::Difficulty difficulty_ = charting::kDefaultDifficulty;
     bool waits_ = false;

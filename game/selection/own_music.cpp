@@ -54,6 +54,7 @@ namespace {
 constexpr const char* kHint = "← → 选择   ·   ↑ ↓ 难度   ·   Enter 打开   ·   Esc 返回";
 constexpr double kBarHeight = 0.36;
 constexpr std::size_t kRoundFrom = 6;
+constexpr std::size_t kCardsPerFrame = 32;
 const lf::Color kAccent = lf::Color::hex(0xB98CFF);
 
 // The home folder written as "~", so the path fits on a card.
@@ -190,11 +191,16 @@ void OwnStage::add_new_songs() {
     const auto& songs = library_.songs();
     std::vector<std::filesystem::path> files;
     std::vector<const OwnSong*> fresh;
-    for (const auto& s : songs)
+    // A few a frame: a library of thousands fills the carousel over a second or so without one
+    // long frame, the first cards (those in view) first.
+    for (const auto& s : songs) {
+        if (fresh.size() == kCardsPerFrame) break;
         if (!shown_.contains(s->play_screen)) {
             fresh.push_back(s.get());
             files.push_back(s->picture);
         }
+    }
+    more_ = fresh.size() == kCardsPerFrame;
     if (fresh.empty()) return;
     if (shown_.empty()) refresh_info_ = true;
     CardLook look;
@@ -225,7 +231,7 @@ void OwnStage::on_enter() {
 }
 
 void OwnStage::update(double dt) {
-    if (library_.revision() != revision_) {
+    if (library_.revision() != revision_ || more_) {
         revision_ = library_.revision();
         add_new_songs();
     }

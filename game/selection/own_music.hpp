@@ -66,6 +66,7 @@ class OwnStage : public card_basic_music {
     std::set<std::string> shown_;
     lf::Handle<lf::Button> difficulty_;
     bool refresh_info_ = false;
+    bool more_ = false;  // songs still waiting for their cards
 };
 
 }  // namespace lanefall
