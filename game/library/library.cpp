@@ -285,6 +285,9 @@ std::vector<ScanLine> Library::scan_and_wait(bool* readable) {
     std::vector<ScanLine> out;
     if (!shared_) return out;
     bool any = false;
+    std::error_code made;
+    // The folder the game offers is made on the first scan, as the album screen would.
+    if (config_.keep) fs::create_directories(songs_folder(), made);
     std::vector<fs::path> folders{songs_folder()};
     folders.insert(folders.end(), config_.folders.begin(), config_.folders.end());
     for (const fs::path& f : folders) {
