@@ -104,6 +104,8 @@ std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
         ->type_name("DIR");
     app.add_option("--screen", opt.screen, "Open this screen first")->type_name("ID");
     app.add_flag("--list-screens", l.list_screens, "Print every screen id, one a line, and quit");
+    app.add_flag("--scan-songs", l.scan_songs,
+                 "Scan your music library, print one line per file, and quit");
     app.add_option("--step-dt", f.step_dt, "Advance every frame by exactly this, without waiting")
         ->type_name("SECONDS");
     app.add_option("--frames", f.frames, "Quit after this many frames")->type_name("N");

@@ -19,6 +19,7 @@ struct Launch {
     std::string assets_dir;  // --assets as given
     lf::InputScript script;  // --input-script, read and checked
     bool list_screens = false;
+    bool scan_songs = false;         // --scan-songs: scan the player's library headless and quit
     std::string renderer = "auto";   // --renderer: auto, software or gpu
     bool print_first_frame = false;  // --print-first-frame, for start-up timing
 };

@@ -22,7 +22,9 @@
 #include "engine/platform/sdl_window.hpp"
 #include "game/app/content_check.hpp"
 #include "game/app/game.hpp"
+#include "game/app/library_setup.hpp"
 #include "game/app/routes.hpp"
+#include "game/library/library.hpp"
 
 namespace {
 
@@ -130,6 +132,33 @@ int list_screens(const lanefall::Launch& l) {
         return 0;
     } catch (const lf::PathError& e) {
         return fail(e.what(), l.assets_dir.empty() ? 1 : kUsageError);
+    } catch (const lf::AssetError& e) {
+        return fail(e.what());
+    } catch (const lanefall::CatalogueError& e) {
+        return fail(e.what());
+    }
+}
+
+// The player's library scanned headless: one line per file, then the number of songs.
+int scan_songs(const lanefall::Launch& l) {
+    try {
+        const std::filesystem::path data_dir = lf::user_data_dir(l.data_dir);
+        const lf::Assets assets(lf::Assets::resolve_root(l.assets_dir, LANEFALL_BUILD_CONTENT_DIR,
+                                                         lf::executable_dir()));
+        const lanefall::Catalogue catalogue =
+            lanefall::load_catalogue(assets.path(lanefall::content::catalogue));
+        lanefall::Library library;
+        library.configure(lanefall::library_config(data_dir, catalogue, true));
+        bool readable = false;
+        const auto lines = library.scan_and_wait(&readable);
+        for (const auto& line : lines) std::printf("%s\n", lanefall::scan_line_text(line).c_str());
+        std::fflush(stdout);
+        if (!readable)
+            return fail("no library folder could be read (" + library.songs_folder().string() +
+                        " and config.ini's [library] folders)");
+        return 0;
+    } catch (const lf::PathError& e) {
+        return fail(e.what(), kUsageError);
     } catch (const lf::AssetError& e) {
         return fail(e.what());
     } catch (const lanefall::CatalogueError& e) {
@@ -254,7 +283,9 @@ int main(int argc, char** argv) {
         int status = 0;
         auto launch = lanefall::parse_command_line(argc, argv, status);
         if (!launch) return status;
-        return launch->list_screens ? list_screens(*launch) : run(*launch);
+        if (launch->list_screens) return list_screens(*launch);
+        if (launch->scan_songs) return scan_songs(*launch);
+        return run(*launch);
     } catch (const std::exception& e) {
         return fail(std::string("internal error: ") + e.what(), kInternalError);
     } catch (...) {

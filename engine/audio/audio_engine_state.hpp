@@ -13,6 +13,7 @@
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/decibel.hpp"
 #include "engine/audio/sample_ring.hpp"
+#include "engine/audio/stream_decoder.hpp"
 #include "engine/audio/vorbis_decoder.hpp"
 
 namespace lf {
@@ -142,9 +143,9 @@ struct AudioEngine::Bus {
     std::vector<float> buf;
 };
 
-// One playing Vorbis stream: its decoder and the ring the callback reads from.
+// One playing stream: its decoder and the ring the callback reads from.
 struct AudioEngine::StreamFeed {
-    std::unique_ptr<VorbisDecoder> decoder;
+    std::unique_ptr<StreamDecoder> decoder;
     SampleRing ring{static_cast<std::size_t>(kStreamRingFrames)};
     std::vector<float> pending;  // decoded, not yet in the ring
     std::size_t pending_at = 0;

@@ -88,6 +88,12 @@ std::shared_ptr<VorbisStream> VorbisStream::from_memory(std::vector<std::uint8_t
     return s;
 }
 
+std::unique_ptr<StreamDecoder> VorbisStream::open_decoder(std::string* error) const {
+    // The stream learnt its length when it was loaded; walking the file again to check it
+    // cost every song's start milliseconds.
+    return VorbisDecoder::open(bytes_, kSampleRate, error, false);
+}
+
 std::shared_ptr<VorbisStream> VorbisStream::load(const std::filesystem::path& path,
                                                  std::string* error) {
     std::vector<std::uint8_t> bytes;

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "engine/audio/resampler.hpp"
+#include "engine/audio/stream_decoder.hpp"
 
 namespace lf {
 
-class VorbisDecoder {
+class VorbisDecoder final : public StreamDecoder {
   public:
     // Sample rates a file may have: every real recording, nothing a damaged header makes up.
     static constexpr long kMinSourceRate = 1000;
@@ -23,7 +24,7 @@ class VorbisDecoder {
     static std::unique_ptr<VorbisDecoder> open(std::span<const std::uint8_t> ogg, int out_rate,
                                                std::string* error = nullptr,
                                                bool learn_length = true);
-    ~VorbisDecoder();
+    ~VorbisDecoder() override;
     VorbisDecoder(const VorbisDecoder&) = delete;
     VorbisDecoder& operator=(const VorbisDecoder&) = delete;
 
@@ -35,9 +36,9 @@ class VorbisDecoder {
 
     // Appends the next stretch (about one packet) of output to `out`; false once the end is reached
     // and everything has been handed out.
-    bool decode_some(std::vector<float>& out);
+    bool decode_some(std::vector<float>& out) override;
     // Back to the first sample.
-    bool rewind();
+    bool rewind() override;
 
   private:
     VorbisDecoder(int out_rate);

@@ -38,7 +38,15 @@ class ScreenRegistry {
                           }};
     }
 
-    bool contains(const std::string& id) const { return routes_.count(id) != 0; }
+    // Screens that come and go while the program runs (made from files found meanwhile): asked
+    // for any id the table does not hold, it gives the factory, or null when there is no such
+    // screen now. Such screens have no preparation.
+    using Resolver = std::function<Factory(const std::string& id)>;
+    void set_resolver(Resolver r) { resolver_ = std::move(r); }
+
+    bool contains(const std::string& id) const {
+        return routes_.count(id) != 0 || (resolver_ && resolver_(id));
+    }
 
     // Runs the route's preparation for `id` and keeps what it made for the next build. Only
     // one is kept: a preparation for another id is dropped; one for the same id stays.
@@ -59,7 +67,10 @@ class ScreenRegistry {
         prepared_.reset();
         prepared_id_.clear();
         auto it = routes_.find(id);
-        return it == routes_.end() ? nullptr : it->second.build(std::move(made));
+        if (it != routes_.end()) return it->second.build(std::move(made));
+        if (resolver_)
+            if (Factory f = resolver_(id)) return f();
+        return nullptr;
     }
 
     std::vector<std::string> ids() const {
@@ -79,6 +90,7 @@ class ScreenRegistry {
         return it->second;
     }
     std::map<std::string, Route> routes_;
+    Resolver resolver_;
     std::string prepared_id_;
     std::shared_ptr<void> prepared_;
 };

@@ -6,8 +6,10 @@
 #include "engine/platform/sdl_audio_device.hpp"
 #include "engine/ui/ui_manager.hpp"
 #include "game/app/content_check.hpp"
+#include "game/app/library_setup.hpp"
 #include "game/app/routes.hpp"
 #include "game/gameplay/lane_input.hpp"
+#include "game/library/library.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/save_notice.hpp"
 #include "game/records/world_scr.hpp"
@@ -72,11 +74,19 @@ Game::Game(Options options)
     root->add<ZhuanchangWorld>();
     root->add<SaveNotice>();
 
+    // The player's own music: scanned when the album screen opens, analysed on workers.
+    auto& library = tree_.service<Library>();
+    library.configure(library_config(options_.data_dir, catalogue_, !data_lock_.busy()));
+    library.set_waits(!options_.wall_clock);
+    // A run that opens on an own song needs the library read first.
+    if (options_.screen.starts_with(screen_id::own_play_folder)) library.scan_and_wait();
+
     register_routes(screens_,
                     {.assets = assets_,
                      .catalogue = catalogue_,
                      .sounds = sounds_,
                      .media = &tree_.service<CardMedia>(),
+                     .library = &library,
                      .audio_offset_ms = options_.audio_offset_ms,
                      .autoplay = options_.autoplay,
                      .random_int = [this](int lo, int hi) { return random_int(lo, hi); }});

@@ -2,13 +2,16 @@
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/log/log.hpp"
 #include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/library/library.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
 #include "game/selection/card_media.hpp"
+#include "game/selection/own_music.hpp"
 #include "game/selection/selection_screens.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -38,11 +41,19 @@ void register_fixed_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
     reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
     reg.add(screen_id::calibration, [] { return std::make_unique<CalibrationScreen>(); });
-    add_with_pictures(
-        reg, needs.media, screen_id::albums,
-        AlbumScreen::picture_files(needs.catalogue, needs.assets), AlbumScreen::kCardSize, [needs] {
-            return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media);
-        });
+    add_with_pictures(reg, needs.media, screen_id::albums,
+                      AlbumScreen::picture_files(needs.catalogue, needs.assets, needs.library),
+                      AlbumScreen::kCardSize, [needs] {
+                          return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets,
+                                                               *needs.media, needs.library);
+                      });
+    // Registered whether or not a library runs, so that its id is always reserved.
+    reg.add(screen_id::stage_mine, [needs]() -> std::unique_ptr<lf::Node> {
+        if (!needs.library)
+            return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets, *needs.media,
+                                                 needs.library);
+        return std::make_unique<OwnStage>(*needs.library, needs.assets, *needs.media);
+    });
 }
 
 const std::vector<std::string>& fixed_screen_ids() {
@@ -74,16 +85,37 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
                           });
     }
 
+    auto settings = [needs] {
+        PlaySettings s;
+        s.content_root = needs.assets.root();
+        s.sounds = needs.sounds;
+        if (needs.audio_offset_ms) s.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
+        s.autoplay = needs.autoplay;
+        return s;
+    };
+    if (Library* library = needs.library) {
+        // An own song's play screen exists while the library holds the song, charted at the
+        // difficulty chosen on its stage.
+        reg.set_resolver([library, settings,
+                          needs](const std::string& id) -> lf::ScreenRegistry::Factory {
+            if (!id.starts_with(screen_id::own_play_folder)) return nullptr;
+            if (!library->find_by_play_screen(id)) return nullptr;
+            return [library, settings, needs, id]() -> std::unique_ptr<lf::Node> {
+                const OwnSong* song = library->find_by_play_screen(id);
+                if (song && Library::unchanged(*song))
+                    return std::make_unique<PlayScreen>(song->entry(library->difficulty()),
+                                                        settings());
+                // Changed or gone since its scan (again, or a fade begun before): never played
+                // half; the player lands on the stage, which looks at the file again.
+                lf::log_info("own song %s changed since its scan; back to its stage", id.c_str());
+                library->forget(id);
+                return std::make_unique<OwnStage>(*library, needs.assets, *needs.media);
+            };
+        });
+    }
+
     for (const SongEntry& song : needs.catalogue.songs) {
         const SongEntry* entry = &song;
-        auto settings = [needs] {
-            PlaySettings s;
-            s.content_root = needs.assets.root();
-            s.sounds = needs.sounds;
-            if (needs.audio_offset_ms) s.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
-            s.autoplay = needs.autoplay;
-            return s;
-        };
         // While the screen before fades out: the song opened, its sounds and picture decoded.
         reg.add<PlayPreparation>(
             song.play_screen,

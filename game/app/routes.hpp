@@ -15,6 +15,7 @@
 namespace lanefall {
 
 class CardMedia;
+class Library;
 
 // What the screens are built from. Everything referenced outlives the registry; `sounds` and
 // `media` may be null where no screen is ever built (listing the ids).
@@ -23,6 +24,7 @@ struct RouteNeeds {
     const Catalogue& catalogue;
     std::shared_ptr<const SoundBank> sounds;
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
+    Library* library = nullptr;  // the player's own songs; none: the catalogue alone
     std::optional<double> audio_offset_ms;  // over the offset the calibration kept
     bool autoplay = false;
     // A whole number drawn uniformly from lo to hi inclusive (the start screen's picture).

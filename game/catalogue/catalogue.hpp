@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,14 @@ namespace lanefall {
 
 // How a song card opens its play screen.
 enum class Opening { fade, direct };
+
+// A song of the player's own, streamed from where it lies as the library analysed it.
+struct OwnMusic {
+    double gain_db = 0;      // to the game's loudness
+    long long frames = 0;    // length at the mixer's rate, as decoded
+    std::uint64_t size = 0;  // the file as analysed: a file since changed is not played
+    std::int64_t time_ns = 0;
+};
 
 struct SongEntry {
     std::string music_name;  // title, unique; key of the records
@@ -40,6 +50,7 @@ struct SongEntry {
     std::string music;            // recording, relative to the content folder
     std::string preview;          // card preview
     std::string picture;          // card picture and stage background
+    std::optional<OwnMusic> own;  // set for the player's own songs (paths then absolute)
 };
 
 struct AlbumEntry {

@@ -1,13 +1,25 @@
 #include "game/gameplay/play_preparation.hpp"
 
+#include "engine/audio/sndfile_stream.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/play_screen.hpp"
 
 namespace lanefall {
 
+std::shared_ptr<const lf::AudioStream> open_song_stream(const std::filesystem::path& root,
+                                                        const SongEntry& entry,
+                                                        std::string* error) {
+    if (!entry.own) return lf::VorbisStream::load(root / entry.music, error);
+    lf::SndfileStream::Known known;
+    known.gain_db = entry.own->gain_db;
+    known.length_frames = entry.own->frames;
+    known.stamp = {entry.own->size, entry.own->time_ns};
+    return lf::SndfileStream::open(entry.music, known, error);
+}
+
 PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& settings,
                                  std::optional<lf::ContentScale> view)
-    : music_(settings.content_root / entry.music) {
+    : music_(settings.content_root / entry.music), root_(settings.content_root), entry_(entry) {
     const auto& root = settings.content_root;
     // The header only, here: the picture's pixels are decoded on a worker.
     if (!entry.picture.empty() && std::filesystem::exists(root / entry.picture))
@@ -17,10 +29,10 @@ PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& set
     still_ = StillWork{in.file, in.plain, in.tint, view,
                        start_still(in.file, std::nullopt, view, in.plain, in.tint)};
 
-    loading_ = lf::run_job("opening " + music_.string(), [music = music_, sounds = settings.sounds](
+    loading_ = lf::run_job("opening " + music_.string(), [root, entry, sounds = settings.sounds](
                                                              const lf::CancelToken& stop) {
         Loaded out;
-        out.stream = lf::VorbisStream::load(music, &out.error);
+        out.stream = open_song_stream(root, entry, &out.error);
         // The bank keeps them for the screen, which asks for them by name.
         for (const char* file : {content::hit, content::miss, content::tick, content::tick_go}) {
             if (!sounds) break;
@@ -31,10 +43,10 @@ PlayPreparation::PlayPreparation(const SongEntry& entry, const PlaySettings& set
     });
 }
 
-std::shared_ptr<lf::VorbisStream> PlayPreparation::take_stream(std::string* error) {
+std::shared_ptr<const lf::AudioStream> PlayPreparation::take_stream(std::string* error) {
     if (!loading_.valid()) return nullptr;
     lf::JobResult<Loaded> got = loading_.wait();
-    if (!got) return lf::VorbisStream::load(music_, error);
+    if (!got) return open_song_stream(root_, entry_, error);
     if (!got->stream && error) *error = got->error;
     return got->stream;
 }

@@ -18,6 +18,11 @@ namespace lanefall {
 
 struct PlaySettings;
 
+// The song's recording: the content's Ogg held compressed, or a player's own file streamed from
+// where it lies (refused once it is no longer the file analysed). Null, with a reason, on failure.
+std::shared_ptr<const lf::AudioStream> open_song_stream(const std::filesystem::path& root,
+                                                        const SongEntry& entry, std::string* error);
+
 class PlayPreparation {
   public:
     // `view`: the window the still layer is composed for; none when it is not known yet.
@@ -35,16 +40,18 @@ class PlayPreparation {
     const std::string& picture_fault() const;
     // The stream, waiting for its job if need be; null, with the reason, when the file cannot be
     // read. When the job itself failed (logged) the stream is opened here instead.
-    std::shared_ptr<lf::VorbisStream> take_stream(std::string* error);
+    std::shared_ptr<const lf::AudioStream> take_stream(std::string* error);
     // The still layer's work, once.
     std::optional<StillWork> take_still();
 
   private:
     struct Loaded {
-        std::shared_ptr<lf::VorbisStream> stream;
+        std::shared_ptr<const lf::AudioStream> stream;
         std::string error;
     };
     std::filesystem::path music_;
+    std::filesystem::path root_;
+    SongEntry entry_;  // a copy: an own song's entry may be replaced while the stream opens
     lf::TextureRef picture_;
     std::string picture_fault_;
     lf::Job<Loaded> loading_;

@@ -57,8 +57,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     // Work prepared for another file (the catalogue is the same, so never in practice) is unused.
     if (prepared && prepared->music() != root / entry.music) prepared.reset();
     std::string error;
-    auto stream = prepared ? prepared->take_stream(&error)
-                           : lf::VorbisStream::load(root / entry.music, &error);
+    auto stream = prepared ? prepared->take_stream(&error) : open_song_stream(root, entry, &error);
     if (!stream) lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
     auto* music = add<lf::StreamPlayer>("recording", stream);
     music->set_bus(lf::Bus::Music);

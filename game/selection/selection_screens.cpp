@@ -6,6 +6,7 @@
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/selection/card_media.hpp"
+#include "game/selection/own_music.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -32,15 +33,19 @@ lf::Color album_accent(const Catalogue& catalogue, const std::string& stage) {
     return warm ? lf::Color::hex(0xFFB35C) : lf::palette::cyan;
 }
 
-AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media)
-    : wutai("album_screen", media, {"选择专辑", "两张专辑 · 22 首原创曲目", kHint}) {
+AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media,
+                         Library* library)
+    : wutai("album_screen", media,
+            {"选择专辑",
+             library ? "两张专辑 · 22 首原创曲目 · 还有你自己的音乐" : "两张专辑 · 22 首原创曲目",
+             kHint}) {
     CarouselContainer& c = *carousel_container;
     c.spacing = -60;
     c.opacity_strength = 0.45;
     c.scale_strength = 0.22;
     // Started as the fade to this screen began, as a rule; what is not decoded yet arrives while
     // the screen runs, each card standing in plain until its picture comes.
-    const std::vector<std::filesystem::path> files = picture_files(catalogue, assets);
+    const std::vector<std::filesystem::path> files = picture_files(catalogue, assets, library);
     media.start_card_pictures(files, kCardSize);
     for (std::size_t i = 0; i < catalogue.albums.size(); ++i) {
         const AlbumEntry& album = catalogue.albums[i];
@@ -55,13 +60,24 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
                               media.preview(file_of(assets, album.preview)), look, album.stage),
                           files[i]);
     }
+    if (library) {
+        CardLook look;
+        look.size = kCardSize;
+        look.title = own_text::album_title;
+        look.subtitle = " ";  // the card writes its own, as the library moves
+        look.accent = lf::Color::hex(0xB98CFF);
+        look.bar_height = kBarHeight;
+        add_card_awaiting(std::make_unique<MyMusicCard>(*library, look, nullptr), files.back());
+    }
 }
 
 std::vector<std::filesystem::path> AlbumScreen::picture_files(const Catalogue& catalogue,
-                                                              const lf::Assets& assets) {
+                                                              const lf::Assets& assets,
+                                                              const Library* library) {
     std::vector<std::filesystem::path> files;
     for (const AlbumEntry& album : catalogue.albums)
         files.push_back(file_of(assets, album.picture));
+    if (library) files.push_back(library->album_picture());
     return files;
 }
 

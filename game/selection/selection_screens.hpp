@@ -14,14 +14,19 @@
 namespace lanefall {
 
 // The album screen: back goes straight to the start screen.
+class Library;
+
 class AlbumScreen : public wutai {
   public:
-    AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media);
+    // `library`, when given, adds the third card: the player's own music.
+    AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media,
+                Library* library = nullptr);
 
     static constexpr lf::Vec2 kCardSize{520, 292};
     // The files of the album cards' pictures, in card order (empty for a missing one).
     static std::vector<std::filesystem::path> picture_files(const Catalogue& catalogue,
-                                                            const lf::Assets& assets);
+                                                            const lf::Assets& assets,
+                                                            const Library* library = nullptr);
 
   protected:
     void back_action() override;

@@ -331,7 +331,7 @@ TEST_F(Stage, EnterOpensTheSelectedSongAndAClickOpensAnyCard) {
 TEST_F(Stage, BackLeadsUpOneLevel) {
     open(screen_id::albums);
     ASSERT_NE(stage(), nullptr);
-    EXPECT_EQ(stage()->card_box()->child_count(), 2u);
+    EXPECT_EQ(stage()->card_box()->child_count(), 3u);  // the two albums and the own music
     // An album card fades out to its stage.
     auto* second = dynamic_cast<basic_card*>(stage()->card_box()->child(1));
     second->card_button->activate();
