@@ -112,11 +112,10 @@ std::vector<std::string> content_faults(const Catalogue& catalogue, const lf::As
     // A hundred files and as many megabytes: checked side by side, so start-up barely notices.
     std::vector<lf::Job<std::string>> checks;
     for (const Item& it : items)
-        checks.push_back(
-            lf::run_job("checking " + it.relative,
-                        [file = assets.root() / it.relative, role = it.role] {
-                            return content_file_fault(file, role);
-                        }));
+        checks.push_back(lf::run_job("checking " + it.relative,
+                                     [file = assets.root() / it.relative, role = it.role] {
+                                         return content_file_fault(file, role);
+                                     }));
     lf::wait_all(checks);
 
     std::vector<std::string> faults;

@@ -76,7 +76,7 @@ Game::Game(Options options)
 
     // The player's own music: scanned when the album screen opens, analysed on workers.
     auto& library = tree_.service<Library>();
-    library.configure(library_config(options_.data_dir, catalogue_, !data_lock_.busy()));
+    library.configure(library_config(options_.data_dir, catalogue_, data_lock_.held()));
     library.set_waits(!options_.wall_clock);
     // A run that opens on an own song needs the library read first.
     if (options_.screen.starts_with(screen_id::own_play_folder)) library.scan_and_wait();

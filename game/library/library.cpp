@@ -1,5 +1,6 @@
 #include "game/library/library.hpp"
 
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,14 @@ void keep(const LibraryConfig& cfg, const fs::path& file, const std::string& tex
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     replace_file_atomically(file, text);
+}
+
+// Covers and painted pictures: kept beside the analyses, or (a game that may not write into its
+// data folder) in a folder of this run's own under the temporary folder.
+fs::path picture_folder(const LibraryConfig& cfg) {
+    if (cfg.keep) return cfg.data_dir / "library";
+    std::error_code ec;
+    return fs::temp_directory_path(ec) / ("lanefall-library-" + std::to_string(::getpid()));
 }
 
 fs::path kept_file(const LibraryConfig& cfg, const std::string& key) {
@@ -109,7 +118,7 @@ ScanLine analyse_file(const LibraryConfig& cfg, const fs::path& music, const lf:
     song->spectrum = a->spectrum;
     song->stamp = stamp;
     song->hash = hash_file(music).value_or(0);
-    const fs::path folder = cfg.data_dir / "library";
+    const fs::path folder = picture_folder(cfg);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!tags.cover.empty()) {
@@ -176,6 +185,27 @@ Library::~Library() {
     queue_.reset();
 }
 
+// Pictures any run can make again: the user's cache folder, never the data folder.
+fs::path cache_folder() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "lanefall";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".cache/lanefall";
+    std::error_code ec;
+    return fs::temp_directory_path(ec) / ("lanefall-" + std::to_string(::getuid()));
+}
+
+fs::path Library::album_picture() const {
+    const fs::path file = cache_folder() / "album_mine.png";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        fs::create_directories(file.parent_path(), ec);
+        write_png_atomically(paint_song_picture({0.10f, 0.22f, 0.12f, 0.08f, 0.18f, 0.30f}, 96, 7),
+                             file);
+    }
+    return file;
+}
+
 void Library::configure(LibraryConfig config) {
     if (shared_) shared_->cancel = true;
     queue_.reset();
@@ -186,11 +216,6 @@ void Library::configure(LibraryConfig config) {
     raw_.clear();
     ++revision_;
     std::error_code ec;
-    if (!fs::exists(album_picture(), ec) && config_.keep) {
-        fs::create_directories(keep_folder(), ec);
-        write_png_atomically(paint_song_picture({0.10f, 0.22f, 0.12f, 0.08f, 0.18f, 0.30f}, 96, 7),
-                             album_picture());
-    }
 }
 
 bool Library::unchanged(const OwnSong& song) {

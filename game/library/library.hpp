@@ -88,8 +88,9 @@ class Library : public lf::TreeService {
     // The difficulty chosen on the stage's info panel, for the whole run.
     charting::Difficulty difficulty() const { return difficulty_; }
     void set_difficulty(charting::Difficulty d) { difficulty_ = d; }
-    // The picture of the album card, painted once into the keep folder.
-    std::filesystem::path album_picture() const { return keep_folder() / "album_mine.png"; }
+    // The picture of the album card, painted the first time it is asked for into the user's
+    // cache folder (it is the same for everyone, and never belongs in the data folder).
+    std::filesystem::path album_picture() const;
 
   private:
     struct Shared;

@@ -281,11 +281,6 @@ void OwnStage::place(lf::Vec2 visible) {
                 {p->position().x + p->size().x - b->size().x, p->position().y - b->size().y - 8});
 }
 
-void OwnStage::picture_arrived(basic_card& card) {
-    if (current_select_card.refers_to(&card) && !change_photo->is_playing())
-        change_photo->play("change");
-}
-
 void OwnStage::back_action() {
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_bleak(screen_id::albums);
 }

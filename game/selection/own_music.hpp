@@ -53,7 +53,6 @@ class OwnStage : public card_basic_music {
 
   protected:
     void back_action() override;
-    void picture_arrived(basic_card& card) override;
     void place(lf::Vec2 visible) override;
 
   private:
