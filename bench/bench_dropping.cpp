@@ -36,8 +36,12 @@ const std::filesystem::path kContent = LANEFALL_BUILD_CONTENT_DIR;
 // The player's policy: work runs in the background while the game thread goes on.
 struct Background {
 #ifdef LF_HAS_JOBS
-    Background() { lf::JobSystem::current()->set_policy(lf::JobPolicy::Background); }
-    ~Background() { lf::JobSystem::current()->set_policy(lf::JobPolicy::FinishEachFrame); }
+    Background() {
+        lf::JobSystem::current()->set_policy(lf::JobPolicy::Background);
+    }
+    ~Background() {
+        lf::JobSystem::current()->set_policy(lf::JobPolicy::FinishEachFrame);
+    }
 #endif
 };
 
