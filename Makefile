@@ -1,6 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
@@ -13,7 +14,7 @@ MAKEFLAGS  += --no-print-directory
 say     = @printf '==> %s\n' "$(1)"
 quietly = @scripts/quietly $(BUILD)/logs/$(1).log
 
-.PHONY: all deps configure game build run test check-format test-main test-asan bench fuzz install uninstall sync-check clean
+.PHONY: all deps configure game build run test check-format test-main test-asan tsan bench fuzz install uninstall sync-check clean
 
 all: build
 
@@ -61,6 +62,17 @@ test-asan: build
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS) -LE no-sanitizer
 
+# ThreadSanitizer build and suite (the jobs, the audio threads). tests/tsan.supp silences one known
+# report only, in SDL's pixel-format cache.
+tsan: build
+	$(call say,Building with ThreadSanitizer in $(TSAN_BUILD)/)
+	$(call quietly,configure-tsan) cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DLANEFALL_TSAN=ON -DLANEFALL_CONTENT_DIR=$(abspath $(BUILD))/content -DLANEFALL_BENCH=OFF
+	$(call quietly,build-tsan) cmake --build $(TSAN_BUILD) -j$(JOBS)
+	$(call say,Running the tests under ThreadSanitizer)
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(abspath tests/tsan.supp):halt_on_error=1:second_deadlock_stack=1" \
+		ctest --output-on-failure -j$(JOBS) -LE no-sanitizer
+
 # The start-up and switch benchmarks open a real window: under xvfb-run when there is no display.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; \
@@ -101,4 +113,4 @@ sync-check: build
 	$(BUILD)/tools/sync_check/sync_check $(ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -201,6 +201,9 @@ void SceneTree::apply_screen_switch() {
     screen_id_ = id;
     screen_ = root_->add_child(std::move(built))->handle();
     screen_changed.emit(screen_id_);
+    // The new screen was built after this frame's deferred calls: its own run now, so what it
+    // queued on entry (a button's pivot) is done before the next frame's input.
+    run_deferred();
 }
 
 }  // namespace lf

@@ -53,7 +53,8 @@ class SceneTree {
 
     // --- the frame --------------------------------------------------------------------------
     // One frame of `dt` seconds: input, fixed steps with the overlap pass, updates, deferred
-    // calls, deferred destruction, then a pending screen switch.
+    // calls, deferred destruction, then a pending screen switch (with the deferred calls the new
+    // screen queued) and the end of the frame's jobs (JobSystem::frame_ended).
     void step(double dt);
     std::uint64_t frame_count() const { return frames_; }
     std::uint64_t fixed_step_count() const { return fixed_steps_; }

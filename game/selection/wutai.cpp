@@ -194,8 +194,8 @@ void wutai::on_enter() {
         back->set_blend(1.0);
     }
     enter_info();
+    // No interface sounds here: only the start and options screens ask for them.
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
-    if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
 }
 
 void wutai::add_card_awaiting(std::unique_ptr<basic_card> card,

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/screen_registry.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/ui_manager.hpp"
 #include "game/effects/anima_button.hpp"
@@ -136,6 +137,28 @@ TEST_F(AnimaButton, ThePivotIsTheCentreAtTheEndOfTheCreationFrameAndStays) {
     EXPECT_NEAR(old_centre.x, 520, 1e-9);
     EXPECT_NEAR(old_centre.y, 140, 1e-9);
     EXPECT_GT(t.apply({200, 50}).x, 600 + 1);
+}
+
+// A button built with a screen during a screen switch, after the frame's deferred calls, still
+// gets its pivot in that frame: a resize arriving with the next frame's input must not move it.
+TEST(AnimaButtonSwitch, AButtonBuiltDuringAScreenSwitchGetsItsPivotInThatFrame) {
+    lf::Harness h;
+    lf::ScreenRegistry reg;
+    reg.add("screen", [] {
+        auto screen = std::make_unique<lf::Node>("screen");
+        auto* b = screen->add<anima_button>("button");
+        b->set_rect({{0, 0}, {100, 40}});
+        return screen;
+    });
+    h.tree().set_screen_registry(&reg);
+    h.tree().change_screen("screen");
+    h.step(kDt);
+    auto* b = h.find_as<anima_button>("screen/button");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pivot(), (Vec2{50, 20}));
+    b->set_size({300, 100});  // what a layout does with the next frame's resize
+    h.step(kDt);
+    EXPECT_EQ(b->pivot(), (Vec2{50, 20}));
 }
 
 }  // namespace

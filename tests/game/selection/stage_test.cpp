@@ -15,6 +15,7 @@
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 #include "tests/support/records_fixture.hpp"
+#include "tests/support/ui_sound_probe.hpp"
 
 namespace lanefall {
 namespace {
@@ -413,6 +414,22 @@ TEST_F(Stage, AfterASongTheStageShowsTheNewBestsAndDecodesNothingAgain) {
     EXPECT_EQ(panel(), (std::vector<std::string>{song.music_name, song.composer, "4321", "87"}));
     EXPECT_EQ(card(0)->back_ground, picture);  // the same picture, still decoded
     EXPECT_EQ(media.decode_count(), decoded);
+}
+
+// Only the start and options screens ask for the interface sounds: the stages' back button (a
+// standard button) makes no press sound.
+TEST_F(Stage, TheStagesMakeNoInterfaceSounds) {
+    for (const char* id : {screen_id::albums, screen_id::stage_up}) {
+        SCOPED_TRACE(id);
+        open(id);
+        run(0.5);
+        testing::UiSoundProbe probe(*SoundManager::of(tree().root()));
+        auto* back = stage()->find_as<lf::BaseButton>("back_button");
+        ASSERT_NE(back, nullptr);
+        back->activate();
+        tree().step(kFrame);
+        EXPECT_EQ(probe.heard(), "none");
+    }
 }
 
 // Late arrivals: the job system holds the card pictures back on purpose, so the paths a player
