@@ -123,6 +123,10 @@ std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
     app.add_option("--audio-capture", opt.audio_capture, "Write everything mixed to this WAV")
         ->type_name("PATH")
         ->group("");
+    // For the screen-switch benchmark: each frame's times and screen, a line each.
+    app.add_option("--frame-log", opt.frame_log, "Write each frame's wall and CPU milliseconds")
+        ->type_name("PATH")
+        ->group("");
 
     try {
         app.parse(argc, argv);
