@@ -49,6 +49,29 @@ struct SdlSession {
     }
 };
 
+// A closed terminal or a dropped remote session (SIGHUP) ends the game the way SIGTERM does: SDL
+// turns SIGTERM into a quit request, so the results on screen are stored before the game ends.
+// raise() is safe in a signal handler.
+void on_hangup(int) {
+    std::raise(SIGTERM);
+}
+
+void end_like_sigterm_on_hangup() {
+    // With the terminal gone, a message written to it must not end the game either.
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction now {};
+    struct sigaction term {};
+    if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;  // nohup
+    // Only where SDL took SIGTERM over; otherwise both signals end the game alike anyway.
+    if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL ||
+        term.sa_handler == SIG_IGN)
+        return;
+    struct sigaction hup {};
+    hup.sa_handler = on_hangup;
+    sigemptyset(&hup.sa_mask);
+    ::sigaction(SIGHUP, &hup, nullptr);
+}
+
 // --frame-log: each frame's wall and main-thread CPU milliseconds since the frame before, and
 // the screen it showed, one line a frame.
 class FrameLog {
@@ -83,29 +106,6 @@ class FrameLog {
     std::chrono::steady_clock::time_point wall_;
     double cpu_ms_ = 0;
 };
-
-// A closed terminal or a dropped remote session (SIGHUP) ends the game the way SIGTERM does: SDL
-// turns SIGTERM into a quit request, so the results on screen are stored before the game ends.
-// raise() is safe in a signal handler.
-void on_hangup(int) {
-    std::raise(SIGTERM);
-}
-
-void end_like_sigterm_on_hangup() {
-    // With the terminal gone, a message written to it must not end the game either.
-    std::signal(SIGPIPE, SIG_IGN);
-    struct sigaction now {};
-    struct sigaction term {};
-    if (::sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;  // nohup
-    // Only where SDL took SIGTERM over; otherwise both signals end the game alike anyway.
-    if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL ||
-        term.sa_handler == SIG_IGN)
-        return;
-    struct sigaction hup {};
-    hup.sa_handler = on_hangup;
-    sigemptyset(&hup.sa_mask);
-    ::sigaction(SIGHUP, &hup, nullptr);
-}
 
 // When the program began, for --print-first-frame.
 const auto started = std::chrono::steady_clock::now();

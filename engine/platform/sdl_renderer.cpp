@@ -296,6 +296,8 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
     tess_.run(list, view, *glyphs_, mesh_);
     decode_new_pictures(mesh_);
+    // A window larger than what is drawn: the frame goes to the frame picture, which keeps the
+    // last frame like the window's own pixels do.
     aim_at_frame();
     damage_.clear();
     Change change = compare_with_last(mesh_, clear, flattened_before);
@@ -925,13 +927,17 @@ SDL_Rect SdlRenderer::limits(const SDL_Surface* s) const {
 }
 
 void SdlRenderer::present() {
-    if (unchanged_) return;
     if (frame_targeted_) {
-        // The frame was drawn smaller than the window: shown scaled to fill it.
+        // The frame was drawn smaller than the window: shown scaled to fill it, whole.
         SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, frame_target_, nullptr, nullptr);
         frame_targeted_ = false;
-    } else if (!damage_.empty() && window_ && !surface_) {
+        if (unchanged_) return;
+        SDL_RenderCopy(renderer_, frame_target_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    if (unchanged_) return;
+    if (!damage_.empty() && window_ && !surface_) {
         // Only what was drawn again goes to the window.
         SDL_RenderFlush(renderer_);
         SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));

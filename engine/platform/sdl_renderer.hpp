@@ -33,12 +33,12 @@ class SdlRenderer : public Renderer {
     // The size the frame is drawn at: the window's pixels, or within max_side() keeping their
     // shape when the window is larger (then shown scaled to the window).
     Vec2 output_size() const override;
-    // On the software path a frame whose triangles, pictures and glyph pages are those of the
-    // frame before is neither drawn nor presented again: the window still shows it.
     // The window's own pixels.
     Vec2 physical_size() const;
     // The longest side of a picture this renderer makes: the texture limit, at most kMaxPixelSide.
     double max_side() const { return max_side_; }
+    // On the software path a frame whose triangles, pictures and glyph pages are those of the
+    // frame before is neither drawn nor presented again: the window still shows it.
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override;
     void invalidate() override { last_.valid = false; }
