@@ -18,6 +18,7 @@
 #include "game/app/content_check.hpp"
 #include "game/app/game.hpp"
 #include "game/app/routes.hpp"
+#include "game/records/world_scr.hpp"
 
 namespace {
 
@@ -105,11 +106,14 @@ int run(lanefall::Launch& l) {
         lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index,
                      font->family.c_str());
 
+        // The display settings from config.ini, which the command line may only add to.
+        lanefall::WorldScr& world = game.world();
+        const lanefall::DisplayPrefs display = world.settings.display;
         lf::WindowConfig wc;
         wc.width = opt.window_width;
         wc.height = opt.window_height;
-        wc.fullscreen = opt.fullscreen;
-        wc.vsync = opt.step_dt <= 0;
+        wc.fullscreen = opt.fullscreen || display.fullscreen;
+        wc.vsync = opt.step_dt <= 0 && display.vsync;
         wc.renderer = l.renderer == "software" ? lf::RendererChoice::Software
                       : l.renderer == "gpu"    ? lf::RendererChoice::Gpu
                                                : lf::RendererChoice::Auto;
@@ -126,6 +130,7 @@ int run(lanefall::Launch& l) {
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
         lc.script = std::move(l.script);
+        lc.fps_cap = display.vsync ? 0 : display.fps;
         if (l.print_first_frame)
             lc.first_present = [] {
                 const std::chrono::duration<double, std::milli> ms =
@@ -134,6 +139,15 @@ int run(lanefall::Launch& l) {
                 std::fflush(stdout);
             };
         lf::MainLoop loop(*window, game.tree(), lc);
+        // The gameplay page's display settings reach the window and the loop while they live.
+        world.on_display = [&window, &loop](const lanefall::DisplayPrefs& d) {
+            if (window->fullscreen() != d.fullscreen) window->set_fullscreen(d.fullscreen);
+            loop.set_pacing(d.vsync, d.vsync ? 0 : d.fps);
+        };
+        struct Unhook {
+            lanefall::WorldScr& w;
+            ~Unhook() { w.on_display = nullptr; }
+        } unhook{world};
         game.tree().screen_changed.connect(
             [](const std::string& id) { lf::log_info("screen: %s", id.c_str()); });
         // The first screen lays itself out for the real window and its fonts.

@@ -90,10 +90,11 @@ int MainLoop::run() {
         last = start;
         frame(dt);
         if (config_.step_dt <= 0 && !window_.renderer().vsync()) {
-            // Without vsync, sleep to the frame's deadline at the display's rate: an idle menu
-            // burns next to nothing.
+            // Without vsync, sleep to the frame's deadline at the cap (or the display's rate): an
+            // idle menu burns next to nothing.
+            const double rate = config_.fps_cap > 0 ? config_.fps_cap : window_.refresh_rate();
             const auto budget = std::chrono::duration_cast<clock::duration>(
-                std::chrono::duration<double>(1.0 / window_.refresh_rate()));
+                std::chrono::duration<double>(1.0 / rate));
             std::this_thread::sleep_until(start + budget);
         }
     }
@@ -106,6 +107,12 @@ int MainLoop::run() {
     }
     log_info("screenshot written: %s", config_.screenshot.c_str());
     return shot_failed_ ? 1 : 0;
+}
+
+void MainLoop::set_pacing(bool vsync, int fps) {
+    config_.fps_cap = fps;
+    if (window_.renderer().vsync() != (vsync && config_.step_dt <= 0))
+        window_.renderer().set_vsync(vsync && config_.step_dt <= 0);
 }
 
 std::filesystem::path MainLoop::save_numbered_screenshot() {

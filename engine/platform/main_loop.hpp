@@ -23,6 +23,7 @@ struct LoopConfig {
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
     std::function<void()> first_present;  // called once, right after the first frame is shown
     InputScript script;  // handed to the window at its frames, before that frame's poll
+    int fps_cap = 0;     // frames a second without vsync; 0: the display's rate
 };
 
 class MainLoop {
@@ -46,6 +47,9 @@ class MainLoop {
     // path it goes to, empty when none is taken (too soon after the last, disk nearly full).
     std::filesystem::path save_numbered_screenshot();
     ScreenshotWriter& screenshots() { return shots_; }
+    // How frames are paced from now on: by the display (`vsync`, where the renderer can), else
+    // at most `fps` a second (0: the display's rate). A stepped run never waits either way.
+    void set_pacing(bool vsync, int fps);
 
   private:
     void handle_hotkeys();

@@ -46,6 +46,7 @@ Game::Game(Options options)
     // Content scaling needs no step of its own: the canvas fits every window size from the
     // first frame on.
     auto* world = root->add<WorldScr>(options_.data_dir, *sound);
+    world_ = world;
     // A second game on the same folder still plays, but must not write over the first one's
     // files or take its temporary files for stale ones.
     if (data_lock_.busy()) {

@@ -5,6 +5,7 @@
 #include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/screens/calibration_screen.hpp"
+#include "game/screens/gameplay_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
@@ -20,6 +21,7 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
     reg.add(screen_id::options, [needs] { return std::make_unique<OptionsScreen>(needs.assets); });
     reg.add(screen_id::thanks, [] { return std::make_unique<ThanksScreen>(); });
     reg.add(screen_id::calibration, [] { return std::make_unique<CalibrationScreen>(); });
+    reg.add(screen_id::gameplay, [] { return std::make_unique<GameplayScreen>(); });
 
     // The album screen and the stages take their card pictures from CardMedia as they are done:
     // their preparation only starts them decoding while the screen before fades out.

@@ -155,6 +155,14 @@ void PlayScreen::fit(lf::Vec2 visible) {
 }
 
 void PlayScreen::on_enter() {
+    // The player's own keys on the lanes' pads.
+    if (const auto* world = WorldScr::of(this)) {
+        for (Binding b : {Binding::left, Binding::right}) {
+            const std::string side = b == Binding::left ? "left" : "right";
+            if (auto* key = find_as<lf::Text>("stage/field/lane_button_" + side + "/pad/key"))
+                key->set_text(key_hint(world->settings.controls, b));
+        }
+    }
     auto& canvas = tree()->service<lf::Canvas>();
     fit(canvas.visible_size());
     warm_glyphs();

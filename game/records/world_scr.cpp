@@ -56,11 +56,14 @@ RecordMap json_to_map(const Json& obj) {
 
 struct ConfigRead {
     std::optional<double> master, sfx, bgm, offset_ms;
+    GameSettings settings;
+    std::vector<std::string> faults;
 };
 
 int on_ini_entry(void* user, const char* section, const char* name, const char* value) {
     if (section == nullptr || name == nullptr || value == nullptr) return 1;
     auto& out = *static_cast<ConfigRead*>(user);
+    if (read_setting(out.settings, section, name, value, out.faults)) return 1;
     if (std::string_view(section) == "calibration" && std::string_view(name) == "offset_ms") {
         if (auto v = parse_offset_ms(value)) out.offset_ms = v;
         return 1;
@@ -97,6 +100,18 @@ std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_sc
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_score,
+                            const RecordMap& strict_high_hited, const RecordMap& strict_max_score) {
+    Json doc = Json::object();
+    doc["high_hited"] = map_to_json(high_hited);
+    doc["max_score"] = map_to_json(max_score);
+    Json strict = Json::object();
+    strict["high_hited"] = map_to_json(strict_high_hited);
+    strict["max_score"] = map_to_json(strict_max_score);
+    doc["strict"] = std::move(strict);
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 std::optional<ParsedRecords> records_from_json(std::string_view text) {
     const Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
@@ -105,7 +120,16 @@ std::optional<ParsedRecords> records_from_json(std::string_view text) {
     if (hh == doc.end() || ms == doc.end() || !hh->is_object() || !ms->is_object()) {
         return std::nullopt;
     }
-    return ParsedRecords{json_to_map(*hh), json_to_map(*ms)};
+    ParsedRecords out{json_to_map(*hh), json_to_map(*ms), {}, {}};
+    // The strict bests are an addition: a save without them, or with a damaged member, still
+    // loads its standard bests.
+    if (const auto st = doc.find("strict"); st != doc.end() && st->is_object()) {
+        const auto shh = st->find("high_hited");
+        const auto sms = st->find("max_score");
+        if (shh != st->end() && shh->is_object()) out.strict_high_hited = json_to_map(*shh);
+        if (sms != st->end() && sms->is_object()) out.strict_max_score = json_to_map(*sms);
+    }
+    return out;
 }
 
 std::string config_to_ini(double master, double sfx, double bgm) {
@@ -167,7 +191,11 @@ void WorldScr::on_enter() {
 void WorldScr::save_game() {
     if (read_only_) return;
     ensure_data_dir();
-    const std::string text = records_to_json(high_hited, max_score);
+    // Without strict runs the file keeps exactly its standard shape.
+    const std::string text =
+        strict_max_score.empty() && strict_high_hited.empty()
+            ? records_to_json(high_hited, max_score)
+            : records_to_json(high_hited, max_score, strict_high_hited, strict_max_score);
 
     // A file the loader rejected may still hold records a player can recover by hand: it is
     // moved aside under a name of its own, never over an earlier kept copy.
@@ -205,6 +233,8 @@ void WorldScr::load_game() {
     if (!parsed) return;
     high_hited = std::move(parsed->high_hited);
     max_score = std::move(parsed->max_score);
+    strict_high_hited = std::move(parsed->strict_high_hited);
+    strict_max_score = std::move(parsed->strict_max_score);
 }
 
 ConfigVolumes config_from_ini(std::string_view text) {
@@ -217,8 +247,13 @@ ConfigVolumes config_from_ini(std::string_view text) {
     auto in_range = [](std::optional<double> v, double fallback) {
         return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
     };
-    return {in_range(read.master, kDefaultMasterVolume), in_range(read.sfx, kDefaultSfxVolume),
-            in_range(read.bgm, kDefaultBgmVolume), read.offset_ms};
+    settle_controls(read.settings.controls, read.faults);
+    return {in_range(read.master, kDefaultMasterVolume),
+            in_range(read.sfx, kDefaultSfxVolume),
+            in_range(read.bgm, kDefaultBgmVolume),
+            read.offset_ms,
+            std::move(read.settings),
+            std::move(read.faults)};
 }
 
 void WorldScr::load_config() {
@@ -229,6 +264,21 @@ void WorldScr::load_config() {
     buses_.set_volume(kSfx, v.sfx);
     buses_.set_volume(kBgm, v.bgm);
     calibration_offset_ms = v.offset_ms;
+    settings = v.settings;
+    // Named once at start; the next save writes the defaults in their place.
+    for (const std::string& f : v.faults) lf::log_error("%s", f.c_str());
+    apply_settings();
+}
+
+void WorldScr::apply_settings() {
+    if (tree()) bind_controls(tree()->input_map(), settings.controls);
+    if (on_display) on_display(settings.display);
+}
+
+void WorldScr::change_settings(const GameSettings& next) {
+    settings = next;
+    apply_settings();
+    save_config();
 }
 
 void WorldScr::save_config() {
@@ -242,6 +292,7 @@ void WorldScr::save_config() {
     std::string text =
         config_to_ini(buses_.get_volume(kMaster), buses_.get_volume(kSfx), buses_.get_volume(kBgm));
     if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
+    text += "\n" + settings_to_ini(settings);
     replace_file_atomically(CONFIG_PATH, text);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/node.hpp"
+#include "game/records/game_settings.hpp"
 #include "game/records/record_text.hpp"
 #include "game/sound/bus_volumes.hpp"
 
@@ -35,6 +36,17 @@ class WorldScr : public lf::Node {
     RecordMap max_score;
     RecordMap high_hited;
 
+    // The bests of runs judged strictly, kept beside the standard ones ("strict" in data.sav).
+    RecordMap strict_max_score;
+    RecordMap strict_high_hited;
+    // The bests a run under `j` is measured against.
+    RecordMap& max_score_for(Judgement j) {
+        return j == Judgement::strict ? strict_max_score : max_score;
+    }
+    RecordMap& high_hited_for(Judgement j) {
+        return j == Judgement::strict ? strict_high_hited : high_hited;
+    }
+
     const std::filesystem::path SAVE_PATH;    // <data_dir>/data.sav
     const std::filesystem::path CONFIG_PATH;  // <data_dir>/config.ini
 
@@ -56,6 +68,18 @@ class WorldScr : public lf::Node {
     // The audio offset the calibration page kept, in milliseconds (positive: later notes);
     // `[calibration] offset_ms` in config.ini. Nothing when none was kept.
     std::optional<double> calibration_offset_ms;
+
+    // The gameplay page's settings ([controls], [play], [interface], [display]).
+    GameSettings settings;
+    // Puts the settings to work: the lanes' keys in the tree's input map, the display through
+    // the hook below. Runs after load_config() and after every change the page makes.
+    void apply_settings();
+    // Called with the display settings whenever they are applied (the app reaches the window).
+    std::function<void(const DisplayPrefs&)> on_display;
+    // Applies and keeps the settings at once: apply_settings(), then save_config().
+    void change_settings(const GameSettings& next);
+    // The title of the song last finished, so its album stage opens on its card.
+    std::string last_played;
 
     // Runs the start step once: content scaling, load_config(), then load_game(), so the records
     // are in memory whichever screen comes first.
@@ -88,7 +112,13 @@ std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_sc
 struct ParsedRecords {
     RecordMap high_hited;
     RecordMap max_score;
+    RecordMap strict_high_hited;  // the "strict" member's, empty when it has none
+    RecordMap strict_max_score;
 };
+// The same with the strict bests in a "strict" member of their own, which readers of the two
+// standard members alone pass over.
+std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_score,
+                            const RecordMap& strict_high_hited, const RecordMap& strict_max_score);
 // The records a save file's text holds, or nothing when it is not a JSON object with both
 // members as objects. Text after the object makes it invalid; other members are ignored.
 std::optional<ParsedRecords> records_from_json(std::string_view text);
@@ -101,6 +131,8 @@ std::string config_to_ini(double master, double sfx, double bgm);
 struct ConfigVolumes {
     double master, sfx, bgm;
     std::optional<double> offset_ms;  // [calibration] offset_ms, when it holds a usable value
+    GameSettings settings;            // the gameplay page's sections
+    std::vector<std::string> faults;  // one line per value that could not be used
 };
 ConfigVolumes config_from_ini(std::string_view text);
 // The kept audio offset's section of the settings file.

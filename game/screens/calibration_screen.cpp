@@ -12,6 +12,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/ui/button.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
 #include "game/screens/screen_art.hpp"
@@ -26,8 +27,6 @@ using lf::Vec2;
 
 namespace {
 
-constexpr const char* kLeftLane = "a";
-constexpr const char* kRightLane = "d";
 constexpr double kMeterMs = 150.0;  // the meter spans this far early and late
 constexpr double kMeterWidth = 600.0;
 constexpr Vec2 kPanelSize{760, 316};
@@ -72,7 +71,10 @@ void CalibrationScreen::on_enter() {
     // The panel: what to do, the beat, where the taps fall, and what they add up to.
     auto* panel = add<lf::Panel>("panel", kPanelSize);
     panel_ = panel->handle<lf::Panel>();
-    add_label(*panel, "hint", "听着滴答声，每一声都按一下车道键 A 或 D",
+    const ControlSettings keys =
+        WorldScr::of(this) ? WorldScr::of(this)->settings.controls : ControlSettings{};
+    const std::string left = key_hint(keys, Binding::left), right = key_hint(keys, Binding::right);
+    add_label(*panel, "hint", trf("听着滴答声，每一声都按一下车道键 {} 或 {}", {left, right}),
               {{0, 18}, {kPanelSize.x, 34}}, 22, lf::palette::text_dim, lf::HAlign::Center);
     auto* ring = panel->add<lf::ColorRect>("ring", Vec2{2 * kRingRadius, 2 * kRingRadius},
                                            Color(0, 0, 0, 0));
@@ -118,10 +120,11 @@ void CalibrationScreen::on_enter() {
     back->button_down.connect(this, &CalibrationScreen::_on_back_button_down);
     back_button = back;
 
-    hint_ =
-        add_label(*this, "keys", "A / D  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
-                  {}, 15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
-            ->handle<lf::Label>();
+    hint_ = add_label(*this, "keys",
+                      trf("{} / {}  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
+                          {left, right}),
+                      {}, 15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
+                ->handle<lf::Label>();
 
     click = add<lf::StreamPlayer>("click", click_track());
     click->set_bus("MUSIC");

@@ -48,6 +48,10 @@ void OptionsScreen::on_enter() {
     calibrate->set_size(kBackSize);
     calibrate->button_down.connect(this, [this] { tree()->change_screen(screen_id::calibration); });
     calibrate_button_ = calibrate->handle<MenuButton>();
+    auto* gameplay = add<MenuButton>("gameplay_button", "游戏设置", "GAMEPLAY", lf::palette::gold);
+    gameplay->set_size(kBackSize);
+    gameplay->button_down.connect(this, [this] { tree()->change_screen(screen_id::gameplay); });
+    gameplay_button_ = gameplay->handle<MenuButton>();
     auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::cyan);
     back->set_size(kBackSize);
     back->button_down.connect(this, &OptionsScreen::_on_back_button_down);
@@ -88,13 +92,15 @@ void OptionsScreen::layout() {
     // The heading, the panel and the way back as one block in the middle of the window.
     const Vec2 panel = VolumeSliderPanel::kSize;
     const double block = kScreenHeaderHeight + panel.y + kGap + 2 * kBackSize.y + kButtonGap;
+    // Gameplay and calibration side by side, the way back under them.
     const double top = std::max(36.0, std::round((v.y - block) * 0.5 - 24));
     header_->set_position({std::round((v.x - 1280) * 0.5), top});
     sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kScreenHeaderHeight});
-    // Calibration, then the way back, centred under the panel.
     const double x = std::round((v.x - kBackSize.x) * 0.5);
     const double buttons_y = top + kScreenHeaderHeight + panel.y + kGap;
-    calibrate_button_->set_position({x, buttons_y});
+    const double pair = std::round((v.x - 2 * kBackSize.x - kButtonGap) * 0.5);
+    gameplay_button_->set_position({pair, buttons_y});
+    calibrate_button_->set_position({pair + kBackSize.x + kButtonGap, buttons_y});
     back_button_->set_position({x, buttons_y + kBackSize.y + kButtonGap});
     hint_->set_rect({{0, v.y - 64}, {v.x, 30}});
 }
