@@ -6,6 +6,7 @@
 #include "engine/canvas/text.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/lane_input.hpp"
+#include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -65,12 +66,43 @@ void basic_scene::right_hited_press() {
 void basic_scene::spawn(Lane l) {
     LaneRefs r = lane(l);
     if (!r.spawn || !HIT) return;
-    r.spawn->add_child(HIT(l));
+    auto note = HIT(l);
+    if (note) note->speed = note_speed();
+    r.spawn->add_child(std::move(note));
+}
+
+double basic_scene::note_speed() const {
+    return geometry::kHitDistance / note_time_;
+}
+
+void basic_scene::set_note_time(double seconds) {
+    using namespace geometry;
+    note_time_ = seconds > 0 ? seconds : 1.3;
+    const double v = note_speed();
+    // The zone reaches as far as the note falls in the window's time, less half its body.
+    const double top = kHitDistance - kEarlySeconds * v + kBodyHeight / 2;
+    const double bottom = kHitDistance + kLateSeconds * v - kBodyHeight / 2;
+    for (lf::OverlapArea* zone : {left_zone.get(), right_zone.get()}) {
+        if (!zone) continue;
+        lf::Rect r = zone->rect();
+        zone->set_rect({{r.pos.x, top}, {r.size.x, bottom - top}});
+    }
+    // The kill zone keeps its distance in time below the zones.
+    if (lf::OverlapArea* kill = kill_zone.get()) {
+        const double k = v / kNoteSpeed;
+        lf::Rect r = kill->rect();
+        kill->set_rect(
+            {{r.pos.x, bottom + (kKillTop - kZoneBottom) * k}, {r.size.x, kKillHeight * k}});
+    }
 }
 
 void basic_scene::press(Lane l) {
     LaneRefs r = lane(l);
-    if (r.notes.empty()) return;
+    if (r.notes.empty()) {
+        if (judgement == Judgement::strict)
+            if (Note* n = strict_victim(l)) miss(l, *n);
+        return;
+    }
     Note* head = r.notes.front().get();
     if (!head) {
         // A note that no longer exists spends the press and nothing else.
@@ -82,6 +114,8 @@ void basic_scene::press(Lane l) {
         r.feedback->play("GOOD");
     }
     set_score(score + ongoing_reward);
+    head->judged = true;
+    ++hits;
     head->hited();
     r.notes.erase(r.notes.begin());
     set_ongoing_num(ongoing_num + 1);
@@ -112,8 +146,39 @@ void basic_scene::connect_zones() {
     }
 }
 
+Note* basic_scene::strict_victim(Lane l) {
+    lf::CanvasItem* spawn = lane(l).spawn;
+    if (!spawn) return nullptr;
+    Note* next = nullptr;
+    // Notes hang from their spawn point, so their y is the distance fallen; the lowest unjudged
+    // one above the line comes first.
+    for (const auto& child : spawn->children()) {
+        auto* n = dynamic_cast<Note*>(child.get());
+        if (!n || n->judged || n->speed <= 0) continue;
+        const double until_due = (geometry::kHitDistance - n->position().y) / n->speed;
+        if (!strict_takes(until_due)) continue;
+        if (!next || n->position().y > next->position().y) next = n;
+    }
+    return next;
+}
+
+void basic_scene::miss(Lane l, Note& n) {
+    n.judged = true;
+    ++misses;
+    set_ongoing_num(0);
+    if (lf::AnimationPlayer* feedback = lane(l).feedback) {
+        feedback->stop();
+        feedback->play("MISS");
+    }
+    // Only the left lane's miss plays the note's "easer"; a right note falls on as it is.
+    if (l == Lane::left) n.easer_audio();
+    note_missed.emit(l, &n);
+}
+
 void basic_scene::on_zone_entered(Lane l, lf::OverlapArea* area) {
-    if (Note* n = Note::of_body(area)) lane(l).notes.push_back(n->handle<Note>());
+    Note* n = Note::of_body(area);
+    // A note a strict press has already taken is not listed again.
+    if (n && !n->judged) lane(l).notes.push_back(n->handle<Note>());
 }
 
 void basic_scene::on_zone_exited(Lane l, lf::OverlapArea* area) {
@@ -123,15 +188,8 @@ void basic_scene::on_zone_exited(Lane l, lf::OverlapArea* area) {
     auto it =
         std::find_if(notes.begin(), notes.end(), [n](const auto& h) { return h.refers_to(n); });
     if (it == notes.end()) return;  // already hit
-    set_ongoing_num(0);
-    lf::AnimationPlayer* feedback = lane(l).feedback;
-    if (feedback) {
-        feedback->stop();
-        feedback->play("MISS");
-    }
-    // Only the left lane's miss plays the note's "easer"; a right note falls on as it is.
-    if (l == Lane::left) n->easer_audio();
     notes.erase(it);
+    miss(l, *n);
 }
 
 void basic_scene::on_kill_zone_entered(lf::OverlapArea* area) {

@@ -10,8 +10,10 @@
 #include "engine/anim/animation.hpp"
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/signal.hpp"
 #include "engine/physics/overlap_area.hpp"
 #include "game/gameplay/note.hpp"
+#include "game/records/game_settings.hpp"
 
 namespace lf {
 class Text;
@@ -49,6 +51,21 @@ class basic_scene : public lf::Node {
     void left_hited_press();
     void right_hited_press();
 
+    // How long a note is in sight before it reaches its line (the player's note speed). Notes
+    // fall faster or slower, and the zones stretch with them, so the hit window stays 100 ms
+    // each way and the moments notes are judged do not move.
+    void set_note_time(double seconds);
+    // Standard: a press with no note in its zone costs nothing. Strict: it takes the lane's next
+    // note, when that is due within kStrictReach, as a miss.
+    Judgement judgement = Judgement::standard;
+    // Every note judged a miss, its lane and the note (whose chart time the run's log keeps).
+    lf::Signal<basic_scene, Lane, Note*> note_missed{this};
+    // Hits and misses of this run.
+    std::int64_t hits = 0;
+    std::int64_t misses = 0;
+    double note_time() const { return note_time_; }
+    double note_speed() const;
+
     // The note prefab; the lane picks its colour.
     std::function<std::unique_ptr<Note>(Lane)> HIT;
 
@@ -84,6 +101,7 @@ class basic_scene : public lf::Node {
     void connect_zones();
 
   private:
+    double note_time_ = 1.3;
     struct LaneRefs {
         std::vector<lf::Handle<Note>>& notes;
         lf::CanvasItem* spawn;
@@ -92,6 +110,10 @@ class basic_scene : public lf::Node {
     };  // read fresh for each use, never kept
     LaneRefs lane(Lane l);
     void press(Lane l);
+    // The strict rule for a press that found its zone empty: the lane's next unjudged note due
+    // within kStrictReach of the press, if any.
+    Note* strict_victim(Lane l);
+    void miss(Lane l, Note& n);
     void spawn(Lane l);
     void on_zone_entered(Lane l, lf::OverlapArea* area);
     void on_zone_exited(Lane l, lf::OverlapArea* area);

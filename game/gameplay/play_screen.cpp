@@ -104,8 +104,10 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     // Each note learns its chart entry and starts where the clock says it is by now.
     HIT = [inner = HIT, this](Lane lane) {
         auto note = inner(lane);
-        if (note)
-            if (const SongClock* c = clock_.get()) c->place(*note, spawning_);
+        if (note) {
+            note->speed = note_speed();
+            if (const SongClock* c = clock_.get()) c->place(*note, spawning_, note_time());
+        }
         return note;
     };
 
@@ -155,8 +157,10 @@ void PlayScreen::fit(lf::Vec2 visible) {
 }
 
 void PlayScreen::on_enter() {
-    // The player's own keys on the lanes' pads.
+    // The player's own keys on the lanes' pads, and their note speed.
     if (const auto* world = WorldScr::of(this)) {
+        set_note_time(world->settings.play.note_time_s);
+        judgement = world->settings.play.judgement;
         for (Binding b : {Binding::left, Binding::right}) {
             const std::string side = b == Binding::left ? "left" : "right";
             if (auto* key = find_as<lf::Text>("stage/field/lane_button_" + side + "/pad/key"))
@@ -200,17 +204,19 @@ void PlayScreen::warm_glyphs() {
 void PlayScreen::record_bootstrap() {
     auto* world = WorldScr::of(this);
     if (!world) return;
-    score_his = bootstrap_record(world->max_score, music_name, score_his);
-    hited = bootstrap_record(world->high_hited, music_name, hited);
+    // A strict run is measured against the strict bests, kept apart from the standard ones.
+    score_his = bootstrap_record(world->max_score_for(judgement), music_name, score_his);
+    hited = bootstrap_record(world->high_hited_for(judgement), music_name, hited);
 }
 
 void PlayScreen::record_update() {
     auto* world = WorldScr::of(this);
     if (!world) return;
     // Against the bests as read at entry, with the figures as they stand at the press.
-    if (count_from_text(score_his) < score) world->max_score[music_name] = count_to_text(score);
+    if (count_from_text(score_his) < score)
+        world->max_score_for(judgement)[music_name] = count_to_text(score);
     if (count_from_text(hited) < high_hited)
-        world->high_hited[music_name] = count_to_text(high_hited);
+        world->high_hited_for(judgement)[music_name] = count_to_text(high_hited);
     // A demo run is shown like any other but never becomes a best on disk.
     if (!settings_.autoplay) world->save_game();
 }
@@ -255,7 +261,7 @@ void PlayScreen::update(double dt) {
 void PlayScreen::spawn_due(ChartFeed& chart, Lane lane) {
     if (chart.empty()) return;
     spawning_ = chart.front();
-    if (!chart.take_due(time, offset_)) return;
+    if (!chart.take_due(time, offset_, note_time())) return;
     if (lane == Lane::left)
         left_hit();
     else
