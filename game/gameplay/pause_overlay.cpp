@@ -11,6 +11,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
+#include "game/records/game_settings.hpp"
 
 namespace lanefall {
 
@@ -125,6 +126,12 @@ void PauseOverlay::_on_continue_button_down() {
 void PauseOverlay::input(lf::InputEvent& e) {
     if (e.type == lf::InputType::FocusLost) {
         _on_window_focus_lost();
+    } else if (e.is_action_pressed(kRetryAction)) {
+        // Exempt from the freeze, so the key works on the panel and under a countdown too.
+        if (!locked_) {
+            e.handled = true;
+            retry.emit();
+        }
     } else if (e.is_action_pressed(lf::action::ui_cancel)) {
         if (ui_pause->visible())
             _on_continue_button_down();

@@ -127,6 +127,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     auto* counter = add<CountdownOverlay>(sound(content::tick), sound(content::tick_go));
     countdown = counter->handle<CountdownOverlay>();
     pause_overlay = add<PauseOverlay>(counter)->handle<PauseOverlay>();
+    pause_overlay->retry.connect(this, &PlayScreen::_on_retry);
 
     if (settings_.autoplay) add<Autoplay>();
 }
@@ -171,7 +172,13 @@ void PlayScreen::on_enter() {
     fit(canvas.visible_size());
     warm_glyphs();
     canvas.view_changed.connect(this, [this, &canvas] { fit(canvas.visible_size()); });
-    basic_scene::on_enter();  // the reveal
+    // The reveal, unless the retry key brought the song back at once.
+    auto* world = WorldScr::of(this);
+    if (world && world->quick_restart)
+        world->quick_restart = false;
+    else
+        basic_scene::on_enter();
+    if (world && !world->settings.display.timing_meter && meter_) meter_->hide();
     // The song animation and its recording start together; under the countdown both are held at
     // their first moment until the freeze lifts.
     song_player->play("song");
@@ -245,6 +252,15 @@ void PlayScreen::leave_for(const std::string& screen_id) {
 
 void PlayScreen::_on_again() {
     leave_for(entry_.play_screen);
+}
+
+void PlayScreen::_on_retry() {
+    if (pause_overlay->locked()) return;
+    pause_overlay->lock();
+    if (auto* world = WorldScr::of(this)) world->quick_restart = true;
+    // The flag outlives the screen; the new one freezes itself again for its countdown.
+    tree()->set_frozen(false);
+    tree()->change_screen(entry_.play_screen);
 }
 
 void PlayScreen::_on_sure() {

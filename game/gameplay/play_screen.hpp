@@ -77,6 +77,9 @@ class PlayScreen : public basic_scene {
     // song (`again`) or to its album stage (`sure`).
     void _on_again();
     void _on_sure();
+    // The retry key: the song again at once, from its countdown, without a fade; this run is
+    // not kept.
+    void _on_retry();
 
   private:
     double measure_offset() const;

@@ -80,6 +80,8 @@ class WorldScr : public lf::Node {
     void change_settings(const GameSettings& next);
     // The title of the song last finished, so its album stage opens on its card.
     std::string last_played;
+    // The next play screen opens without the reveal: the retry key restarts the song at once.
+    bool quick_restart = false;
 
     // Runs the start step once: content scaling, load_config(), then load_game(), so the records
     // are in memory whichever screen comes first.
