@@ -87,10 +87,12 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
         const SongClock* c = clock_.get();
         // A hit known ahead lands on the very sample of its beat; a press plays at once.
         if (hit) hit(n.sound_at >= 0 && c ? c->output_frame_of(n.sound_at) : -1);
-        if (TimingMeter* m = meter_.get(); m && c && n.chart_time >= 0) {
+        if (c && n.chart_time >= 0) {
             const double at = n.sound_at >= 0 ? n.sound_at + c->note_offset() : c->input_time();
-            m->record(1000.0 * (at - (n.chart_time + c->note_offset())),
-                      n.parent() == left_spawn.get() ? Lane::left : Lane::right);
+            const double ms = 1000.0 * (at - (n.chart_time + c->note_offset()));
+            run_log_.push_back({n.chart_time, ms, false});
+            if (TimingMeter* m = meter_.get())
+                m->record(ms, n.parent() == left_spawn.get() ? Lane::left : Lane::right);
         }
     };
     if (auto miss = sound_pool(*this, "miss_sound", sound(content::miss), 2, -3.0))
@@ -122,6 +124,9 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     results->sure.connect(this, &PlayScreen::_on_sure);
     anima_end = results->handle<ResultsPanel>();
     end_signal.connect(this, &PlayScreen::song_end);
+    note_missed.connect(this, [this](Lane, Note* n) {
+        if (n && n->chart_time >= 0) run_log_.push_back({n->chart_time, 0.0, true});
+    });
 
     // Built with the screen so that its entry freezes the screen before the screen's own entry.
     auto* counter = add<CountdownOverlay>(sound(content::tick), sound(content::tick_go));
@@ -230,7 +235,10 @@ void PlayScreen::record_update() {
 
 void PlayScreen::song_end() {
     pause_overlay->lock();
-    if (const TimingMeter* m = meter_.get(); m && anima_end) m->show_on(*anima_end.get());
+    if (ResultsPanel* panel = anima_end.get())
+        panel->show_run(run_log_,
+                        static_cast<std::int64_t>(entry_.a_value.size() + entry_.b_value.size()),
+                        song_length(), judgement == Judgement::strict);
     anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
     lf::log_info("run finished: \"%s\" score %lld, best combo %lld, %zu notes", music_name.c_str(),
                  static_cast<long long>(score), static_cast<long long>(high_hited),
@@ -264,6 +272,7 @@ void PlayScreen::_on_retry() {
 }
 
 void PlayScreen::_on_sure() {
+    if (auto* world = WorldScr::of(this)) world->last_played = music_name;
     leave_for(entry_.album_stage);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/signal.hpp"
+#include "game/gameplay/run_log.hpp"
 
 namespace lf {
 class Button;
@@ -37,6 +38,12 @@ class ResultsPanel : public lf::CanvasLayer {
     void animation(const std::string& his_score, const std::string& his_hit,
                    const std::string& now_score, const std::string& now_hit);
 
+    // The run in detail, before animation(): its counts, accuracy and picture, and whether it
+    // was judged strictly.
+    void show_run(const std::vector<RunEvent>& events, std::int64_t notes, double length,
+                  bool strict);
+    const RunFigures& figures() const { return figures_; }
+
     bool shown() const { return shown_; }
     // Confirms the results as the sure button does (the demo bot uses it); nothing while the
     // panel is out of view.
@@ -53,6 +60,13 @@ class ResultsPanel : public lf::CanvasLayer {
     lf::Handle<lf::Panel> panel_;
     lf::Handle<lf::Label> badge_;
     lf::Handle<lf::Label> hint_;
+    lf::Handle<lf::Label> mode_;
+    lf::Handle<lf::Label> accuracy_;
+    lf::Handle<lf::Label> counts_;
+    lf::Handle<lf::Label> timing_;
+    lf::Handle<lf::Label> spread_;
+    lf::Handle<RunPicture> picture_;
+    RunFigures figures_;
     bool shown_ = false;
 };
 

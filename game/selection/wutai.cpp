@@ -7,6 +7,7 @@
 #include "engine/input/input_map.hpp"
 #include "engine/log/log.hpp"
 #include "game/effects/anima_button.hpp"
+#include "game/records/world_scr.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -179,6 +180,13 @@ void wutai::on_enter() {
     canvas.view_changed.connect(this, [this] {
         if (tree()) place(tree()->service<lf::Canvas>().visible_size());
     });
+    // Back from a song, its card stands in the middle.
+    if (auto* world = WorldScr::of(this); world && !world->last_played.empty())
+        if (auto* c = carousel_container.get())
+            for (int i = 0; i < c->card_count(); ++i)
+                if (auto* song = dynamic_cast<card_music_show*>(c->card(i));
+                    song && song->music_name == world->last_played)
+                    c->selected_index = i;
     // The cards start in their places instead of flying out of the middle: one update with a
     // smoothing weight of exactly 1.
     if (auto* c = carousel_container.get(); c && c->smooth_speed > 0)

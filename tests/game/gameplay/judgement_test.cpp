@@ -11,6 +11,7 @@
 #include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/gameplay/results_panel.hpp"
 #include "game/records/world_scr.hpp"
 #include "tests/support/records_fixture.hpp"
 
@@ -59,7 +60,7 @@ struct JudgementFixture : ::testing::Test {
     // first frame that reaches it).
     Outcome play(std::vector<double> presses, std::vector<lf::key::Code> keys) {
         std::size_t next = 0;
-        while (screen->time < 13.0) {
+        while (screen->time < screen->song_length() + 0.5) {
             while (next < presses.size() && presses[next] <= screen->time + 1e-9) {
                 for (lf::key::Code k : keys) h.tap_key(k);
                 ++next;
@@ -100,6 +101,12 @@ TEST_F(JudgementFixture, MashingClearsStandardButStrictTakesTheNotesItRunsInto) 
         EXPECT_GE(strict.misses, static_cast<std::int64_t>(c.least_missed * notes));
         EXPECT_EQ(strict.hits + strict.misses, notes);
         EXPECT_LT(strict.best_combo, 5);
+        // The results count the same run and say it was strict.
+        const ResultsPanel& panel = *screen->anima_end.get();
+        EXPECT_EQ(panel.figures().hits, strict.hits);
+        EXPECT_EQ(panel.figures().misses, strict.misses);
+        EXPECT_EQ(panel.figures().notes, notes);
+        EXPECT_TRUE(panel.find_as<lf::CanvasItem>("panel/mode")->visible());
     }
 }
 
@@ -121,7 +128,7 @@ TEST_F(JudgementFixture, CleanPlayScoresTheSameUnderEitherJudgement) {
         std::sort(both.begin(), both.end());
         // Each press on a beat presses only the lane whose note it is.
         std::size_t next = 0;
-        while (screen->time < 13.0) {
+        while (screen->time < screen->song_length() + 0.5) {
             while (next < both.size() && both[next] <= screen->time + 1e-9) {
                 const double t = both[next];
                 const bool left = std::fmod(t - 2.0, 0.5) < 0.1;
