@@ -8,6 +8,7 @@
 #include "game/app/content_check.hpp"
 #include "game/app/routes.hpp"
 #include "game/gameplay/lane_input.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/start_pictures.hpp"
@@ -28,6 +29,12 @@ Game::Game(Options options)
     // Reading every file takes longer than opening SDL and the window: done beside them.
     content_check_ = std::async(std::launch::async, [this] { check_content(catalogue_, assets_); });
     tree_.set_screen_registry(&screens_);
+    // The English texts: installed beside the game (<bin>/../share/locale), else the build's.
+    const auto installed = lf::executable_dir() / ".." / "share" / "locale";
+    std::error_code ec;
+    set_locale_dir(std::filesystem::exists(installed / "en" / "LC_MESSAGES" / "lanefall.mo", ec)
+                       ? installed
+                       : std::filesystem::path(LANEFALL_BUILD_LOCALE_DIR));
     bind_lane_actions(tree_.input_map());
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();

@@ -8,6 +8,7 @@
 #include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/results_panel.hpp"
+#include "game/lang/lang.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
@@ -36,7 +37,7 @@ void basic_scene::set_ongoing_num(std::int64_t v) {
     ongoing_num = v;
     if (v >= 5) {
         ongoing_reward = reward_after_combo(v, ongoing_reward);
-        if (ongoing_label) ongoing_label->set_text("连击" + std::to_string(v));
+        if (ongoing_label) ongoing_label->set_text(tr("连击") + std::to_string(v));
         // Runs on when already running: the label pulses once per burst, not once per hit.
         if (ongoing_animation_player) ongoing_animation_player->play("label_anima");
     } else if (v == 0) {
@@ -47,7 +48,7 @@ void basic_scene::set_ongoing_num(std::int64_t v) {
 
 void basic_scene::set_score(std::int64_t v) {
     score = v;
-    if (score_label) score_label->set_text("得分:" + std::to_string(v));
+    if (score_label) score_label->set_text(tr("得分:") + std::to_string(v));
 }
 
 void basic_scene::left_hit() {

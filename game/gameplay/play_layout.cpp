@@ -12,6 +12,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/still_layer.hpp"
+#include "game/lang/lang.hpp"
 
 namespace lanefall {
 
@@ -228,7 +229,7 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     kill->set_monitorable(false);
     scene.kill_zone = kill->handle<lf::OverlapArea>();
 
-    auto* combo = over->add<lf::Text>("ongoing_label", "连击",
+    auto* combo = over->add<lf::Text>("ongoing_label", tr("连击"),
                                       lf::TextStyle{.size = 46,
                                                     .color = lf::palette::gold,
                                                     .h_align = lf::HAlign::Center,
@@ -247,7 +248,7 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     pulse_player->add(std::move(pulse));
 
     // The corners: the score at the top right, the title at the top left.
-    auto* score = hud->add<lf::Text>("score_label", "得分:0",
+    auto* score = hud->add<lf::Text>("score_label", std::string(tr("得分:")) + "0",
                                      lf::TextStyle{.size = 32,
                                                    .color = lf::palette::text,
                                                    .h_align = lf::HAlign::Right,

@@ -16,6 +16,7 @@
 #include "game/gameplay/results_panel.hpp"
 #include "game/gameplay/song_clock.hpp"
 #include "game/gameplay/timing_meter.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -207,9 +208,12 @@ void PlayScreen::warm_glyphs() {
     warm->add("+-ms", size_of("stage/field/timing_meter/last"));
     warm->add_texts_under(*pause_overlay.get());
     // The key hints as they read with either button focused.
-    warm->add("Enter / Esc 继续 · Tab 切换 返回", size_of("pause/ui_pause/hint"));
+    warm->add(
+        std::string(tr("Enter 返回 · Esc 继续 · Tab 切换")) + tr("Enter / Esc 继续 · Tab 切换"),
+        size_of("pause/ui_pause/hint"));
     warm->add_texts_under(*anima_end.get());
-    warm->add("Enter 再来一次 确定 · Tab 切换", size_of("anima_end/panel/hint"));
+    warm->add(std::string(tr("再来一次")) + tr("确定") + tr("Tab 切换"),
+              size_of("anima_end/panel/hint"));
     warm->add(TimingMeter::summary({1, 1, 1, -1.5, 1.5}), TimingMeter::kSummarySize);
 }
 

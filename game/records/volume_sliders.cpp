@@ -1,5 +1,6 @@
 // The volume sliders' panel.
 #include "game/records/volume_sliders.hpp"
+#include "game/lang/lang.hpp"
 
 #include <cmath>
 
@@ -40,9 +41,9 @@ lf::TextStyle value_style() {
 }  // namespace
 
 std::string volume_caption(std::string_view bus) {
-    if (bus == "Master") return "主音量";
-    if (bus == "SFX") return "音效";
-    if (bus == "MUSIC") return "音乐";
+    if (bus == "Master") return tr("主音量");
+    if (bus == "SFX") return tr("音效");
+    if (bus == "MUSIC") return tr("音乐");
     return std::string(bus);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/log/log.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/safe_file.hpp"
 
 namespace lanefall {
@@ -271,6 +272,7 @@ void WorldScr::load_config() {
 }
 
 void WorldScr::apply_settings() {
+    set_language(settings.interface.language);
     if (tree()) bind_controls(tree()->input_map(), settings.controls);
     if (on_display) on_display(settings.display);
 }

@@ -7,6 +7,7 @@
 #include "engine/input/input_map.hpp"
 #include "engine/log/log.hpp"
 #include "game/effects/anima_button.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
@@ -122,7 +123,7 @@ wutai::wutai(std::string name, CardMedia& media, const StageText& text)
     left_->button_down.connect(this, &wutai::_on_texture_button_button_down);
     right_->button_down.connect(this, &wutai::_on_texture_button_2_button_down);
 
-    auto* back_button = add<lf::Button>("back_button", "返回");
+    auto* back_button = add<lf::Button>("back_button", tr("返回"));
     back_button->set_size({128, 48});
     back_button->caption_style().size = 21;
     back_button->set_focus_mode(lf::FocusMode::None);
@@ -355,9 +356,10 @@ card_basic_music::card_basic_music(std::string name, CardMedia& media, const Sta
     music_label = label("music", {{28, 12}, {440, 46}}, 30, lf::palette::text, lf::HAlign::Left);
     composer_label =
         label("composer", {{470, 16}, {222, 40}}, 19, lf::palette::text_dim, lf::HAlign::Right);
-    add_label(*body, "score_caption", "最高分", {{28, 64}, {96, 36}}, 16, lf::palette::text_dim);
+    add_label(*body, "score_caption", tr("最高分"), {{28, 64}, {96, 36}}, 16,
+              lf::palette::text_dim);
     score_label = label("score", {{110, 62}, {220, 40}}, 26, lf::palette::gold, lf::HAlign::Left);
-    add_label(*body, "hited_caption", "最大连击", {{372, 64}, {110, 36}}, 16,
+    add_label(*body, "hited_caption", tr("最大连击"), {{372, 64}, {110, 36}}, 16,
               lf::palette::text_dim);
     hited_label = label("hited", {{470, 62}, {222, 40}}, 26, lf::palette::gold, lf::HAlign::Left);
 
