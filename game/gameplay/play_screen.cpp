@@ -214,7 +214,10 @@ void PlayScreen::warm_glyphs() {
     warm->add_texts_under(*anima_end.get());
     warm->add(std::string(tr("再来一次")) + tr("确定") + tr("Tab 切换"),
               size_of("anima_end/panel/hint"));
-    warm->add(TimingMeter::summary({1, 1, 1, -1.5, 1.5}), TimingMeter::kSummarySize);
+    warm->add(trf("命中 {}   ·   失误 {}   ·   音符 {}", {"0123456789"}), 18);
+    warm->add(trf("早 {}   ·   准 {}   ·   晚 {}", {"%.+-ms"}), 18);
+    warm->add(trf("平均 {}   ·   离散 {}", {}), 18);
+    warm->add("0123456789.%", 44);
 }
 
 void PlayScreen::record_bootstrap() {

@@ -214,7 +214,8 @@ void GameplayScreen::build_choices(lf::Panel& panel) {
     row(
         tr("语言"), "language",
         [] {
-            return std::vector<std::string>{"中文", "English"};
+            // Each language by its own name, in either language.
+            return std::vector<std::string>{"中文", "English"};  // shown as is
         },
         [this] { return draft_.interface.language == "en" ? 1 : 0; },
         [this](int i) {
