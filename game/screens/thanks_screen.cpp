@@ -72,8 +72,10 @@ void ThanksScreen::build() {
     // Room for the fades at both ends, so that the first and the last lines can rest whole.
     double y = kFade;
     for (const CreditSection& s : credits.sections) {
-        add_line(s.latin, 0, kColumn, y, 13, lf::palette::gold.with_alpha(0.9f), lf::HAlign::Center,
-                 6, 24);
+        // In English the heading says it already.
+        if (!english())
+            add_line(s.latin, 0, kColumn, y, 13, lf::palette::gold.with_alpha(0.9f),
+                     lf::HAlign::Center, 6, 24);
         // The credits' Chinese texts are catalogue entries like any other (po/en.po).
         add_line(tr(s.heading.c_str()), 0, kColumn, y, 30, lf::palette::text, lf::HAlign::Center, 8,
                  48);
