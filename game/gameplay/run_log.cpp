@@ -78,11 +78,13 @@ void RunPicture::draw(lf::DrawContext& ctx) const {
                         : e.offset_ms > RunFigures::kOnTimeMs ? lf::palette::magenta
                                                               : lf::palette::gold;
         ctx.rect({{x - 2, y - 2}, {4, 4}}, c.with_alpha(0.85f), 2);
-        const int bin = std::clamp(static_cast<int>((at + 1.0) / 2.0 * kBins), 0, kBins - 1);
+        const int bin =
+            std::clamp(static_cast<int>(std::lround((at + 1.0) / 2.0 * (kBins - 1))), 0, kBins - 1);
         ++bins[bin];
     }
 
-    // The histogram: offsets in bins of 10 ms, early at the top as in the plot.
+    // The histogram: offsets in bins of 10 ms centred on the line, early at the top as in the
+    // plot.
     const double hx = plot_w + kGap;
     ctx.rect({{hx, 0}, {kHistWidth, h}}, Color::hex(0x070A1C, 0.55f), 8, Color(1, 1, 1, 0.08f), 1);
     const int most = std::max(1, *std::max_element(std::begin(bins), std::end(bins)));
@@ -90,10 +92,10 @@ void RunPicture::draw(lf::DrawContext& ctx) const {
     for (int i = 0; i < kBins; ++i) {
         if (bins[i] == 0) continue;
         const double w = (kHistWidth - 14) * bins[i] / most;
-        const double centre_ms = ((i + 0.5) / kBins * 2.0 - 1.0) * kRangeMs;
-        const Color c = centre_ms < -RunFigures::kOnTimeMs  ? lf::palette::cyan
-                        : centre_ms > RunFigures::kOnTimeMs ? lf::palette::magenta
-                                                            : lf::palette::gold;
+        const int middle = kBins / 2;
+        const Color c = i < middle   ? lf::palette::cyan
+                        : i > middle ? lf::palette::magenta
+                                     : lf::palette::gold;
         ctx.rect({{hx + 7, 6 + i * row + 1}, {std::max(2.0, w), row - 2}}, c.with_alpha(0.8f), 1.5);
     }
     ctx.rect({{hx + 4, mid - 0.5}, {kHistWidth - 8, 1}}, lf::palette::gold.with_alpha(0.45f));

@@ -40,7 +40,7 @@ std::string accuracy_text(const RunFigures& f);
 class RunPicture : public lf::CanvasItem {
   public:
     static constexpr double kRangeMs = 100.0;  // the hit window each way
-    static constexpr int kBins = 20;
+    static constexpr int kBins = 21;           // odd, so one bin sits on the line
     RunPicture(std::vector<RunEvent> events, double length, lf::Vec2 size);
     void draw(lf::DrawContext& ctx) const override;
     lf::Vec2 size() const { return size_; }
