@@ -140,9 +140,15 @@ int run(lanefall::Launch& l) {
             };
         lf::MainLoop loop(*window, game.tree(), lc);
         // The gameplay page's display settings reach the window and the loop while they live.
-        world.on_display = [&window, &loop](const lanefall::DisplayPrefs& d) {
-            if (window->fullscreen() != d.fullscreen) window->set_fullscreen(d.fullscreen);
-            loop.set_pacing(d.vsync, d.vsync ? 0 : d.fps);
+        // Only what the page changed is applied: F11 may have switched fullscreen meanwhile, and a
+        // change of note speed must not switch it back.
+        world.on_display = [&window, &loop,
+                            last = display](const lanefall::DisplayPrefs& d) mutable {
+            if (d.fullscreen != last.fullscreen && window->fullscreen() != d.fullscreen)
+                window->set_fullscreen(d.fullscreen);
+            if (d.vsync != last.vsync || d.fps != last.fps)
+                loop.set_pacing(d.vsync, d.vsync ? 0 : d.fps);
+            last = d;
         };
         struct Unhook {
             lanefall::WorldScr& w;
