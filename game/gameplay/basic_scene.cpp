@@ -1,7 +1,9 @@
 #include "game/gameplay/basic_scene.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/particles.hpp"
 #include "engine/canvas/text.hpp"
 #include "game/gameplay/combo_rules.hpp"
@@ -87,6 +89,15 @@ void basic_scene::set_note_time(double seconds) {
         if (!zone) continue;
         lf::Rect r = zone->rect();
         zone->set_rect({{r.pos.x, top}, {r.size.x, bottom - top}});
+        // Its mark on screen (the play layout's) shows the same extent.
+        if (auto* field = dynamic_cast<lf::CanvasItem*>(zone->parent()))
+            for (const char* side : {"zone_mark_left", "zone_mark_right"})
+                if (auto* mark = field->find_as<lf::ColorRect>(side);
+                    mark &&
+                    std::abs(mark->position().x + mark->size().x / 2 - zone->position().x) < 1) {
+                    mark->set_position({mark->position().x, zone->position().y + top});
+                    mark->set_size({mark->size().x, bottom - top});
+                }
     }
     // The kill zone keeps its distance in time below the zones.
     if (lf::OverlapArea* kill = kill_zone.get()) {

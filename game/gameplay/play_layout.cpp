@@ -118,6 +118,13 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, lf::CanvasItem& 
 
     // The lane button under the hit line: its pad shows the key, and a pointer press on it
     // presses the lane. It never takes the keyboard focus, so the arrows stay with the lanes.
+    // The zone's extent, so the window a player has is visible; under the notes, and moved by
+    // basic_scene::set_note_time when the note speed stretches the zone.
+    auto* mark = field.add<lf::ColorRect>(
+        "zone_mark_" + side, Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop}, c.with_alpha(0.10f));
+    mark->set_position({x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop});
+    mark->set_corner_radius(10);
+
     auto* button = field.add<lf::BaseButton>("lane_button_" + side);
     button->set_rect({{x - kLaneWidth / 2, kButtonTop}, {kLaneWidth, kButtonHeight}});
     button->set_focus_mode(lf::FocusMode::None);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas/color_rect.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/play_geometry.hpp"
@@ -154,6 +155,11 @@ TEST_F(JudgementFixture, NoteSpeedMovesTheNotesButNotTheirMoments) {
         GameSettings s;
         s.play.note_time_s = lead;
         open(s);
+        // The zone's mark shows the window as the speed stretches it.
+        const auto* mark = screen->find_as<lf::ColorRect>("stage/field/zone_mark_left");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_NEAR(mark->size().y, 0.2 * geometry::kHitDistance / lead - geometry::kBodyHeight,
+                    1e-9);
         // Half a second before the first left note it stands where its speed puts it.
         while (screen->time < 1.5) h.step();
         Note* first = nullptr;
