@@ -25,6 +25,7 @@
 #include "game/app/library_setup.hpp"
 #include "game/app/routes.hpp"
 #include "game/library/library.hpp"
+#include "game/records/world_scr.hpp"
 
 namespace {
 
@@ -204,12 +205,16 @@ int run(lanefall::Launch& l) {
         lf::log_info("font %s (face %d, %s)", font->path.c_str(), font->index,
                      font->family.c_str());
 
+        // The display settings from config.ini, which the command line may only add to.
+        lanefall::WorldScr& world = game.world();
+        const lanefall::DisplayPrefs display = world.settings.display;
         lf::WindowConfig wc;
         wc.width = opt.window_width;
         wc.height = opt.window_height;
-        wc.fullscreen = opt.fullscreen;
+        wc.fullscreen = opt.fullscreen || display.fullscreen;
         // The loop paces the frames itself, waiting on input between them: a press is then
-        // stamped as it arrives and answered at once, not after a display's interval.
+        // stamped as it arrives and answered at once, not after a display's interval. "vsync" on
+        // the gameplay page paces at the display's rate.
         wc.vsync = false;
         wc.renderer = l.renderer == "software" ? lf::RendererChoice::Software
                       : l.renderer == "gpu"    ? lf::RendererChoice::Gpu
@@ -223,8 +228,9 @@ int run(lanefall::Launch& l) {
 
         lf::LoopConfig lc;
         lc.step_dt = opt.step_dt;
-        lc.fps = game.fps();
-        lf::log_info("frame-rate cap %d frames a second", game.fps());
+        // --fps first, then the gameplay page's choice (its "vsync": the display's rate).
+        lc.fps = opt.fps || !display.vsync ? game.fps() : window->refresh_rate();
+        lf::log_info("frame-rate cap %.0f frames a second", lc.fps);
         lc.frames = opt.frames;
         lc.screenshot = opt.screenshot;
         lc.screenshot_dir = opt.data_dir;
@@ -240,6 +246,21 @@ int run(lanefall::Launch& l) {
         FrameLog frame_log(opt.frame_log, game.tree());
         if (frame_log.open()) lc.each_present = [&frame_log] { frame_log.frame(); };
         lf::MainLoop loop(*window, game.tree(), lc);
+        // The gameplay page's display settings reach the window and the loop while they live.
+        // Only what the page changed is applied: F11 may have switched fullscreen meanwhile, and a
+        // change of note speed must not switch it back.
+        world.on_display = [&window, &loop,
+                            last = display](const lanefall::DisplayPrefs& d) mutable {
+            if (d.fullscreen != last.fullscreen && window->fullscreen() != d.fullscreen)
+                window->set_fullscreen(d.fullscreen);
+            if (d.vsync != last.vsync || d.fps != last.fps)
+                loop.set_pacing(d.vsync, d.vsync ? 0 : d.fps);
+            last = d;
+        };
+        struct Unhook {
+            lanefall::WorldScr& w;
+            ~Unhook() { w.on_display = nullptr; }
+        } unhook{world};
         game.tree().screen_changed.connect(
             [](const std::string& id) { lf::log_info("screen: %s", id.c_str()); });
         // The first screen lays itself out for the real window and its fonts.

@@ -107,11 +107,11 @@ int MainLoop::run() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     };
     const bool wall = config_.step_dt <= 0;
-    const auto budget = std::chrono::duration_cast<clock::duration>(
-        std::chrono::duration<double>(1.0 / std::max(config_.fps, 1.0)));
     auto last = clock::now();
     while (!should_stop()) {
         const auto start = clock::now();
+        const auto budget = std::chrono::duration_cast<clock::duration>(
+            std::chrono::duration<double>(1.0 / std::max(config_.fps, 1.0)));
         double dt = config_.step_dt;
         if (wall) {
             dt = std::chrono::duration<double>(start - last).count();
@@ -139,6 +139,10 @@ int MainLoop::run() {
     }
     log_info("screenshot written: %s", config_.screenshot.c_str());
     return shot_failed_ ? 1 : 0;
+}
+
+void MainLoop::set_pacing(bool vsync, int fps) {
+    config_.fps = vsync || fps <= 0 ? window_.refresh_rate() : fps;
 }
 
 std::filesystem::path MainLoop::save_numbered_screenshot() {

@@ -57,6 +57,9 @@ class MainLoop {
     // path it goes to, empty when none is taken (too soon after the last, disk nearly full).
     std::filesystem::path save_numbered_screenshot();
     ScreenshotWriter& screenshots() { return shots_; }
+    // How frames are paced from now on: at the display's rate (`vsync`), else at most `fps` a
+    // second (0: the display's rate). A stepped run never waits either way.
+    void set_pacing(bool vsync, int fps);
 
   private:
     void handle_hotkeys();

@@ -966,4 +966,12 @@ bool SdlRenderer::save_png(const std::filesystem::path& file, std::string& error
     return read_frame(img, error) && write_png(img, file, error);
 }
 
+bool SdlRenderer::set_vsync(bool on) {
+    // SDL's software renderer would claim it without waiting: the loop paces it instead.
+    if (software_) return !on;
+    if (SDL_RenderSetVSync(renderer_, on ? 1 : 0) != 0) return false;
+    vsync_ = on;
+    return true;
+}
+
 }  // namespace lf

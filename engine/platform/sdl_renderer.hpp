@@ -46,6 +46,7 @@ class SdlRenderer : public Renderer {
     bool read_frame(Image& out, std::string& error) override;
     GlyphSource& glyphs() override { return *glyphs_; }
     bool vsync() const override { return vsync_; }
+    bool set_vsync(bool on) override;
 
     SDL_Renderer* sdl() const { return renderer_; }
     // Smooth edges on what is drawn every frame (off by default on the software renderer).

@@ -33,6 +33,8 @@ class Renderer {
     virtual void invalidate() {}
     // Presenting waits for the display, so the loop need not pace itself.
     virtual bool vsync() const { return false; }
+    // Turns waiting for the display on or off; false when this renderer cannot.
+    virtual bool set_vsync(bool /*on*/) { return false; }
 };
 
 // What an input script hands the window: delivered by its next poll the way the system's own

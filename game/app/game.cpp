@@ -10,6 +10,7 @@
 #include "game/app/routes.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/library/library.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/save_notice.hpp"
 #include "game/records/world_scr.hpp"
@@ -35,6 +36,12 @@ Game::Game(Options options)
         "checking the content files",
         [catalogue = catalogue_, assets = assets_] { return content_faults(catalogue, assets); });
     tree_.set_screen_registry(&screens_);
+    // The English texts: installed beside the game (<bin>/../share/locale), else the build's.
+    const auto installed = lf::executable_dir() / ".." / "share" / "locale";
+    std::error_code ec;
+    set_locale_dir(std::filesystem::exists(installed / "en" / "LC_MESSAGES" / "lanefall.mo", ec)
+                       ? installed
+                       : std::filesystem::path(LANEFALL_BUILD_LOCALE_DIR));
     bind_lane_actions(tree_.input_map());
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
@@ -55,6 +62,7 @@ Game::Game(Options options)
     // Content scaling needs no step of its own: the canvas fits every window size from the
     // first frame on.
     auto* world = root->add<WorldScr>(options_.data_dir, *sound);
+    world_ = world;
     // A second game on the same folder still plays, but must not write over the first one's
     // files or take its temporary files for stale ones; it takes the folder over at a save once
     // the first has quit. Where no lock can be had, no game can tell whether another writes.

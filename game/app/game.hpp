@@ -17,6 +17,8 @@
 
 namespace lanefall {
 
+class WorldScr;
+
 class Game {
   public:
     // The first screen when the command line names none.
@@ -45,6 +47,8 @@ class Game {
     const Catalogue& catalogue() const { return catalogue_; }
     // The game's short sounds, decoded once for the whole run.
     const SoundBank& sounds() const { return *sounds_; }
+    // The records and settings service (created with the game, lives as long as it).
+    WorldScr& world() { return *world_; }
 
     // A whole number drawn uniformly from lo to hi inclusive. The generator is seeded from the
     // system at start; tests seed it to make draws repeatable.
@@ -69,6 +73,7 @@ class Game {
     lf::Assets assets_;
     Catalogue catalogue_;
     std::shared_ptr<const SoundBank> sounds_;
+    WorldScr* world_ = nullptr;
     // The content check, running while the window opens; its faults, one line each.
     lf::Job<std::vector<std::string>> content_check_;
     std::mt19937_64 rng_{std::random_device{}()};

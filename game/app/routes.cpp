@@ -7,6 +7,7 @@
 #include "game/gameplay/play_screen.hpp"
 #include "game/library/library.hpp"
 #include "game/screens/calibration_screen.hpp"
+#include "game/screens/gameplay_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/start_screen.hpp"
 #include "game/screens/thanks_screen.hpp"
@@ -47,6 +48,7 @@ void register_fixed_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
                           return std::make_unique<AlbumScreen>(needs.catalogue, needs.assets,
                                                                *needs.media, needs.library);
                       });
+    reg.add(screen_id::gameplay, [] { return std::make_unique<GameplayScreen>(); });
     // Registered whether or not a library runs, so that its id is always reserved.
     reg.add(screen_id::stage_mine, [needs]() -> std::unique_ptr<lf::Node> {
         if (!needs.library)

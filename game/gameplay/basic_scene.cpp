@@ -1,13 +1,16 @@
 #include "game/gameplay/basic_scene.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/canvas/color_rect.hpp"
 #include "engine/canvas/particles.hpp"
 #include "engine/canvas/text.hpp"
 #include "game/gameplay/combo_rules.hpp"
 #include "game/gameplay/lane_input.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/results_panel.hpp"
+#include "game/lang/lang.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
@@ -38,7 +41,7 @@ void basic_scene::set_ongoing_num(std::int64_t v) {
     ongoing_num = v;
     if (v >= 5) {
         ongoing_reward = reward_after_combo(v, ongoing_reward);
-        if (ongoing_label) ongoing_label->set_text("连击" + std::to_string(v));
+        if (ongoing_label) ongoing_label->set_text(tr("连击") + std::to_string(v));
         // Runs on when already running: the label pulses once per burst, not once per hit.
         if (ongoing_animation_player) ongoing_animation_player->play("label_anima");
     } else if (v == 0) {
@@ -49,7 +52,7 @@ void basic_scene::set_ongoing_num(std::int64_t v) {
 
 void basic_scene::set_score(std::int64_t v) {
     score = v;
-    if (score_label) score_label->set_text("得分:" + std::to_string(v));
+    if (score_label) score_label->set_text(tr("得分:") + std::to_string(v));
 }
 
 void basic_scene::left_hit() {
@@ -70,11 +73,46 @@ void basic_scene::spawn(Lane l) {
     if (!r.spawn || !HIT) return;
     auto note = HIT(l);
     if (!note) return;
+    note->speed = note_speed();
     // Made at the spawn point, it reaches its line once it has fallen the hit distance; the
     // play screen's notes come with their chart moment instead.
     if (note->chart_time < 0) note->line_time = lane_clock() + geometry::kHitDistance / note->speed;
     r.waiting.push_back(note->handle<Note>());
     r.spawn->add_child(std::move(note));
+}
+
+double basic_scene::note_speed() const {
+    return geometry::kHitDistance / note_time_;
+}
+
+void basic_scene::set_note_time(double seconds) {
+    using namespace geometry;
+    note_time_ = seconds > 0 ? seconds : 1.3;
+    const double v = note_speed();
+    // The zone reaches as far as the note falls in the window's time, less half its body.
+    const double top = kHitDistance - kEarlySeconds * v + kBodyHeight / 2;
+    const double bottom = kHitDistance + kLateSeconds * v - kBodyHeight / 2;
+    for (lf::OverlapArea* zone : {left_zone.get(), right_zone.get()}) {
+        if (!zone) continue;
+        lf::Rect r = zone->rect();
+        zone->set_rect({{r.pos.x, top}, {r.size.x, bottom - top}});
+        // Its mark on screen (the play layout's) shows the same extent.
+        if (auto* field = dynamic_cast<lf::CanvasItem*>(zone->parent()))
+            for (const char* side : {"zone_mark_left", "zone_mark_right"})
+                if (auto* mark = field->find_as<lf::ColorRect>(side);
+                    mark &&
+                    std::abs(mark->position().x + mark->size().x / 2 - zone->position().x) < 1) {
+                    mark->set_position({mark->position().x, zone->position().y + top});
+                    mark->set_size({mark->size().x, bottom - top});
+                }
+    }
+    // The kill zone keeps its distance in time below the zones.
+    if (lf::OverlapArea* kill = kill_zone.get()) {
+        const double k = v / kNoteSpeed;
+        lf::Rect r = kill->rect();
+        kill->set_rect(
+            {{r.pos.x, bottom + (kKillTop - kZoneBottom) * k}, {r.size.x, kKillHeight * k}});
+    }
 }
 
 namespace {
@@ -103,8 +141,13 @@ void basic_scene::judge(const Press& p) {
             r.notes.erase(gone);
         return;
     }
-    // Too early for the oldest note: the press reaches nothing and costs nothing.
-    if (p.song_time + kEdge < head->line_time - geometry::kEarlySeconds) return;
+    // Too early for the oldest note: the press reaches nothing and costs nothing, unless the
+    // judgement is strict and that note is due soon: then it is taken as a miss.
+    if (p.song_time + kEdge < head->line_time - geometry::kEarlySeconds) {
+        if (judgement == Judgement::strict && strict_takes(head->line_time - p.song_time))
+            miss(p.lane, *head);
+        return;
+    }
     hit(p.lane, *head, p.song_time - head->line_time);
 }
 
@@ -126,6 +169,8 @@ void basic_scene::hit(Lane l, Note& head, double offset) {
         r.feedback->play("GOOD");
     }
     set_score(score + ongoing_reward);
+    head.judged = true;
+    ++hits;
     head.hited();
     std::erase_if(r.waiting, [&](const auto& h) { return h.refers_to(&head); });
     std::erase_if(r.notes, [&](const auto& h) { return h.refers_to(&head); });
@@ -135,6 +180,8 @@ void basic_scene::hit(Lane l, Note& head, double offset) {
 }
 
 void basic_scene::miss(Lane l, Note& n) {
+    n.judged = true;
+    ++misses;
     LaneRefs r = lane(l);
     std::erase_if(r.waiting, [&](const auto& h) { return h.refers_to(&n); });
     std::erase_if(r.notes, [&](const auto& h) { return h.refers_to(&n); });
@@ -146,6 +193,7 @@ void basic_scene::miss(Lane l, Note& n) {
     // Only the left lane's miss plays the note's "easer"; a right note falls on as it is.
     if (l == Lane::left) n.easer_audio();
     on_judged_miss(l, n);
+    note_missed.emit(l, &n);
 }
 
 double basic_scene::press_moment(const lf::InputEvent& e) const {

@@ -10,9 +10,11 @@
 #include "engine/anim/animation.hpp"
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/signal.hpp"
 #include "engine/physics/overlap_area.hpp"
 #include "game/gameplay/note.hpp"
 #include "game/gameplay/press.hpp"
+#include "game/records/game_settings.hpp"
 
 namespace lf {
 class Text;
@@ -66,6 +68,21 @@ class basic_scene : public lf::Node {
     // on the frame's time from the clock as the frame began. Never beyond the frame's end.
     double press_moment(const lf::InputEvent& e) const;
 
+    // How long a note is in sight before it reaches its line (the player's note speed). Notes
+    // fall faster or slower, and the zones stretch with them, so the hit window stays 100 ms
+    // each way and the moments notes are judged do not move.
+    void set_note_time(double seconds);
+    // Standard: a press with no note in its zone costs nothing. Strict: it takes the lane's next
+    // note, when that is due within kStrictReach, as a miss.
+    Judgement judgement = Judgement::standard;
+    // Every note judged a miss, its lane and the note (whose chart time the run's log keeps).
+    lf::Signal<basic_scene, Lane, Note*> note_missed{this};
+    // Hits and misses of this run.
+    std::int64_t hits = 0;
+    std::int64_t misses = 0;
+    double note_time() const { return note_time_; }
+    double note_speed() const;
+
     // The note prefab; the lane picks its colour.
     std::function<std::unique_ptr<Note>(Lane)> HIT;
 
@@ -111,6 +128,7 @@ class basic_scene : public lf::Node {
     void connect_zones();
 
   private:
+    double note_time_ = 1.3;
     struct LaneRefs {
         std::vector<lf::Handle<Note>>& notes;
         std::vector<lf::Handle<Note>>& waiting;

@@ -16,6 +16,13 @@ constexpr std::int64_t reward_after_combo(std::int64_t combo, std::int64_t curre
     return current_reward;
 }
 
+// Strict judgement: a press that finds its zone empty takes the lane's next note as a miss when
+// that note is due within this long of the press.
+inline constexpr double kStrictReach = 0.200;
+constexpr bool strict_takes(double seconds_until_due) {
+    return seconds_until_due >= 0 && seconds_until_due <= kStrictReach;
+}
+
 // Score of `hits` notes hit without a miss from the start: each hit is paid at the tier of the
 // combo before it, so hits 1-50 pay 10, 51-70 pay 15, 71-100 pay 25, and 30 from then on.
 constexpr std::int64_t unbroken_run_score(std::int64_t hits) {

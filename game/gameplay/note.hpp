@@ -36,6 +36,8 @@ class Note : public lf::CanvasItem {
     // Where in the recording its hit sound belongs, when the hit was known ahead (the demo bot);
     // < 0: the sound plays as soon as it can.
     double sound_at = -1.0;
+    // Hit or missed: judged once, never again (a strict press may judge it before its zone).
+    bool judged = false;
     lf::Handle<lf::OverlapArea> body;
     lf::Handle<lf::AnimationPlayer> animation_player;
 

@@ -11,6 +11,8 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
+#include "game/lang/lang.hpp"
+#include "game/records/game_settings.hpp"
 
 namespace lanefall {
 
@@ -44,7 +46,7 @@ PauseOverlay::PauseOverlay(CountdownOverlay* countdown_overlay)
 
     const Vec2 size = kPausePanelSize;
     auto* panel = add<lf::Panel>("ui_pause", size);
-    auto* title = panel->add<lf::Label>("title", "暂停",
+    auto* title = panel->add<lf::Label>("title", tr("暂停"),
                                         lf::TextStyle{.size = 44,
                                                       .color = lf::palette::text,
                                                       .h_align = lf::HAlign::Center,
@@ -52,14 +54,14 @@ PauseOverlay::PauseOverlay(CountdownOverlay* countdown_overlay)
                                                       .letter_spacing = 6});
     title->set_rect({{0, 36}, {size.x, 70}});
     const Vec2 button_size{190, 64};
-    auto* cont = panel->add<lf::Button>("continue_button", "继续");
+    auto* cont = panel->add<lf::Button>("continue_button", tr("继续"));
     cont->set_rect({{size.x / 2 - 12 - button_size.x, 156}, button_size});
     cont->set_focus_mode(lf::FocusMode::All);
     cont->button_down.connect(this, &PauseOverlay::_on_continue_button_down);
     cont->focus_entered.connect(this, &PauseOverlay::update_hint);
     cont->focus_exited.connect(this, &PauseOverlay::update_hint);
     continue_button = cont->handle<lf::Button>();
-    auto* back = panel->add<lf::Button>("back_button", "返回");
+    auto* back = panel->add<lf::Button>("back_button", tr("返回"));
     back->set_rect({{size.x / 2 + 12, 156}, button_size});
     back->set_focus_mode(lf::FocusMode::All);
     back->button_down.connect(this, &PauseOverlay::_on_back_button_down);
@@ -125,6 +127,12 @@ void PauseOverlay::_on_continue_button_down() {
 void PauseOverlay::input(lf::InputEvent& e) {
     if (e.type == lf::InputType::FocusLost) {
         _on_window_focus_lost();
+    } else if (e.is_action_pressed(kRetryAction)) {
+        // Exempt from the freeze, so the key works on the panel and under a countdown too.
+        if (!locked_) {
+            e.handled = true;
+            retry.emit();
+        }
     } else if (e.is_action_pressed(lf::action::ui_cancel)) {
         if (ui_pause->visible())
             _on_continue_button_down();
@@ -140,11 +148,11 @@ const std::string& PauseOverlay::hint() const {
 
 void PauseOverlay::update_hint() {
     // Enter presses whichever button has the focus; Escape always continues.
-    std::string text = "Esc 继续 · Tab 切换";
+    std::string text = tr("Esc 继续 · Tab 切换");
     if (back_button && back_button->has_focus())
-        text = "Enter 返回 · " + text;
+        text = tr("Enter 返回 · Esc 继续 · Tab 切换");
     else if (continue_button && continue_button->has_focus())
-        text = "Enter / Esc 继续 · Tab 切换";
+        text = tr("Enter / Esc 继续 · Tab 切换");
     if (hint_) hint_->set_text(text);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/signal.hpp"
 #include "game/gameplay/countdown_overlay.hpp"
 #include "game/transition/screen_ids.hpp"
 
@@ -24,6 +25,8 @@ class PauseOverlay : public lf::CanvasLayer {
     lf::Handle<lf::Button> back_button;
     lf::Handle<lf::Button> continue_button;
     lf::Handle<CountdownOverlay> countdown;
+    // The retry key, during play, a countdown or on the pause panel (never once locked).
+    lf::Signal<PauseOverlay> retry{this};
 
     void _on_pause_button_down();
     void _on_back_button_down();

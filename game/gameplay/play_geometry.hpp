@@ -71,7 +71,7 @@ inline constexpr lf::Rect kPauseButton{{kCornerMargin, 84.0}, {56.0, 52.0}};
 inline constexpr double kProgressHeight = 4.0;
 // The overlays' panels, centred in the window.
 inline constexpr lf::Vec2 kPausePanelSize{480.0, 320.0};
-inline constexpr lf::Vec2 kResultsPanelSize{640.0, 460.0};
+inline constexpr lf::Vec2 kResultsPanelSize{1040.0, 600.0};
 inline constexpr lf::Vec2 kCountdownSize{400.0, 220.0};
 // The veils that dim the field: lightly under the countdown, so the lanes can be read before the
 // song starts; well under the pause panel; most under the results, which end the run.

@@ -12,6 +12,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/still_layer.hpp"
+#include "game/lang/lang.hpp"
 
 namespace lanefall {
 
@@ -117,6 +118,13 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, lf::CanvasItem& 
 
     // The lane button under the hit line: its pad shows the key, and a pointer press on it
     // presses the lane. It never takes the keyboard focus, so the arrows stay with the lanes.
+    // The zone's extent, so the window a player has is visible; under the notes, and moved by
+    // basic_scene::set_note_time when the note speed stretches the zone.
+    auto* mark = field.add<lf::ColorRect>(
+        "zone_mark_" + side, Vec2{kLaneWidth - 8, kZoneBottom - kZoneTop}, c.with_alpha(0.10f));
+    mark->set_position({x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop});
+    mark->set_corner_radius(10);
+
     auto* button = field.add<lf::BaseButton>("lane_button_" + side);
     button->set_rect({{x - kLaneWidth / 2, kButtonTop}, {kLaneWidth, kButtonHeight}});
     button->set_focus_mode(lf::FocusMode::None);
@@ -228,7 +236,7 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     kill->set_monitorable(false);
     scene.kill_zone = kill->handle<lf::OverlapArea>();
 
-    auto* combo = over->add<lf::Text>("ongoing_label", "连击",
+    auto* combo = over->add<lf::Text>("ongoing_label", tr("连击"),
                                       lf::TextStyle{.size = 46,
                                                     .color = lf::palette::gold,
                                                     .h_align = lf::HAlign::Center,
@@ -247,7 +255,7 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     pulse_player->add(std::move(pulse));
 
     // The corners: the score at the top right, the title at the top left.
-    auto* score = hud->add<lf::Text>("score_label", "得分:0",
+    auto* score = hud->add<lf::Text>("score_label", std::string(tr("得分:")) + "0",
                                      lf::TextStyle{.size = 32,
                                                    .color = lf::palette::text,
                                                    .h_align = lf::HAlign::Right,

@@ -16,6 +16,7 @@
 #include "game/gameplay/results_panel.hpp"
 #include "game/gameplay/song_clock.hpp"
 #include "game/gameplay/timing_meter.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
@@ -102,7 +103,8 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
         if (note) {
             note->chart_time = spawning_;
             note->line_time = spawning_ + offset_;
-            if (const SongClock* c = clock_.get()) c->place(*note, spawning_);
+            note->speed = note_speed();
+            if (const SongClock* c = clock_.get()) c->place(*note, spawning_, note_time());
         }
         return note;
     };
@@ -118,11 +120,15 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     results->sure.connect(this, &PlayScreen::_on_sure);
     anima_end = results->handle<ResultsPanel>();
     end_signal.connect(this, &PlayScreen::song_end);
+    note_missed.connect(this, [this](Lane, Note* n) {
+        if (n && n->chart_time >= 0) run_log_.push_back({n->chart_time, 0.0, true});
+    });
 
     // Built with the screen so that its entry freezes the screen before the screen's own entry.
     auto* counter = add<CountdownOverlay>(sound(content::tick), sound(content::tick_go));
     countdown = counter->handle<CountdownOverlay>();
     pause_overlay = add<PauseOverlay>(counter)->handle<PauseOverlay>();
+    pause_overlay->retry.connect(this, &PlayScreen::_on_retry);
 
     if (settings_.autoplay) add<Autoplay>();
 }
@@ -153,11 +159,27 @@ void PlayScreen::fit(lf::Vec2 visible) {
 }
 
 void PlayScreen::on_enter() {
+    // The player's own keys on the lanes' pads, and their note speed.
+    if (const auto* world = WorldScr::of(this)) {
+        set_note_time(world->settings.play.note_time_s);
+        judgement = world->settings.play.judgement;
+        for (Binding b : {Binding::left, Binding::right}) {
+            const std::string side = b == Binding::left ? "left" : "right";
+            if (auto* key = find_as<lf::Text>("stage/field/lane_button_" + side + "/pad/key"))
+                key->set_text(key_hint(world->settings.controls, b));
+        }
+    }
     auto& canvas = tree()->service<lf::Canvas>();
     fit(canvas.visible_size());
     warm_glyphs();
     canvas.view_changed.connect(this, [this, &canvas] { fit(canvas.visible_size()); });
-    basic_scene::on_enter();  // the reveal
+    // The reveal, unless the retry key brought the song back at once.
+    auto* world = WorldScr::of(this);
+    if (world && world->quick_restart)
+        world->quick_restart = false;
+    else
+        basic_scene::on_enter();
+    if (world && !world->settings.display.timing_meter && meter_) meter_->hide();
     // The song animation and its recording start together; under the countdown both are held at
     // their first moment until the freeze lifts.
     song_player->play("song");
@@ -181,35 +203,46 @@ void PlayScreen::warm_glyphs() {
     warm->add("+-ms", size_of("stage/field/timing_meter/last"));
     warm->add_texts_under(*pause_overlay.get());
     // The key hints as they read with either button focused.
-    warm->add("Enter / Esc 继续 · Tab 切换 返回", size_of("pause/ui_pause/hint"));
+    warm->add(
+        std::string(tr("Enter 返回 · Esc 继续 · Tab 切换")) + tr("Enter / Esc 继续 · Tab 切换"),
+        size_of("pause/ui_pause/hint"));
     warm->add_texts_under(*anima_end.get());
-    warm->add("Enter 再来一次 确定 · Tab 切换", size_of("anima_end/panel/hint"));
+    warm->add(std::string(tr("再来一次")) + tr("确定") + tr("Tab 切换"),
+              size_of("anima_end/panel/hint"));
+    warm->add(trf("命中 {}   ·   失误 {}   ·   音符 {}", {"0123456789"}), 18);
+    warm->add(trf("早 {}   ·   准 {}   ·   晚 {}", {"%.+-ms"}), 18);
+    warm->add(trf("平均 {}   ·   离散 {}", {}), 18);
+    warm->add("0123456789.%", 44);
     if (auto* world = WorldScr::of(this); world && world->read_only())
-        warm->add("记录不会保存", 20);
-    warm->add(TimingMeter::summary({1, 1, 1, -1.5, 1.5}), TimingMeter::kSummarySize);
+        warm->add(tr("记录不会保存"), 20);
 }
 
 void PlayScreen::record_bootstrap() {
     auto* world = WorldScr::of(this);
     if (!world) return;
-    score_his = bootstrap_record(world->max_score, music_name, score_his);
-    hited = bootstrap_record(world->high_hited, music_name, hited);
+    // A strict run is measured against the strict bests, kept apart from the standard ones.
+    score_his = bootstrap_record(world->max_score_for(judgement), music_name, score_his);
+    hited = bootstrap_record(world->high_hited_for(judgement), music_name, hited);
 }
 
 void PlayScreen::record_update() {
     auto* world = WorldScr::of(this);
     if (!world) return;
     // Against the bests as read at entry, with the figures as they stand at the press.
-    if (count_from_text(score_his) < score) world->max_score[music_name] = count_to_text(score);
+    if (count_from_text(score_his) < score)
+        world->max_score_for(judgement)[music_name] = count_to_text(score);
     if (count_from_text(hited) < high_hited)
-        world->high_hited[music_name] = count_to_text(high_hited);
+        world->high_hited_for(judgement)[music_name] = count_to_text(high_hited);
     // A demo run is shown like any other but never becomes a best on disk.
     if (!settings_.autoplay) world->save_game();
 }
 
 void PlayScreen::song_end() {
     pause_overlay->lock();
-    if (const TimingMeter* m = meter_.get(); m && anima_end) m->show_on(*anima_end.get());
+    if (ResultsPanel* panel = anima_end.get())
+        panel->show_run(run_log_,
+                        static_cast<std::int64_t>(entry_.a_value.size() + entry_.b_value.size()),
+                        song_length(), judgement == Judgement::strict);
     // A second copy of the game stores nothing (unless the first has quit by now): its results
     // must not claim a new record. A demo is shown like any other run.
     if (auto* world = WorldScr::of(this); world && anima_end && !settings_.autoplay)
@@ -237,14 +270,27 @@ void PlayScreen::_on_again() {
     leave_for(entry_.play_screen);
 }
 
+void PlayScreen::_on_retry() {
+    if (pause_overlay->locked()) return;
+    pause_overlay->lock();
+    if (auto* world = WorldScr::of(this)) world->quick_restart = true;
+    // The flag outlives the screen; the new one freezes itself again for its countdown.
+    tree()->set_frozen(false);
+    tree()->change_screen(entry_.play_screen);
+}
+
 void PlayScreen::_on_sure() {
+    if (auto* world = WorldScr::of(this)) world->last_played = music_name;
     leave_for(entry_.album_stage);
 }
 
 void PlayScreen::on_judged_hit(Lane lane, const Note& n, double offset) {
     // A hit known ahead (the bot) is heard where it was planned: on its beat.
     if (n.sound_at >= 0) offset = n.sound_at + offset_ - n.line_time;
-    if (TimingMeter* m = meter_.get(); m && n.chart_time >= 0) m->record(1000.0 * offset, lane);
+    if (n.chart_time >= 0) {
+        run_log_.push_back({n.chart_time, 1000.0 * offset, false});
+        if (TimingMeter* m = meter_.get()) m->record(1000.0 * offset, lane);
+    }
     lf::log_info("hit: lane=%s note=%.3f offset_ms=%+.1f", lane_letter(lane), n.chart_time,
                  1000.0 * offset);
 }
@@ -264,7 +310,7 @@ void PlayScreen::update(double dt) {
 void PlayScreen::spawn_due(ChartFeed& chart, Lane lane) {
     if (chart.empty()) return;
     spawning_ = chart.front();
-    if (!chart.take_due(time, offset_)) return;
+    if (!chart.take_due(time, offset_, note_time())) return;
     if (lane == Lane::left)
         left_hit();
     else

@@ -13,6 +13,7 @@
 #include "game/catalogue/catalogue.hpp"
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/chart_feed.hpp"
+#include "game/gameplay/run_log.hpp"
 #include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
@@ -81,6 +82,10 @@ class PlayScreen : public basic_scene {
     // song (`again`) or to its album stage (`sure`).
     void _on_again();
     void _on_sure();
+    // The retry key: the song again at once, from its countdown, without a fade; this run is
+    // not kept.
+    void _on_retry();
+    const std::vector<RunEvent>& run_log() const { return run_log_; }
 
   protected:
     // The early/late meter and, with --verbose, the judgement log.
@@ -105,7 +110,8 @@ class PlayScreen : public basic_scene {
     double offset_ = 0.0;
     lf::Handle<SongClock> clock_;
     lf::Handle<TimingMeter> meter_;
-    double spawning_ = 0.0;  // the chart entry of the note being created
+    double spawning_ = 0.0;          // the chart entry of the note being created
+    std::vector<RunEvent> run_log_;  // every judged note, for the results
 };
 
 }  // namespace lanefall

@@ -8,7 +8,10 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/record_text.hpp"
+
+#include <cstdio>
 
 namespace lanefall {
 
@@ -27,34 +30,57 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
     panel_ = panel->handle<lf::Panel>();
 
     const Color dim = lf::palette::text_dim, text = lf::palette::text, gold = lf::palette::gold;
-    add_label(*panel, "title", title, {{0, 26}, {size.x, 50}}, 34, text, lf::HAlign::Center);
-    auto* badge = add_label(*panel, "new_record", "新纪录!", {{0, 80}, {size.x, 34}}, 26, gold,
+    add_label(*panel, "title", title, {{0, 22}, {size.x, 46}}, 32, text, lf::HAlign::Center);
+    auto* badge = add_label(*panel, "new_record", tr("新纪录!"), {{0, 70}, {size.x, 30}}, 24, gold,
                             lf::HAlign::Center);
-    badge->set_pivot({size.x / 2, 17});
+    badge->set_pivot({size.x / 2, 15});
     badge_ = badge->handle<lf::Label>();
+    // A strict run says so in the corner; its bests are the strict ones.
+    auto* mode = add_label(*panel, "mode", tr("严格 · STRICT"), {{size.x - 250, 26}, {220, 30}}, 17,
+                           lf::palette::magenta, lf::HAlign::Right);
+    mode->hide();
+    mode_ = mode->handle<lf::Label>();
 
-    // Two columns: this run, and the bests as they stood before it.
-    const double col1 = 170, col2 = 420, w = 200;
-    add_label(*panel, "now_caption", "本次", {{col1, 124}, {w, 30}}, 20, dim, lf::HAlign::Left);
-    add_label(*panel, "his_caption", "最佳", {{col2, 124}, {w, 30}}, 20, dim, lf::HAlign::Left);
-    add_label(*panel, "score_caption", "得分", {{60, 166}, {110, 50}}, 22, dim, lf::HAlign::Left);
-    add_label(*panel, "combo_caption", "连击", {{60, 230}, {110, 50}}, 22, dim, lf::HAlign::Left);
+    // Left: this run beside the bests as they stood before it, then what the run was made of.
+    const double cap = 50, col1 = 175, col2 = 330, w = 150;
+    add_label(*panel, "now_caption", tr("本次"), {{col1, 112}, {w, 28}}, 18, dim);
+    add_label(*panel, "his_caption", tr("最佳"), {{col2, 112}, {w, 28}}, 18, dim);
+    add_label(*panel, "score_caption", tr("得分"), {{cap, 142}, {120, 48}}, 21, dim);
+    add_label(*panel, "combo_caption", tr("连击"), {{cap, 196}, {120, 48}}, 21, dim);
     auto label = [&](const char* name, lf::Rect r, double type, Color c) {
-        return add_label(*panel, name, "0", r, type, c, lf::HAlign::Left)->handle<lf::Label>();
+        auto* l = add_label(*panel, name, "0", r, type, c, lf::HAlign::Left);
+        l->style().tabular_digits = true;
+        return l->handle<lf::Label>();
     };
-    now_change_score = label("now_change_score", {{col1, 166}, {w, 50}}, 40, gold);
-    change_hit_now = label("change_hit_now", {{col1, 230}, {w, 50}}, 40, gold);
-    change_his_score = label("change_his_score", {{col2, 166}, {w, 50}}, 34, text);
-    change_hit = label("change_hit", {{col2, 230}, {w, 50}}, 34, text);
+    now_change_score = label("now_change_score", {{col1, 142}, {w, 48}}, 36, gold);
+    change_hit_now = label("change_hit_now", {{col1, 196}, {w, 48}}, 36, gold);
+    change_his_score = label("change_his_score", {{col2, 142}, {w, 48}}, 30, text);
+    change_hit = label("change_hit", {{col2, 196}, {w, 48}}, 30, text);
+    add_label(*panel, "accuracy_caption", tr("准确率"), {{cap, 262}, {120, 52}}, 21, dim);
+    accuracy_ = label("accuracy", {{col1, 258}, {300, 58}}, 44, gold);
+    counts_ = label("counts", {{cap, 330}, {420, 30}}, 18, text);
+    timing_ = label("timing", {{cap, 364}, {420, 30}}, 18, text);
+    spread_ = label("spread", {{cap, 398}, {420, 30}}, 18, dim);
+
+    // Right: the picture of the run, drawn in show_run.
+    // Over the picture, which comes later.
+    add_label(*panel, "early_mark", tr("早"), {{462, 114}, {30, 24}}, 14,
+              lf::palette::cyan.with_alpha(0.8f), lf::HAlign::Right)
+        ->set_z_index(1);
+    add_label(*panel, "late_mark", tr("晚"), {{462, 406}, {30, 24}}, 14,
+              lf::palette::magenta.with_alpha(0.8f), lf::HAlign::Right)
+        ->set_z_index(1);
+    add_label(*panel, "picture_caption", tr("每个音符的偏差 · 随歌曲时间 · 红色为失误"),
+              {{500, 436}, {390, 24}}, 14, dim, lf::HAlign::Center);
 
     const Vec2 button_size{230, 64};
-    auto* again_b = panel->add<lf::Button>("again_button", "再来一次");
-    again_b->set_rect({{size.x / 2 - 14 - button_size.x, 336}, button_size});
+    auto* again_b = panel->add<lf::Button>("again_button", tr("再来一次"));
+    again_b->set_rect({{size.x / 2 - 14 - button_size.x, 476}, button_size});
     again_b->set_focus_mode(lf::FocusMode::All);
     again_b->button_down.connect(this, [this] { again.emit(); });
     again_button = again_b->handle<lf::Button>();
-    auto* sure_b = panel->add<lf::Button>("sure_button", "确定");
-    sure_b->set_rect({{size.x / 2 + 14, 336}, button_size});
+    auto* sure_b = panel->add<lf::Button>("sure_button", tr("确定"));
+    sure_b->set_rect({{size.x / 2 + 14, 476}, button_size});
     sure_b->set_focus_mode(lf::FocusMode::All);
     sure_b->button_down.connect(this, [this] { sure.emit(); });
     sure_button = sure_b->handle<lf::Button>();
@@ -63,8 +89,8 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
         b->focus_exited.connect(this, &ResultsPanel::update_hint);
     }
     auto* hint = panel->add<lf::Label>(
-        "hint", "", lf::TextStyle{.size = 20, .color = dim, .h_align = lf::HAlign::Center});
-    hint->set_rect({{0, 414}, {size.x, 30}});
+        "hint", "", lf::TextStyle{.size = 18, .color = dim, .h_align = lf::HAlign::Center});
+    hint->set_rect({{0, 552}, {size.x, 30}});
     hint_ = hint->handle<lf::Label>();
     update_hint();
 
@@ -118,6 +144,31 @@ std::string ResultsPanel::mark() const {
     return shown_ && record_ ? badge_->text() : std::string();
 }
 
+void ResultsPanel::show_run(const std::vector<RunEvent>& events, std::int64_t notes, double length,
+                            bool strict) {
+    figures_ = run_figures(events, notes);
+    const RunFigures& f = figures_;
+    mode_->set_visible(strict);
+    accuracy_->set_text(accuracy_text(f));
+    counts_->set_text(
+        trf("命中 {}   ·   失误 {}   ·   音符 {}",
+            {std::to_string(f.hits), std::to_string(f.misses), std::to_string(f.notes)}));
+    timing_->set_text(
+        trf("早 {}   ·   准 {}   ·   晚 {}",
+            {std::to_string(f.early), std::to_string(f.on_time), std::to_string(f.late)}));
+    char mean[24], spread[24];
+    std::snprintf(mean, sizeof mean, "%+.1f ms", f.mean_ms);
+    std::snprintf(spread, sizeof spread, "%.1f ms", f.spread_ms);
+    spread_->set_text(f.hits > 0 ? trf("平均 {}   ·   离散 {}", {mean, spread}) : "");
+    if (RunPicture* old = picture_.get()) old->queue_free();
+    auto* box = panel_.get();
+    auto* picture = box->add<RunPicture>(events, length, Vec2{490, 320});
+    picture->set_position({500, 112});
+    // Drawn once into a picture of its own: hundreds of marks, still while the panel shows.
+    picture->set_flattened(true);
+    picture_ = picture->handle<RunPicture>();
+}
+
 void ResultsPanel::confirm() {
     if (shown_) sure.emit();
 }
@@ -129,10 +180,10 @@ const std::string& ResultsPanel::hint() const {
 void ResultsPanel::update_hint() {
     std::string text;
     if (again_button && again_button->has_focus())
-        text = "Enter 再来一次 · ";
+        text = trf("Enter {} · ", {tr("再来一次")});
     else if (sure_button && sure_button->has_focus())
-        text = "Enter 确定 · ";
-    text += "Tab 切换";
+        text = trf("Enter {} · ", {tr("确定")});
+    text += tr("Tab 切换");
     if (hint_) hint_->set_text(text);
 }
 

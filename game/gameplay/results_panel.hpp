@@ -7,6 +7,7 @@
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/signal.hpp"
+#include "game/gameplay/run_log.hpp"
 
 namespace lf {
 class Button;
@@ -43,6 +44,11 @@ class ResultsPanel : public lf::CanvasLayer {
     void set_records_saved(bool saved) { records_saved_ = saved; }
     // The mark shown over the figures: "新纪录!", "记录不会保存", or empty when none is.
     std::string mark() const;
+    // The run in detail, before animation(): its counts, accuracy and picture, and whether it
+    // was judged strictly.
+    void show_run(const std::vector<RunEvent>& events, std::int64_t notes, double length,
+                  bool strict);
+    const RunFigures& figures() const { return figures_; }
 
     bool shown() const { return shown_; }
     // Confirms the results as the sure button does (the demo bot uses it); nothing while the
@@ -60,6 +66,13 @@ class ResultsPanel : public lf::CanvasLayer {
     lf::Handle<lf::Panel> panel_;
     lf::Handle<lf::Label> badge_;
     lf::Handle<lf::Label> hint_;
+    lf::Handle<lf::Label> mode_;
+    lf::Handle<lf::Label> accuracy_;
+    lf::Handle<lf::Label> counts_;
+    lf::Handle<lf::Label> timing_;
+    lf::Handle<lf::Label> spread_;
+    lf::Handle<RunPicture> picture_;
+    RunFigures figures_;
     bool shown_ = false;
     bool records_saved_ = true;
     bool record_ = false;

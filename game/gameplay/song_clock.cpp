@@ -49,9 +49,9 @@ lf::SceneTree::FrameSteer SongClock::steer(double dt) {
     return {dt + kSlew * error, notes_behind};
 }
 
-void SongClock::place(Note& note, double entry) const {
+void SongClock::place(Note& note, double entry, double lead) const {
     note.chart_time = entry;
-    const double start = entry + note_offset_ - ChartFeed::kLead;
+    const double start = entry + note_offset_ - lead;
     note.set_position({note.position().x, (motion_ - start) * note.speed});
 }
 

@@ -37,7 +37,8 @@ class SongClock : public lf::Node {
 
     // Where a new note for chart entry `entry` starts so that it crosses its line exactly when
     // the motion time reaches `entry + note_offset`, however late in a frame it was spawned.
-    void place(Note& note, double entry) const;
+    // `lead`: how long before its moment the note appears (it falls at kHitDistance / lead).
+    void place(Note& note, double entry, double lead) const;
 
     // The output frame at which the recording plays `seconds`, -1 when that cannot be known now
     // (no recording, or it is held).

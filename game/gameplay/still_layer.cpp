@@ -170,10 +170,8 @@ std::vector<StillShape> still_shapes(const lf::ContentScale& view) {
         const double edge_bottom = kHitLineY + 60;
         for (double ex : {x - kLaneWidth / 2 - 1, x + kLaneWidth / 2 - 1})
             out.push_back({px({{ex, top}, {2, edge_bottom - top}}), c.with_alpha(0.35f)});
-        // The zone's extent and the hit line, so the window a player has is visible.
-        out.push_back({px({{x - kLaneWidth / 2 + 4, kSpawnY + kZoneTop},
-                           {kLaneWidth - 8, kZoneBottom - kZoneTop}}),
-                       c.with_alpha(0.10f), 10 * k});
+        // The hit line. The zone's extent is drawn live over this layer (`zone_mark_*`): it
+        // stretches with the player's note speed.
         out.push_back(
             {px({{x - kLaneWidth / 2 + 6, kHitLineY - 2}, {kLaneWidth - 12, 4}}), c, 0, 0, true});
     }

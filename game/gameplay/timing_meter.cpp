@@ -75,28 +75,4 @@ TimingFigures TimingMeter::figures() const {
     return f;
 }
 
-std::string TimingMeter::summary(const TimingFigures& f) {
-    if (f.hits == 0) return "";
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "平均 %+.1f ms   ·   离散 %.1f ms   ·   早 %d   晚 %d",
-                  f.mean_ms, f.spread_ms, f.early, f.late);
-    return buf;
-}
-
-void TimingMeter::show_on(ResultsPanel& panel) const {
-    auto* box = panel.find_as<lf::CanvasItem>("panel");
-    if (!box) return;
-    auto* label = box->find_as<lf::Label>("timing");
-    if (!label) {
-        label = box->add<lf::Label>("timing", "",
-                                    lf::TextStyle{.size = kSummarySize,
-                                                  .color = lf::palette::text_dim,
-                                                  .h_align = lf::HAlign::Center,
-                                                  .v_align = lf::VAlign::Center});
-        // Between the figures and the buttons, clear of both.
-        label->set_rect({{0, 288}, {640, 28}});
-    }
-    label->set_text(summary(figures()));
-}
-
 }  // namespace lanefall

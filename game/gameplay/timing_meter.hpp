@@ -1,6 +1,6 @@
 // The early/late meter under the hit zones: each hit leaves a fading tick at its distance from
 // the line, in milliseconds. It changes no score; at the song's end it adds the run's mean
-// offset, spread and early/late counts to the results panel.
+// offset, spread and early/late counts (the results show them from the run's own log).
 #pragma once
 
 #include <string>
@@ -30,19 +30,15 @@ struct TimingFigures {
 class TimingMeter : public lf::CanvasItem {
   public:
     static constexpr double kRangeMs = 100.0;  // the hit window, each way
-    static constexpr double kOnTimeMs = 10.0;  // closer than this is neither early nor late
+    static constexpr double kOnTimeMs = 5.0;   // closer than this is neither early nor late
     static constexpr double kFade = 1.4;       // seconds a tick stays
     static constexpr double kWidth = 300.0;
-    static constexpr double kSummarySize = 18.0;  // the results panel's line
 
     TimingMeter();
 
     // A hit `ms` from its line (negative: early).
     void record(double ms, Lane lane);
     TimingFigures figures() const;
-    // The run's figures as one line of the results panel.
-    static std::string summary(const TimingFigures& f);
-    void show_on(ResultsPanel& panel) const;
 
     void update(double dt) override;
 

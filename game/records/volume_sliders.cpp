@@ -1,5 +1,6 @@
 // The volume sliders' panel.
 #include "game/records/volume_sliders.hpp"
+#include "game/lang/lang.hpp"
 
 #include <cmath>
 
@@ -44,11 +45,11 @@ std::string volume_caption(std::string_view bus) {
     if (!b) return std::string(bus);
     switch (*b) {
         case lf::Bus::Master:
-            return "主音量";
+            return tr("主音量");
         case lf::Bus::Sfx:
-            return "音效";
+            return tr("音效");
         case lf::Bus::Music:
-            return "音乐";
+            return tr("音乐");
     }
     return std::string(bus);
 }

@@ -12,6 +12,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/log/log.hpp"
 #include "game/records/ini_text.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/safe_file.hpp"
 
 namespace lanefall {
@@ -54,6 +55,11 @@ struct ConfigRead {
     std::optional<double> master, sfx, bgm, offset_ms;
     std::optional<int> fps, buffer_frames;
     std::vector<std::string> refused;
+    GameSettings settings;
+    std::vector<std::string> faults;
+    // Lines of sections this file's writer does not know ([library], ...), kept as they are.
+    std::string others;
+    std::string_view others_section;
 };
 
 // A whole number within lo..hi for `slot`; anything else is refused with the range named.
@@ -71,14 +77,30 @@ void read_whole(std::string_view value, int lo, int hi, const char* where, std::
                       std::to_string(hi));
 }
 
+// The sections this file's writer writes; any other is kept as the file had it.
+bool written_here(std::string_view section) {
+    for (std::string_view known :
+         {"audio", "calibration", "controls", "play", "interface", "display"})
+        if (section == known) return true;
+    return false;
+}
+
 // What one settings line means. New sections and keys are one more branch here.
 void on_ini_entry(const IniEntry& e, ConfigRead& out) {
-    if (e.section == "calibration" && e.key == "offset_ms") {
-        if (auto v = parse_offset_ms(e.value)) out.offset_ms = v;
+    if (!written_here(e.section)) {
+        if (e.section.empty()) return;
+        if (e.section != out.others_section)
+            out.others += (out.others.empty() ? "[" : "\n[") + std::string(e.section) + "]\n";
+        out.others_section = e.section;
+        out.others += std::string(e.key) + " = " + std::string(e.value) + "\n";
         return;
     }
-    if (e.section == "display" && e.key == "fps") {
+    // The frame-rate cap is read at start, before the window, and by the gameplay page.
+    if (e.section == "display" && e.key == "fps")
         read_whole(e.value, kMinFps, kMaxFps, "[display] fps", out.fps, out.refused);
+    if (read_setting(out.settings, e.section, e.key, e.value, out.faults)) return;
+    if (e.section == "calibration" && e.key == "offset_ms") {
+        if (auto v = parse_offset_ms(e.value)) out.offset_ms = v;
         return;
     }
     if (e.section != "audio") return;
@@ -116,6 +138,18 @@ std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_sc
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_score,
+                            const RecordMap& strict_high_hited, const RecordMap& strict_max_score) {
+    Json doc = Json::object();
+    doc["high_hited"] = map_to_json(high_hited);
+    doc["max_score"] = map_to_json(max_score);
+    Json strict = Json::object();
+    strict["high_hited"] = map_to_json(strict_high_hited);
+    strict["max_score"] = map_to_json(strict_max_score);
+    doc["strict"] = std::move(strict);
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 std::optional<ParsedRecords> records_from_json(std::string_view text) {
     // The JSON reader takes a NUL byte for the end of its input, so whatever follows it would go
     // unseen; in valid JSON a NUL can stand nowhere (only white space may follow the object).
@@ -127,7 +161,16 @@ std::optional<ParsedRecords> records_from_json(std::string_view text) {
     if (hh == doc.end() || ms == doc.end() || !hh->is_object() || !ms->is_object()) {
         return std::nullopt;
     }
-    return ParsedRecords{json_to_map(*hh), json_to_map(*ms)};
+    ParsedRecords out{json_to_map(*hh), json_to_map(*ms), {}, {}};
+    // The strict bests are an addition: a save without them, or with a damaged member, still
+    // loads its standard bests.
+    if (const auto st = doc.find("strict"); st != doc.end() && st->is_object()) {
+        const auto shh = st->find("high_hited");
+        const auto sms = st->find("max_score");
+        if (shh != st->end() && shh->is_object()) out.strict_high_hited = json_to_map(*shh);
+        if (sms != st->end() && sms->is_object()) out.strict_max_score = json_to_map(*sms);
+    }
+    return out;
 }
 
 std::string config_to_ini(double master, double sfx, double bgm) {
@@ -215,7 +258,11 @@ void WorldScr::merge_saved_records() {
 void WorldScr::save_game() {
     if (!can_save()) return;
     ensure_data_dir();
-    const std::string text = records_to_json(high_hited, max_score);
+    // Without strict runs the file keeps exactly its standard shape.
+    const std::string text =
+        strict_max_score.empty() && strict_high_hited.empty()
+            ? records_to_json(high_hited, max_score)
+            : records_to_json(high_hited, max_score, strict_high_hited, strict_max_score);
 
     // A file the loader rejected may still hold records a player can recover by hand: it is
     // moved aside under a name of its own, never over an earlier kept copy.
@@ -253,6 +300,8 @@ void WorldScr::load_game() {
     if (!parsed) return;
     high_hited = std::move(parsed->high_hited);
     max_score = std::move(parsed->max_score);
+    strict_high_hited = std::move(parsed->strict_high_hited);
+    strict_max_score = std::move(parsed->strict_max_score);
 }
 
 ConfigVolumes config_from_ini(std::string_view text) {
@@ -263,13 +312,17 @@ ConfigVolumes config_from_ini(std::string_view text) {
     auto in_range = [](std::optional<double> v, double fallback) {
         return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
     };
+    settle_controls(read.settings.controls, read.faults);
     return {in_range(read.master, kDefaultMasterVolume),
             in_range(read.sfx, kDefaultSfxVolume),
             in_range(read.bgm, kDefaultBgmVolume),
             read.offset_ms,
             read.fps,
             read.buffer_frames,
-            std::move(read.refused)};
+            std::move(read.refused),
+            std::move(read.settings),
+            std::move(read.faults),
+            std::move(read.others)};
 }
 
 RunConfig run_config_from_ini(std::string_view text) {
@@ -291,8 +344,24 @@ void WorldScr::load_config() {
     buses_.set_volume(lf::Bus::Sfx, v.sfx);
     buses_.set_volume(lf::Bus::Music, v.bgm);
     calibration_offset_ms = v.offset_ms;
-    display_fps = v.fps;
     buffer_frames = v.buffer_frames;
+    other_sections_ = v.others;
+    settings = v.settings;
+    // Named once at start; the next save writes the defaults in their place.
+    for (const std::string& f : v.faults) lf::log_error("%s", f.c_str());
+    apply_settings();
+}
+
+void WorldScr::apply_settings() {
+    set_language(settings.interface.language);
+    if (tree()) bind_controls(tree()->input_map(), settings.controls);
+    if (on_display) on_display(settings.display);
+}
+
+void WorldScr::change_settings(const GameSettings& next) {
+    settings = next;
+    apply_settings();
+    save_config();
 }
 
 void WorldScr::save_config() {
@@ -322,7 +391,8 @@ void WorldScr::save_config() {
                       buses_.get_volume(lf::Bus::Music));
     if (buffer_frames) text += "buffer_frames=" + std::to_string(*buffer_frames) + "\n";
     if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
-    if (display_fps) text += "\n[display]\nfps=" + std::to_string(*display_fps) + "\n";
+    text += "\n" + settings_to_ini(settings);
+    if (!other_sections_.empty()) text += "\n" + other_sections_;
     if (replace_file_atomically(CONFIG_PATH, text)) {
         config_failure_reported_ = false;
         return;

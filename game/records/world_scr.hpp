@@ -10,6 +10,7 @@
 
 #include "engine/core/node.hpp"
 #include "game/records/data_folder_lock.hpp"
+#include "game/records/game_settings.hpp"
 #include "game/records/record_text.hpp"
 #include "game/sound/bus_volumes.hpp"
 
@@ -46,6 +47,17 @@ class WorldScr : public lf::Node {
     RecordMap max_score;
     RecordMap high_hited;
 
+    // The bests of runs judged strictly, kept beside the standard ones ("strict" in data.sav).
+    RecordMap strict_max_score;
+    RecordMap strict_high_hited;
+    // The bests a run under `j` is measured against.
+    RecordMap& max_score_for(Judgement j) {
+        return j == Judgement::strict ? strict_max_score : max_score;
+    }
+    RecordMap& high_hited_for(Judgement j) {
+        return j == Judgement::strict ? strict_high_hited : high_hited;
+    }
+
     const std::filesystem::path SAVE_PATH;    // <data_dir>/data.sav
     const std::filesystem::path CONFIG_PATH;  // <data_dir>/config.ini
 
@@ -67,10 +79,23 @@ class WorldScr : public lf::Node {
     // The audio offset the calibration page kept, in milliseconds (positive: later notes);
     // `[calibration] offset_ms` in config.ini. Nothing when none was kept.
     std::optional<double> calibration_offset_ms;
-    // `[display] fps` and `[audio] buffer_frames` as the file gave them (in range), written back
-    // with every save; they take effect at the next start.
-    std::optional<int> display_fps;
+    // `[audio] buffer_frames` as the file gave it (in range), written back with every save; it
+    // takes effect at the next start (so does `[display] fps`, which the gameplay page keeps).
     std::optional<int> buffer_frames;
+
+    // The gameplay page's settings ([controls], [play], [interface], [display]).
+    GameSettings settings;
+    // Puts the settings to work: the lanes' keys in the tree's input map, the display through
+    // the hook below. Runs after load_config() and after every change the page makes.
+    void apply_settings();
+    // Called with the display settings whenever they are applied (the app reaches the window).
+    std::function<void(const DisplayPrefs&)> on_display;
+    // Applies and keeps the settings at once: apply_settings(), then save_config().
+    void change_settings(const GameSettings& next);
+    // The title of the song last finished, so its album stage opens on its card.
+    std::string last_played;
+    // The next play screen opens without the reveal: the retry key restarts the song at once.
+    bool quick_restart = false;
 
     // Runs the start step once: content scaling, load_config(), then load_game(), so the records
     // are in memory whichever screen comes first.
@@ -108,6 +133,8 @@ class WorldScr : public lf::Node {
     bool read_only_ = false;
     bool config_unusable_ = false;
     bool config_failure_reported_ = false;
+    // Sections of config.ini the game does not write itself, written back as they were read.
+    std::string other_sections_;
     bool bad_save_reported_ = false;
 };
 
@@ -118,7 +145,13 @@ std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_sc
 struct ParsedRecords {
     RecordMap high_hited;
     RecordMap max_score;
+    RecordMap strict_high_hited;  // the "strict" member's, empty when it has none
+    RecordMap strict_max_score;
 };
+// The same with the strict bests in a "strict" member of their own, which readers of the two
+// standard members alone pass over.
+std::string records_to_json(const RecordMap& high_hited, const RecordMap& max_score,
+                            const RecordMap& strict_high_hited, const RecordMap& strict_max_score);
 // The records a save file's text holds, or nothing when it is not a JSON object with both
 // members as objects. Text after the object makes it invalid; other members are ignored.
 std::optional<ParsedRecords> records_from_json(std::string_view text);
@@ -136,6 +169,10 @@ struct ConfigVolumes {
     std::optional<int> buffer_frames;
     // One line for each of those the file gives outside its range or not as a whole number.
     std::vector<std::string> refused;
+    GameSettings settings;            // the gameplay page's sections
+    std::vector<std::string> faults;  // one line per value that could not be used
+    // The lines of sections the game does not write itself ([library], ...), as INI text.
+    std::string others;
 };
 ConfigVolumes config_from_ini(std::string_view text);
 // What the settings file sets for the run: the frame-rate cap and the audio buffer, each its

@@ -13,6 +13,7 @@
 #include "engine/input/input_map.hpp"
 #include "engine/log/log.hpp"
 #include "engine/ui/button.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/menu_button.hpp"
 #include "game/screens/screen_art.hpp"
@@ -27,8 +28,6 @@ using lf::Vec2;
 
 namespace {
 
-constexpr const char* kLeftLane = "a";
-constexpr const char* kRightLane = "d";
 constexpr double kMeterMs = 150.0;  // the meter spans this far early and late
 constexpr double kMeterWidth = 600.0;
 constexpr Vec2 kPanelSize{760, 316};
@@ -67,13 +66,17 @@ void CalibrationScreen::on_enter() {
     auto& canvas = tree()->service<lf::Canvas>();
     backdrop_ = add<NightBackdrop>("backdrop", 53)->handle<NightBackdrop>();
 
-    header_ = add_screen_header(*this, "校准", "CALIBRATION", lf::palette::cyan.with_alpha(0.25f))
-                  ->handle<lf::Container>();
+    header_ =
+        add_screen_header(*this, tr("校准"), "CALIBRATION", lf::palette::cyan.with_alpha(0.25f))
+            ->handle<lf::Container>();
 
     // The panel: what to do, the beat, where the taps fall, and what they add up to.
     auto* panel = add<lf::Panel>("panel", kPanelSize);
     panel_ = panel->handle<lf::Panel>();
-    add_label(*panel, "hint", "听着滴答声，每一声都按一下车道键 A 或 D",
+    const ControlSettings keys =
+        WorldScr::of(this) ? WorldScr::of(this)->settings.controls : ControlSettings{};
+    const std::string left = key_hint(keys, Binding::left), right = key_hint(keys, Binding::right);
+    add_label(*panel, "hint", trf("听着滴答声，每一声都按一下车道键 {} 或 {}", {left, right}),
               {{0, 18}, {kPanelSize.x, 34}}, 22, lf::palette::text_dim, lf::HAlign::Center);
     auto* ring = panel->add<lf::ColorRect>("ring", Vec2{2 * kRingRadius, 2 * kRingRadius},
                                            Color(0, 0, 0, 0));
@@ -96,9 +99,9 @@ void CalibrationScreen::on_enter() {
                                           false));
     auto* centre = panel->add<lf::ColorRect>("meter_centre", Vec2{2, 28}, lf::palette::gold);
     centre->set_position({kPanelSize.x / 2 - 1, kMeterY - 14});
-    add_label(*panel, "early", "早", {{meter_x - 48, kMeterY - 14}, {36, 28}}, 16,
+    add_label(*panel, "early", tr("早"), {{meter_x - 48, kMeterY - 14}, {36, 28}}, 16,
               lf::palette::cyan.with_alpha(0.8f), lf::HAlign::Right);
-    add_label(*panel, "late", "晚", {{meter_x + kMeterWidth + 12, kMeterY - 14}, {36, 28}}, 16,
+    add_label(*panel, "late", tr("晚"), {{meter_x + kMeterWidth + 12, kMeterY - 14}, {36, 28}}, 16,
               lf::palette::magenta.with_alpha(0.8f));
 
     status_ = add_label(*panel, "status", "", {{0, 226}, {kPanelSize.x, 32}}, 22, lf::palette::text,
@@ -110,19 +113,20 @@ void CalibrationScreen::on_enter() {
     figures->style().letter_spacing = 1;
     figures_ = figures->handle<lf::Label>();
 
-    auto* again = add<MenuButton>("again_button", "重来", "AGAIN", lf::palette::magenta);
+    auto* again = add<MenuButton>("again_button", tr("重来"), "AGAIN", lf::palette::magenta);
     again->set_size(kButtonSize);
     again->button_down.connect(this, &CalibrationScreen::_on_again_button_down);
     again_button = again;
-    auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::cyan);
+    auto* back = add<MenuButton>("back_button", tr("返回"), "BACK", lf::palette::cyan);
     back->set_size(kButtonSize);
     back->button_down.connect(this, &CalibrationScreen::_on_back_button_down);
     back_button = back;
 
-    hint_ =
-        add_label(*this, "keys", "A / D  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
-                  {}, 15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
-            ->handle<lf::Label>();
+    hint_ = add_label(*this, "keys",
+                      trf("{} / {}  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
+                          {left, right}),
+                      {}, 15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
+                ->handle<lf::Label>();
 
     click = add<lf::StreamPlayer>("click", click_track());
     click->set_bus(lf::Bus::Music);
@@ -209,17 +213,17 @@ void CalibrationScreen::show() {
     // The count is a figure while it runs, then the line says what became of the result.
     status_->style().color = n < kTapsNeeded ? lf::palette::gold : lf::palette::text;
     if (n < kTapsNeeded) {
-        status_->set_text("已按 " + std::to_string(n) + " / " + std::to_string(kTapsNeeded));
+        status_->set_text(trf("已按 {} / {}", {std::to_string(n), std::to_string(kTapsNeeded)}));
         if (auto* world = WorldScr::of(this); world && world->calibration_offset_ms && n == 0)
-            figures_->set_text("当前音频偏移 " + signed_ms(*world->calibration_offset_ms));
+            figures_->set_text(trf("当前音频偏移 {}", {signed_ms(*world->calibration_offset_ms)}));
         else
-            figures_->set_text(n > 0 ? "偏差 " + signed_ms(result_.offset_ms) : "");
+            figures_->set_text(n > 0 ? trf("偏差 {}", {signed_ms(result_.offset_ms)}) : "");
         return;
     }
-    status_->set_text(kept_ ? "已保存为音频偏移，继续按可以再细调" : "偏移已算出");
+    status_->set_text(kept_ ? tr("已保存为音频偏移，继续按可以再细调") : tr("偏移已算出"));
     char spread[32];
     std::snprintf(spread, sizeof spread, "%.1f ms", result_.spread_ms);
-    figures_->set_text("偏差 " + signed_ms(result_.offset_ms) + "   ·   离散 " + spread);
+    figures_->set_text(trf("偏差 {}   ·   离散 {}", {signed_ms(result_.offset_ms), spread}));
 }
 
 void CalibrationScreen::_on_again_button_down() {

@@ -1,12 +1,14 @@
 #include "game/screens/menu_button.hpp"
 
 #include "engine/canvas/palette.hpp"
+#include "game/lang/lang.hpp"
 
 namespace lanefall {
 
 MenuButton::MenuButton(std::string name, std::string caption, std::string latin, lf::Color accent)
     : ScaleAnimated<lf::Button>(std::move(name), std::move(caption)),
-      latin_(std::move(latin)),
+      // In English the caption says it already.
+      latin_(english() ? std::string() : std::move(latin)),
       accent_(accent) {
     // Wide buttons need less growth than the image buttons' default to read as the same motion.
     hover_scale = {1.05, 1.05};

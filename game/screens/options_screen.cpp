@@ -12,6 +12,7 @@
 #include "engine/platform/paths.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/catalogue/catalogue.hpp"
+#include "game/lang/lang.hpp"
 #include "game/records/volume_sliders.hpp"
 #include "game/screens/menu_button.hpp"
 #include "game/screens/screen_art.hpp"
@@ -37,23 +38,28 @@ OptionsScreen::OptionsScreen(const lf::Assets& assets)
 void OptionsScreen::on_enter() {
     backdrop_ = add<NightBackdrop>("backdrop", 47)->handle<NightBackdrop>();
 
-    header_ = add_screen_header(*this, "设置", "OPTIONS", lf::palette::cyan.with_alpha(0.25f))
+    header_ = add_screen_header(*this, tr("设置"), "OPTIONS", lf::palette::cyan.with_alpha(0.25f))
                   ->handle<lf::Container>();
 
     sliders_ = add_volume_sliders(*this, {})->handle<VolumeSliderPanel>();
 
     // The calibration page: the player taps along with a click to measure the audio offset.
     auto* calibrate =
-        add<MenuButton>("calibration_button", "校准", "CALIBRATE", lf::palette::magenta);
+        add<MenuButton>("calibration_button", tr("校准"), "CALIBRATE", lf::palette::magenta);
     calibrate->set_size(kBackSize);
     calibrate->button_down.connect(this, [this] { tree()->change_screen(screen_id::calibration); });
     calibrate_button_ = calibrate->handle<MenuButton>();
-    auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::cyan);
+    auto* gameplay =
+        add<MenuButton>("gameplay_button", tr("游戏设置"), "GAMEPLAY", lf::palette::gold);
+    gameplay->set_size(kBackSize);
+    gameplay->button_down.connect(this, [this] { tree()->change_screen(screen_id::gameplay); });
+    gameplay_button_ = gameplay->handle<MenuButton>();
+    auto* back = add<MenuButton>("back_button", tr("返回"), "BACK", lf::palette::cyan);
     back->set_size(kBackSize);
     back->button_down.connect(this, &OptionsScreen::_on_back_button_down);
     back_button_ = back->handle<MenuButton>();
 
-    hint_ = add_label(*this, "hint", "↑ ↓  选择      ← →  调节      Esc  返回", {}, 15,
+    hint_ = add_label(*this, "hint", tr("↑ ↓  选择      ← →  调节      Esc  返回"), {}, 15,
                       lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
                 ->handle<lf::Label>();
 
@@ -88,13 +94,15 @@ void OptionsScreen::layout() {
     // The heading, the panel and the way back as one block in the middle of the window.
     const Vec2 panel = VolumeSliderPanel::kSize;
     const double block = kScreenHeaderHeight + panel.y + kGap + 2 * kBackSize.y + kButtonGap;
+    // Gameplay and calibration side by side, the way back under them.
     const double top = std::max(36.0, std::round((v.y - block) * 0.5 - 24));
     header_->set_position({std::round((v.x - 1280) * 0.5), top});
     sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kScreenHeaderHeight});
-    // Calibration, then the way back, centred under the panel.
     const double x = std::round((v.x - kBackSize.x) * 0.5);
     const double buttons_y = top + kScreenHeaderHeight + panel.y + kGap;
-    calibrate_button_->set_position({x, buttons_y});
+    const double pair = std::round((v.x - 2 * kBackSize.x - kButtonGap) * 0.5);
+    gameplay_button_->set_position({pair, buttons_y});
+    calibrate_button_->set_position({pair + kBackSize.x + kButtonGap, buttons_y});
     back_button_->set_position({x, buttons_y + kBackSize.y + kButtonGap});
     hint_->set_rect({{0, v.y - 64}, {v.x, 30}});
 }

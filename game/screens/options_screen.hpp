@@ -38,6 +38,7 @@ class OptionsScreen : public lf::Container {
     lf::Handle<VolumeSliderPanel> sliders_;
     lf::Handle<MenuButton> back_button_;
     lf::Handle<MenuButton> calibrate_button_;
+    lf::Handle<MenuButton> gameplay_button_;
     lf::Handle<lf::Label> hint_;
     lf::Handle<lf::StreamPlayer> music_;
 };

@@ -1,5 +1,7 @@
 #include "game/screens/screen_art.hpp"
 
+#include "game/lang/lang.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -166,8 +168,9 @@ lf::Container* add_screen_header(lf::Node& parent, const std::string& title,
               lf::HAlign::Center, glow)
         ->style()
         .letter_spacing = 16;
-    add_label(*header, "latin", latin, {{0, top + 72}, {1280, 28}}, 14, lf::palette::text_dim,
-              lf::HAlign::Center)
+    // In English the title says it already.
+    add_label(*header, "latin", english() ? std::string() : latin, {{0, top + 72}, {1280, 28}}, 14,
+              lf::palette::text_dim, lf::HAlign::Center)
         ->style()
         .letter_spacing = 8;
     auto* rule = header->add<lf::ColorRect>("rule", lf::Vec2{180, 2});

@@ -1,4 +1,5 @@
 #include "game/screens/start_screen.hpp"
+#include "game/lang/lang.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -55,10 +56,10 @@ struct ButtonSpec {
     Color accent;
 };
 constexpr std::array<ButtonSpec, 4> kButtons = {{
-    {"start_button", "开始", "PLAY", lf::palette::cyan},
-    {"options_button", "设置", "OPTIONS", lf::palette::cyan},
-    {"thanks_button", "致谢", "CREDITS", lf::palette::gold},
-    {"quit_button", "退出", "QUIT", lf::palette::magenta},
+    {"start_button", N_("开始"), "PLAY", lf::palette::cyan},
+    {"options_button", N_("设置"), "OPTIONS", lf::palette::cyan},
+    {"thanks_button", N_("致谢"), "CREDITS", lf::palette::gold},
+    {"quit_button", N_("退出"), "QUIT", lf::palette::magenta},
 }};
 
 Vec2 frame_size(Vec2 picture) {
@@ -168,14 +169,14 @@ void StartScreen::build() {
                                           {0.55, lf::palette::magenta},
                                           {1.0, lf::palette::magenta.with_alpha(0.0f)}},
                                          false));
-    auto* subtitle = add_label(*heading, "subtitle", "雨 夜 · 双 轨 节 奏", {}, 22,
+    auto* subtitle = add_label(*heading, "subtitle", tr("雨 夜 · 双 轨 节 奏"), {}, 22,
                                lf::palette::text_dim, lf::HAlign::Left, Color(0, 0, 0, 0.5f));
     subtitle->style().letter_spacing = 6;
     heading_ = heading->handle<lf::Container>();
 
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const ButtonSpec& b = kButtons[i];
-        auto* button = add<MenuButton>(b.name, b.caption, b.latin, b.accent);
+        auto* button = add<MenuButton>(b.name, tr(b.caption), b.latin, b.accent);
         button->set_size(kButtonSize);
         button->set_opacity(0.0);
         buttons_[i] = button->handle<MenuButton>();
@@ -185,7 +186,7 @@ void StartScreen::build() {
     buttons_[2]->button_down.connect(this, &StartScreen::_on_thanks_button_down);
     buttons_[3]->button_down.connect(this, &StartScreen::_on_quit_button_down);
 
-    hint_ = add_label(*this, "hint", "↑ ↓  选择        Enter  确认", {}, 16,
+    hint_ = add_label(*this, "hint", tr("↑ ↓  选择        Enter  确认"), {}, 16,
                       lf::palette::text_dim.with_alpha(0.75f))
                 ->handle<lf::Label>();
 

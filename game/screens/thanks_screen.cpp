@@ -1,4 +1,5 @@
 #include "game/screens/thanks_screen.hpp"
+#include "game/lang/lang.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -71,37 +72,43 @@ void ThanksScreen::build() {
     // Room for the fades at both ends, so that the first and the last lines can rest whole.
     double y = kFade;
     for (const CreditSection& s : credits.sections) {
-        add_line(s.latin, 0, kColumn, y, 13, lf::palette::gold.with_alpha(0.9f), lf::HAlign::Center,
-                 6, 24);
-        add_line(s.heading, 0, kColumn, y, 30, lf::palette::text, lf::HAlign::Center, 8, 48);
+        // In English the heading says it already.
+        if (!english())
+            add_line(s.latin, 0, kColumn, y, 13, lf::palette::gold.with_alpha(0.9f),
+                     lf::HAlign::Center, 6, 24);
+        // The credits' Chinese texts are catalogue entries like any other (po/en.po).
+        add_line(tr(s.heading.c_str()), 0, kColumn, y, 30, lf::palette::text, lf::HAlign::Center, 8,
+                 48);
         y += 14;
         for (const CreditLine& l : s.lines) {
             if (!l.name.empty()) {
                 // Name on the left, its licence and copyright on the right, as one row.
                 double right = y;
-                add_line(l.name, 0, mid - kGutter, y, 22, lf::palette::text, lf::HAlign::Right, 1,
-                         32);
-                add_line(l.licence, mid + kGutter, mid - kGutter, right, 17,
+                add_line(tr(l.name.c_str()), 0, mid - kGutter, y, 22, lf::palette::text,
+                         lf::HAlign::Right, 1, 32);
+                add_line(tr(l.licence.c_str()), mid + kGutter, mid - kGutter, right, 17,
                          lf::palette::cyan.with_alpha(0.85f), lf::HAlign::Left, 1, 32);
                 if (!l.copyright.empty())
-                    add_line(l.copyright, mid + kGutter, mid - kGutter, right, 14,
+                    add_line(tr(l.copyright.c_str()), mid + kGutter, mid - kGutter, right, 14,
                              lf::palette::text_dim.with_alpha(0.8f), lf::HAlign::Left, 0, 22);
                 y = std::max(y, right) + 14;
             } else {
-                add_line(l.text, 0, kColumn, y, 22, lf::palette::text, lf::HAlign::Center, 2, 36);
+                add_line(tr(l.text.c_str()), 0, kColumn, y, 22, lf::palette::text,
+                         lf::HAlign::Center, 2, 36);
                 if (!l.note.empty())
-                    add_line(l.note, 0, kColumn, y, 16, lf::palette::text_dim, lf::HAlign::Center,
-                             1, 28);
+                    add_line(tr(l.note.c_str()), 0, kColumn, y, 16, lf::palette::text_dim,
+                             lf::HAlign::Center, 1, 28);
                 y += 10;
             }
         }
         y += 52;
     }
     if (!credits.closing.empty())
-        add_line(credits.closing, 0, kColumn, y, 24, lf::palette::gold, lf::HAlign::Center, 6, 48);
+        add_line(tr(credits.closing.c_str()), 0, kColumn, y, 24, lf::palette::gold,
+                 lf::HAlign::Center, 6, 48);
     content_height_ = y + kFade;
 
-    header_ = add_screen_header(*this, credits.title, credits.latin,
+    header_ = add_screen_header(*this, tr(credits.title.c_str()), credits.latin,
                                 lf::palette::gold.with_alpha(0.25f), 38)
                   ->handle<lf::Container>();
 
@@ -124,14 +131,14 @@ void ThanksScreen::build() {
         plate_texture(kBackSize, Color::hex(0x18204E, 0.0f), lf::palette::gold.with_alpha(0.9f)));
     back->set_texture_pressed(
         plate_texture(kBackSize, Color::hex(0x080B1A, 0.94f), lf::palette::gold));
-    add_label(*back, "caption", "返回", {{0, 0}, kBackSize}, 24, lf::palette::text,
+    add_label(*back, "caption", tr("返回"), {{0, 0}, kBackSize}, 24, lf::palette::text,
               lf::HAlign::Center)
         ->style()
         .letter_spacing = 8;
     back->button_down.connect(this, &ThanksScreen::_on_back_button_down);
     back_button_ = back->handle<anima_button>();
 
-    hint_ = add_label(*this, "hint", "↑ ↓ · 滚轮  滚动        Esc  返回", {}, 15,
+    hint_ = add_label(*this, "hint", tr("↑ ↓ · 滚轮  滚动        Esc  返回"), {}, 15,
                       lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Right)
                 ->handle<lf::Label>();
 
@@ -161,7 +168,7 @@ void ThanksScreen::layout() {
     const bool scrolls = max_scroll() > 0;
     track_->set_visible(scrolls);
     thumb_->set_visible(scrolls);
-    hint_->set_text(scrolls ? "↑ ↓ · 滚轮  滚动        Esc  返回" : "Esc  返回");
+    hint_->set_text(scrolls ? tr("↑ ↓ · 滚轮  滚动        Esc  返回") : tr("Esc  返回"));
     track_->set_position({column_x + kColumn + 24, viewport_.top() + 8});
     track_->set_size({3, viewport_.size.y - 16});
     place();

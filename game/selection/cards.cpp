@@ -402,9 +402,11 @@ void card_music_show::set_can_xuanzhuan(bool on) {
 void card_music_show::on_enter() {
     basic_card::on_enter();
     set_can_xuanzhuan(false);
+    // The bests of the judgement the player has chosen: a strict player sees strict bests.
     if (WorldScr* world = WorldScr::of(this)) {
-        score = bootstrap_record(world->max_score, music_name, score);
-        hited = bootstrap_record(world->high_hited, music_name, hited);
+        const Judgement j = world->settings.play.judgement;
+        score = bootstrap_record(world->max_score_for(j), music_name, score);
+        hited = bootstrap_record(world->high_hited_for(j), music_name, hited);
     }
 }
 

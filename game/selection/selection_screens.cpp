@@ -1,4 +1,5 @@
 #include "game/selection/selection_screens.hpp"
+#include "game/lang/lang.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -14,7 +15,7 @@ namespace lanefall {
 
 namespace {
 
-constexpr const char* kHint = "← → 选择   ·   Enter 打开   ·   Esc 返回";
+constexpr const char* kHint = N_("← → 选择   ·   Enter 打开   ·   Esc 返回");
 // The bars' height factor: a preview at full level reaches about a third of the card.
 constexpr double kBarHeight = 0.36;
 
@@ -36,9 +37,9 @@ lf::Color album_accent(const Catalogue& catalogue, const std::string& stage) {
 AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, CardMedia& media,
                          Library* library)
     : wutai("album_screen", media,
-            {"选择专辑",
-             library ? "两张专辑 · 22 首原创曲目 · 还有你自己的音乐" : "两张专辑 · 22 首原创曲目",
-             kHint}) {
+            {tr("选择专辑"),
+             library ? tr("两张专辑 · 22 首原创曲目 · 还有你自己的音乐") : tr("两张专辑 · 22 首原创曲目"),
+             tr(kHint)}) {
     CarouselContainer& c = *carousel_container;
     c.spacing = -60;
     c.opacity_strength = 0.45;
@@ -52,7 +53,7 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
         CardLook look;
         look.size = kCardSize;
         look.title = album.title;
-        look.subtitle = std::to_string(catalogue.songs_of(album.stage).size()) + " 首";
+        look.subtitle = trf("{} 首", {std::to_string(catalogue.songs_of(album.stage).size())});
         look.accent = album_accent(catalogue, album.stage);
         look.bar_height = kBarHeight;
         add_card_awaiting(std::make_unique<basic_card>(
@@ -91,9 +92,9 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
                        [&] {
                            const AlbumEntry* album = catalogue.find_album(stage);
                            return StageText{album ? album->title : stage,
-                                            std::to_string(catalogue.songs_of(stage).size()) +
-                                                " 首 · 选一首歌开始",
-                                            kHint};
+                                            trf("{} 首 · 选一首歌开始",
+                                                {std::to_string(catalogue.songs_of(stage).size())}),
+                                            tr(kHint)};
                        }()),
       stage_(stage) {
     const std::vector<const SongEntry*> songs = catalogue.songs_of(stage);

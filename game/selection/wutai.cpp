@@ -7,6 +7,8 @@
 #include "engine/input/input_map.hpp"
 #include "engine/log/log.hpp"
 #include "game/effects/anima_button.hpp"
+#include "game/lang/lang.hpp"
+#include "game/records/world_scr.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -122,7 +124,7 @@ wutai::wutai(std::string name, CardMedia& media, const StageText& text)
     left_->button_down.connect(this, &wutai::_on_texture_button_button_down);
     right_->button_down.connect(this, &wutai::_on_texture_button_2_button_down);
 
-    auto* back_button = add<lf::Button>("back_button", "返回");
+    auto* back_button = add<lf::Button>("back_button", tr("返回"));
     back_button->set_size({128, 48});
     back_button->caption_style().size = 21;
     back_button->set_focus_mode(lf::FocusMode::None);
@@ -180,6 +182,13 @@ void wutai::on_enter() {
     canvas.view_changed.connect(this, [this] {
         if (tree()) place(tree()->service<lf::Canvas>().visible_size());
     });
+    // Back from a song, its card stands in the middle.
+    if (auto* world = WorldScr::of(this); world && !world->last_played.empty())
+        if (auto* c = carousel_container.get())
+            for (int i = 0; i < c->card_count(); ++i)
+                if (auto* song = dynamic_cast<card_music_show*>(c->card(i));
+                    song && song->music_name == world->last_played)
+                    c->selected_index = i;
     // The cards start in their places instead of flying out of the middle: one update with a
     // smoothing weight of exactly 1.
     if (auto* c = carousel_container.get(); c && c->smooth_speed > 0)
@@ -356,9 +365,10 @@ card_basic_music::card_basic_music(std::string name, CardMedia& media, const Sta
     music_label = label("music", {{28, 12}, {440, 46}}, 30, lf::palette::text, lf::HAlign::Left);
     composer_label =
         label("composer", {{470, 16}, {222, 40}}, 19, lf::palette::text_dim, lf::HAlign::Right);
-    add_label(*body, "score_caption", "最高分", {{28, 64}, {96, 36}}, 16, lf::palette::text_dim);
+    add_label(*body, "score_caption", tr("最高分"), {{28, 64}, {96, 36}}, 16,
+              lf::palette::text_dim);
     score_label = label("score", {{110, 62}, {220, 40}}, 26, lf::palette::gold, lf::HAlign::Left);
-    add_label(*body, "hited_caption", "最大连击", {{372, 64}, {110, 36}}, 16,
+    add_label(*body, "hited_caption", tr("最大连击"), {{372, 64}, {110, 36}}, 16,
               lf::palette::text_dim);
     hited_label = label("hited", {{470, 62}, {222, 40}}, 26, lf::palette::gold, lf::HAlign::Left);
 

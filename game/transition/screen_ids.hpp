@@ -8,6 +8,7 @@ inline constexpr const char* start = "ui_bujian/start";
 inline constexpr const char* albums = "scene/专辑";
 inline constexpr const char* options = "scene/options";
 inline constexpr const char* calibration = "scene/calibration";
+inline constexpr const char* gameplay = "scene/gameplay";
 inline constexpr const char* thanks = "scene/thanks";
 // The two album stages, as the catalogue names them.
 inline constexpr const char* stage_up = "scene/wutai_scene/UP_music_beat";

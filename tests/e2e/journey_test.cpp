@@ -81,9 +81,9 @@ constexpr double kStartY = 323, kOptionsY = 401, kThanksY = 479, kQuitY = 557;
 constexpr double kCardX = 640, kAlbumCardY = 370, kSongCardY = 324;  // the selected cards
 constexpr double kBackX = 1160, kBackY = 54;                         // the stages' 返回
 constexpr double kLaneLeftX = 545, kLaneRightX = 735, kLaneY = 660;  // the lane buttons
-constexpr double kSureX = 775, kSureY = 502;                         // the results' 确定
+constexpr double kSureX = 769, kSureY = 568;                         // the results' 确定
 // The stage's info panel with the selected song's bests in gold.
-constexpr Rect kInfo{{280, 470}, {720, 200}};
+constexpr Rect kInfo{{280, 595}, {720, 70}};  // the info panel's figures, clear of the rings
 
 struct Plan {
     Catalogue cat;
@@ -197,8 +197,8 @@ TEST(Journey, TheWholeWayByKeyboardAlone) {
         s.then("screenshot " + j.before.string(), 0.2);
         s.then("key Return", 0.0);  // into the song
         play_song(s, *p.song, p.length, false);
-        s.then("key Return", 1.4);  // 确定: back on the stage
-        to_card(s);
+        s.then("key Return", 1.4);  // 确定: back on the stage, the card just played centred
+        s.wait(0.8);
         s.then("screenshot " + j.after.string(), 0.2);
         s.then("key Escape", 1.2);                                               // the album screen
         s.then("key Escape", 1.2);                                               // the start screen
@@ -230,9 +230,9 @@ TEST(Journey, TheWholeWayByMouseAlone) {
         s.then("screenshot " + j.before.string(), 0.2);
         s.then("click " + px(kCardX, kSongCardY), 0.0);
         play_song(s, *p.song, p.length, true);
-        s.then("click " + px(kSureX, kSureY), 1.4);
+        s.then("click " + px(kSureX, kSureY), 1.4);  // the card just played comes back centred
         s.then("move " + px(kCardX, kSongCardY), 0.2);
-        to_card(s);
+        s.wait(0.8);
         s.then("screenshot " + j.after.string(), 0.2);
         s.then("click " + px(kBackX, kBackY), 1.4);
         s.then("click " + px(kBackX, kBackY), 1.4);

@@ -9,6 +9,7 @@
 #include "engine/audio/vorbis_decoder.hpp"
 #include "game/app/routes.hpp"
 #include "game/catalogue/catalogue.hpp"
+#include "game/lang/mo_file.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "tests/fuzz/fuzz_targets.hpp"
@@ -50,6 +51,31 @@ int settings(const std::uint8_t* data, std::size_t size) {
     const ConfigVolumes back = config_from_ini(config_to_ini(v.master, v.sfx, v.bgm));
     require(back.master == v.master && back.sfx == v.sfx && back.bgm == v.bgm,
             "written volumes read back exactly");
+    // The gameplay settings: whatever the file held, what is read is usable and writes back
+    // exactly, with nothing to fault.
+    const GameSettings& g = v.settings;
+    require(g.play.note_time_s >= PlayPrefs::kMinNoteTime - 1e-9 &&
+                g.play.note_time_s <= PlayPrefs::kMaxNoteTime + 1e-9,
+            "note speed within range");
+    require(g.display.fps >= DisplayPrefs::kMinFps && g.display.fps <= DisplayPrefs::kMaxFps,
+            "frame cap within range");
+    require(!g.controls.left.empty() && !g.controls.right.empty() && !g.controls.retry.empty(),
+            "every action keeps a key");
+    for (auto k : g.controls.left)
+        require(g.controls.key_owner(k) == Binding::left, "no key twice");
+    for (auto k : g.controls.right)
+        require(g.controls.key_owner(k) == Binding::right, "no key twice");
+    const ConfigVolumes again = config_from_ini(settings_to_ini(g));
+    require(again.settings == g && again.faults.empty(), "written settings read back exactly");
+    return 0;
+}
+
+// A catalogue of texts is read whole or refused; what is read has no empty original.
+int mo(const std::uint8_t* data, std::size_t size) {
+    const auto table = parse_mo(text(data, size));
+    if (!table) return 0;
+    for (const auto& [original, translation] : *table)
+        require(!original.empty() && !translation.empty(), "entries whole");
     return 0;
 }
 

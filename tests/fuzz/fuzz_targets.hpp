@@ -13,6 +13,7 @@ int save(const std::uint8_t* data, std::size_t size);
 int settings(const std::uint8_t* data, std::size_t size);
 int catalogue(const std::uint8_t* data, std::size_t size);
 int vorbis(const std::uint8_t* data, std::size_t size);
+int mo(const std::uint8_t* data, std::size_t size);
 
 // Aborts with `what` when `ok` is false: libFuzzer keeps the input, a replay test fails.
 void require(bool ok, const char* what);

@@ -36,6 +36,9 @@ TEST(FuzzCorpus, Save) {
 TEST(FuzzCorpus, Settings) {
     replay("settings", settings);
 }
+TEST(FuzzCorpus, TextCatalogue) {
+    replay("mo", mo);
+}
 TEST(FuzzCorpus, Catalogue) {
     replay("catalogue", catalogue);
 }

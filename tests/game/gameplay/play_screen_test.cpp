@@ -182,7 +182,7 @@ TEST_F(PlayFixture, TheScreenFitsEveryWindowShapeAsItIsResized) {
         };
         // The still layer's picture is the window's, and its glass runs top to bottom.
         const std::vector<StillShape> shapes = still_shapes(canvas.view());
-        for (const StillShape& glass : {shapes[1], shapes[6]}) {
+        for (const StillShape& glass : {shapes[1], shapes[5]}) {
             EXPECT_LE(glass.rect.top(), 0);
             EXPECT_GE(glass.rect.bottom(), window.y);
             EXPECT_GE(glass.rect.left(), 0);

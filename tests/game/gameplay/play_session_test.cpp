@@ -434,5 +434,48 @@ TEST_F(SessionFixture, ASecondCopyShowsTheRunButClaimsNoStoredRecord) {
     EXPECT_NE(saved().find("\"2000\""), std::string::npos);
 }
 
+TEST_F(SessionFixture, TheRetryKeyRestartsAtOnceAndKeepsNothing) {
+    // During play, on the pause panel, and under the countdown that follows it.
+    const struct {
+        const char* name;
+        std::function<void(SessionFixture&)> reach;
+    } cases[] = {
+        {"playing", [](SessionFixture& f) { f.h.run_for(1.0); }},
+        {"paused",
+         [](SessionFixture& f) {
+             f.h.run_for(1.0);
+             f.key(lf::key::Escape);
+             ASSERT_TRUE(f.paused_panel());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plays_opened = 0;
+        open();
+        through_countdown();
+        c.reach(*this);
+        key('`');
+        h.step();
+        EXPECT_EQ(plays_opened, 2);
+        PlayScreen* s = screen();
+        ASSERT_NE(s, nullptr);
+        // No fade: the layer stays clear, and the new run counts down from its start.
+        EXPECT_EQ(layer->state(), ZhuanchangWorld::State::Clear);
+        EXPECT_TRUE(h.tree().frozen());
+        EXPECT_TRUE(s->countdown->anima->is_playing());
+        EXPECT_EQ(s->score, 0);
+        EXPECT_FALSE(std::filesystem::exists(world->SAVE_PATH));
+    }
+    // Once the results show, the key does nothing: 再来一次 is the way again.
+    open();
+    through_countdown();
+    screen()->end();
+    h.step();
+    const int before = plays_opened;
+    key('`');
+    h.step();
+    EXPECT_EQ(plays_opened, before);
+}
+
 }  // namespace
 }  // namespace lanefall

@@ -15,7 +15,7 @@ TEST(TimingMeter, CountsEarlyAndLateAroundTheLine) {
         double mean, spread;
     } cases[] = {
         {{}, 0, 0, 0, 0},
-        {{0, 10, -10}, 0, 0, 0, std::sqrt(200.0 / 3)},  // within 10 ms is on time
+        {{0, 5, -5}, 0, 0, 0, std::sqrt(50.0 / 3)},  // within 5 ms is on time
         {{-30, -20, 40, 50}, 2, 2, 10, std::sqrt((1600 + 900 + 900 + 1600) / 4.0)},
     };
     for (const auto& c : cases) {
@@ -28,9 +28,6 @@ TEST(TimingMeter, CountsEarlyAndLateAroundTheLine) {
         EXPECT_NEAR(f.mean_ms, c.mean, 1e-9);
         EXPECT_NEAR(f.spread_ms, c.spread, 1e-9);
     }
-    EXPECT_EQ(TimingMeter::summary({}), "");
-    EXPECT_EQ(TimingMeter::summary({4, 1, 2, 3.25, 8.0}),
-              "平均 +3.2 ms   ·   离散 8.0 ms   ·   早 1   晚 2");
 }
 
 TEST(TimingMeter, TheBotsPlannedHitsSitOnTheLineAndScoreAsBefore) {

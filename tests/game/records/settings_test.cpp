@@ -222,7 +222,10 @@ TEST_F(Settings, SaveReplacesTheWholeFile) {
     const std::string text = read_text(world.CONFIG_PATH);
     EXPECT_EQ(text.find("video"), std::string::npos);
     EXPECT_EQ(text.find("extra"), std::string::npos);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    // The volumes, then the gameplay page's own sections.
+    const std::string audio = text.substr(0, text.find("\n\n[controls]\n") + 1);
+    EXPECT_EQ(std::count(audio.begin(), audio.end(), '\n'), 4);
+    EXPECT_EQ(text.substr(audio.size()), "\n" + settings_to_ini(GameSettings{}));
 }
 
 }  // namespace
@@ -255,7 +258,8 @@ TEST(CalibrationSetting, KeptInItsOwnSectionBesideTheVolumes) {
     buses.set_volume(lf::Bus::Master, 1.0);
     world.save_config();
     EXPECT_EQ(testing::read_text(world.CONFIG_PATH),
-              "[audio]\nmaster=1\nsfx=1\nbgm=1\n\n[calibration]\noffset_ms=-7.5\n");
+              "[audio]\nmaster=1\nsfx=1\nbgm=1\n\n[calibration]\noffset_ms=-7.5\n\n" +
+                  settings_to_ini(GameSettings{}));
     world.calibration_offset_ms.reset();
     world.load_config();
     EXPECT_EQ(world.calibration_offset_ms, -7.5);
