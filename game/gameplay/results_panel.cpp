@@ -131,7 +131,7 @@ void ResultsPanel::animation(const std::string& his_score, const std::string& hi
                         count_from_text(now_hit) > count_from_text(his_hit);
     record_ = record;
     // A best that will not be stored is no record: the mark says so, in the quiet colour.
-    badge_->set_text(records_saved_ ? "新纪录!" : "记录不会保存");
+    badge_->set_text(records_saved_ ? tr("新纪录!") : tr("记录不会保存"));
     badge_->style().color = records_saved_ ? lf::palette::gold : lf::palette::text_dim;
     badge_->style().size = records_saved_ ? 26 : 20;
     anima_player->play(record ? "new_animation_2" : "new_animation");

@@ -1,5 +1,6 @@
 // The small notice that this game saves nothing.
 #include "game/records/save_notice.hpp"
+#include "game/lang/lang.hpp"
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_item.hpp"
@@ -35,9 +36,9 @@ std::string SaveNotice::text_for(DataFolderLock::State state) {
         case DataFolderLock::State::Held:
             return {};
         case DataFolderLock::State::Busy:
-            return "记录不会保存 · another copy is running";
+            return tr("记录不会保存 · another copy is running");
         case DataFolderLock::State::Unavailable:
-            return "记录不会保存 · the data folder cannot be locked";
+            return tr("记录不会保存 · the data folder cannot be locked");
     }
     return {};
 }

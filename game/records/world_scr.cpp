@@ -11,8 +11,8 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/log/log.hpp"
-#include "game/records/ini_text.hpp"
 #include "game/lang/lang.hpp"
+#include "game/records/ini_text.hpp"
 #include "game/records/safe_file.hpp"
 
 namespace lanefall {

@@ -1,4 +1,5 @@
 #include "game/selection/own_music.hpp"
+#include "game/lang/lang.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,34 +25,34 @@ namespace lanefall {
 namespace own_text {
 
 std::string song_count(std::size_t n) {
-    return std::to_string(n) + " 首";
+    return trf("{} 首", {std::to_string(n)});
 }
 std::string analysing(int done, int total) {
-    return "分析中 " + std::to_string(done) + "/" + std::to_string(total);
+    return trf("分析中 {}/{}", {std::to_string(done), std::to_string(total)});
 }
 std::string put_files_here(const std::string& folder) {
-    return "把音乐放进 " + folder;
+    return trf("把音乐放进 {}", {folder});
 }
 std::string stage_subtitle(std::size_t n) {
-    return std::to_string(n) + " 首 · 选一首歌开始";
+    return trf("{} 首 · 选一首歌开始", {std::to_string(n)});
 }
 std::string difficulty(charting::Difficulty d) {
     switch (d) {
         case charting::Difficulty::easy:
-            return "难度 · 简单";
+            return tr("难度 · 简单");
         case charting::Difficulty::normal:
-            return "难度 · 普通";
+            return tr("难度 · 普通");
         case charting::Difficulty::hard:
-            return "难度 · 困难";
+            return tr("难度 · 困难");
     }
-    return "难度";
+    return tr("难度");
 }
 
 }  // namespace own_text
 
 namespace {
 
-constexpr const char* kHint = "← → 选择   ·   ↑ ↓ 难度   ·   Enter 打开   ·   Esc 返回";
+constexpr const char* kHint = N_("← → 选择   ·   ↑ ↓ 难度   ·   Enter 打开   ·   Esc 返回");
 constexpr double kBarHeight = 0.36;
 constexpr std::size_t kRoundFrom = 6;
 constexpr std::size_t kCardsPerFrame = 32;
@@ -144,7 +145,7 @@ std::string MyMusicCard::caption() const {
     const Library::Progress p = library_.progress();
     if (p.total > p.done) return own_text::analysing(p.done, p.total);
     if (!library_.songs().empty()) return own_text::song_count(library_.songs().size());
-    if (p.listing) return own_text::looking;
+    if (p.listing) return tr(own_text::looking);
     return own_text::put_files_here(shown_path(library_.songs_folder()));
 }
 
@@ -166,8 +167,8 @@ void MyMusicCard::open() {
 
 OwnStage::OwnStage(Library& library, const lf::Assets& assets, CardMedia& media)
     : card_basic_music("own_stage", media,
-                       StageText{own_text::album_title,
-                                 own_text::stage_subtitle(library.songs().size()), kHint}),
+                       StageText{tr(own_text::album_title),
+                                 own_text::stage_subtitle(library.songs().size()), tr(kHint)}),
       library_(library) {
     CarouselContainer& c = *carousel_container;
     c.warparound_height = 34;

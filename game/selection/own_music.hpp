@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/platform/paths.hpp"
+#include "game/lang/lang.hpp"
 #include "game/library/library.hpp"
 #include "game/selection/wutai.hpp"
 
@@ -13,14 +14,14 @@ namespace lanefall {
 
 // Every text these screens show, in one place.
 namespace own_text {
-inline constexpr const char* album_title = "我的音乐 · MY MUSIC";
-std::string song_count(std::size_t n);       // "12 首"
-std::string analysing(int done, int total);  // "分析中 3/12"
-inline constexpr const char* looking = "查找中…";
+inline constexpr const char* album_title = N_("我的音乐 · MY MUSIC");
+std::string song_count(std::size_t n);       // such as 12 首
+std::string analysing(int done, int total);  // such as 分析中 3/12
+inline constexpr const char* looking = N_("查找中…");
 std::string put_files_here(const std::string& folder);  // where to put music
-std::string stage_subtitle(std::size_t n);              // "12 首 · 选一首歌开始"
-std::string difficulty(charting::Difficulty d);         // "难度 · 普通"
-inline constexpr const char* difficulty_hint = "↑ ↓ 难度";
+std::string stage_subtitle(std::size_t n);              // such as 12 首 · 选一首歌开始
+std::string difficulty(charting::Difficulty d);         // such as 难度 · 普通
+inline constexpr const char* difficulty_hint = N_("↑ ↓ 难度");
 }  // namespace own_text
 
 // Opens `folder` in the desktop's file manager (xdg-open, the path one argument, no shell).

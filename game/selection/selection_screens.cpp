@@ -38,7 +38,8 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
                          Library* library)
     : wutai("album_screen", media,
             {tr("选择专辑"),
-             library ? tr("两张专辑 · 22 首原创曲目 · 还有你自己的音乐") : tr("两张专辑 · 22 首原创曲目"),
+             library ? tr("两张专辑 · 22 首原创曲目 · 还有你自己的音乐")
+                     : tr("两张专辑 · 22 首原创曲目"),
              tr(kHint)}) {
     CarouselContainer& c = *carousel_container;
     c.spacing = -60;
@@ -64,7 +65,7 @@ AlbumScreen::AlbumScreen(const Catalogue& catalogue, const lf::Assets& assets, C
     if (library) {
         CardLook look;
         look.size = kCardSize;
-        look.title = own_text::album_title;
+        look.title = tr(own_text::album_title);
         look.subtitle = " ";  // the card writes its own, as the library moves
         look.accent = lf::Color::hex(0xB98CFF);
         look.bar_height = kBarHeight;

@@ -181,7 +181,7 @@ TEST(OwnMusic, TheWholeWayByMouse) {
         s.then("click " + px(640, 370), 1.4);  // MY MUSIC
         s.then("click " + px(640, 324), 0.0);  // the song card
         play(s, k, true);
-        s.then("click " + px(775, 502), 1.4);  // 确定
+        s.then("click " + px(769, 568), 1.4);  // 确定
         s.then("click " + px(1160, 54), 1.4);  // 返回: the album screen
         s.then("click " + px(1160, 54), 1.4);  // 返回: the start screen
         s.then("move " + px(261, 557), 0.5).then("click " + px(261, 557));

@@ -22,10 +22,10 @@ nlohmann::json catalogue_json() {
 
 TEST(Routes, TheFixedScreensAreTheReservedIdsAndEveryOtherIdIsTheCataloguesOnce) {
     const std::vector<std::string>& fixed = fixed_screen_ids();
-    EXPECT_EQ(
-        std::set<std::string>(fixed.begin(), fixed.end()),
-        (std::set<std::string>{screen_id::start, screen_id::albums, screen_id::options,
-                               screen_id::calibration, screen_id::thanks, screen_id::stage_mine}));
+    EXPECT_EQ(std::set<std::string>(fixed.begin(), fixed.end()),
+              (std::set<std::string>{screen_id::start, screen_id::albums, screen_id::options,
+                                     screen_id::calibration, screen_id::thanks,
+                                     screen_id::stage_mine, screen_id::gameplay}));
 
     const lf::Assets assets(kContent);
     const Catalogue cat = load_catalogue(kContent / content::catalogue, reserved_screen_ids());

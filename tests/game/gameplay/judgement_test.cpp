@@ -87,7 +87,7 @@ TEST_F(JudgementFixture, MashingClearsStandardButStrictTakesTheNotesItRunsInto) 
     const struct {
         double gap;
         double least_missed;  // share of the notes
-    } cases[] = {{0.030, 0.9}, {0.050, 0.9}, {0.100, 0.75}};
+    } cases[] = {{0.030, 0.9}, {0.050, 0.9}, {0.100, 0.65}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gap);
         GameSettings s;

@@ -215,17 +215,21 @@ TEST_F(Settings, ZeroSilencesAndIsStoredAsZero) {
     EXPECT_TRUE(std::isinf(next_run.db(lf::Bus::Music)));
 }
 
-TEST_F(Settings, SaveReplacesTheWholeFile) {
-    write_text(world.CONFIG_PATH, "[video]\nwidth=9\n[audio]\nmaster=0.9\nextra=1\n");
+// The game's own sections are written anew (an unknown key in them goes); a section it does
+// not write itself, such as [library], is kept as it was.
+TEST_F(Settings, SaveRewritesItsOwnSectionsAndKeepsTheOthers) {
+    write_text(world.CONFIG_PATH,
+               "[video]\nwidth=9\n[audio]\nmaster=0.9\nextra=1\n[library]\nfolders = /a;/b\n");
     world.load_config();
     world.save_config();
     const std::string text = read_text(world.CONFIG_PATH);
-    EXPECT_EQ(text.find("video"), std::string::npos);
     EXPECT_EQ(text.find("extra"), std::string::npos);
-    // The volumes, then the gameplay page's own sections.
+    // The volumes, then the gameplay page's own sections, then the others.
     const std::string audio = text.substr(0, text.find("\n\n[controls]\n") + 1);
     EXPECT_EQ(std::count(audio.begin(), audio.end(), '\n'), 4);
-    EXPECT_EQ(text.substr(audio.size()), "\n" + settings_to_ini(GameSettings{}));
+    EXPECT_EQ(text.substr(audio.size()),
+              "\n" + settings_to_ini(GameSettings{}) +
+                  "\n[video]\nwidth = 9\n\n[library]\nfolders = /a;/b\n");
 }
 
 }  // namespace
