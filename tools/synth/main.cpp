@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "chart.hpp"
+#include "check.hpp"
 #include "ogg.hpp"
 #include "render.hpp"
 #include "sfx.hpp"
@@ -51,6 +52,18 @@ int main(int argc, char** argv) {
     charts->add_flag("--check", check,
                      "fail if the committed catalogue differs from the compositions");
     charts->add_flag("--write", write, "rewrite assets/catalogue.json");
+
+    CheckOptions copt;
+    auto* checks = app.add_subcommand(
+        "check", "measure the catalogue's charts and the rendered recordings against the rules");
+    checks->add_option("--assets", copt.assets, "assets folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    checks->add_option("--content", copt.content, "rendered content folder (charts only without)")
+        ->check(CLI::ExistingDirectory);
+    checks->add_option("--catalogue", copt.catalogue, "catalogue to measure (default: the assets')")
+        ->check(CLI::ExistingFile);
+    checks->add_option("--song", copt.songs, "only these songs (ids such as 13_sunset_tape)");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -96,6 +109,8 @@ int main(int argc, char** argv) {
                               kMaxPeakDb);
         } else if (*sounds) {
             render_sounds(sounds_dir);
+        } else if (*checks) {
+            return check_content(copt, std::cout) == 0 ? 0 : 1;
         } else if (*charts) {
             std::string text = build_catalogue(assets, true);
             const std::string path = assets + "/catalogue.json";
