@@ -46,9 +46,9 @@ double felt_difficulty(const std::vector<std::pair<double, int>>& notes) {
         double w = 1;
         // One finger again: the quicker, the harder, up to twice a note's worth at the limit.
         w += std::min(2.0, 0.3 / std::max(t - last[lane], 0.05));
-        // A quick change of hands adds a little.
+        // A quick change of hands adds a little: alternating is what two fingers do best.
         if (i && notes[i - 1].second != lane)
-            w += std::min(1.0, 0.15 / std::max(t - notes[i - 1].first, 0.05));
+            w += std::min(0.5, 0.06 / std::max(t - notes[i - 1].first, 0.05));
         last[lane] = t;
         sum += w;
     }

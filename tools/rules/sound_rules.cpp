@@ -12,10 +12,14 @@
 
 namespace lanefall::rules {
 
-void loudness(const std::vector<float>& l, const std::vector<float>& r, int rate, double* lufs,
-              double* true_peak_db) {
+namespace {
+
+// Integrated loudness, and the true peak when asked for.
+double meter(const std::vector<float>& l, const std::vector<float>& r, int rate,
+             double* true_peak_db) {
     ebur128_state* st =
-        ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+        ebur128_init(2, static_cast<unsigned long>(rate),
+                     true_peak_db ? EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_I);
     if (!st) throw std::runtime_error("loudness meter: out of memory");
     std::vector<float> buf;
     constexpr size_t kBlock = 1 << 16;
@@ -30,17 +34,29 @@ void loudness(const std::vector<float>& l, const std::vector<float>& r, int rate
     }
     double g = -HUGE_VAL, p0 = 0, p1 = 0;
     ebur128_loudness_global(st, &g);
-    ebur128_true_peak(st, 0, &p0);
-    ebur128_true_peak(st, 1, &p1);
+    if (true_peak_db) {
+        ebur128_true_peak(st, 0, &p0);
+        ebur128_true_peak(st, 1, &p1);
+        *true_peak_db = 20 * std::log10(std::max({p0, p1, 1e-9}));
+    }
     ebur128_destroy(&st);
-    *lufs = std::isfinite(g) ? g : -70.0;
-    *true_peak_db = 20 * std::log10(std::max({p0, p1, 1e-9}));
+    return std::isfinite(g) ? g : -70.0;
 }
 
-SoundFigures measure_sound(const std::vector<float>& l, const std::vector<float>& r, int rate) {
-    SoundFigures f;
-    loudness(l, r, rate, &f.lufs, &f.true_peak_db);
-    // Power by band over the mid signal, every other 8192-sample Hann frame.
+}  // namespace
+
+void loudness(const std::vector<float>& l, const std::vector<float>& r, int rate, double* lufs,
+              double* true_peak_db) {
+    *lufs = meter(l, r, rate, true_peak_db);
+}
+
+double integrated_lufs(const std::vector<float>& l, const std::vector<float>& r, int rate) {
+    return meter(l, r, rate, nullptr);
+}
+
+void band_shares(const std::vector<float>& l, const std::vector<float>& r, int rate, double* low,
+                 double* high) {
+    // Every other 8192-sample Hann frame.
     constexpr int N = 8192;
     kiss_fftr_cfg cfg = kiss_fftr_alloc(N, 0, nullptr, nullptr);
     std::vector<float> win(N), frame(N);
@@ -61,8 +77,14 @@ SoundFigures measure_sound(const std::vector<float>& l, const std::vector<float>
         }
     }
     kiss_fftr_free(cfg);
-    f.low_share = e_all > 0 ? e_low / e_all : 0;
-    f.high_share = e_all > 0 ? e_high / e_all : 0;
+    *low = e_all > 0 ? e_low / e_all : 0;
+    *high = e_all > 0 ? e_high / e_all : 0;
+}
+
+SoundFigures measure_sound(const std::vector<float>& l, const std::vector<float>& r, int rate) {
+    SoundFigures f;
+    loudness(l, r, rate, &f.lufs, &f.true_peak_db);
+    band_shares(l, r, rate, &f.low_share, &f.high_share);
     double el = 0, er = 0;
     for (size_t i = 0; i < l.size(); ++i) {
         el += double(l[i]) * l[i];

@@ -21,6 +21,12 @@ SoundFigures measure_sound(const std::vector<float>& l, const std::vector<float>
 void loudness(const std::vector<float>& l, const std::vector<float>& r, int rate, double* lufs,
               double* true_peak_db);
 
+// Shares of the power under 250 Hz and above 2 kHz, from the mid signal's spectrum.
+void band_shares(const std::vector<float>& l, const std::vector<float>& r, int rate, double* low,
+                 double* high);
+// Integrated loudness only.
+double integrated_lufs(const std::vector<float>& l, const std::vector<float>& r, int rate);
+
 // Decodes an Ogg Vorbis file; throws std::runtime_error naming the file when it cannot.
 void decode_ogg(const std::filesystem::path& file, std::vector<float>* l, std::vector<float>* r,
                 int* rate);

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chart.hpp"
+#include "render.hpp"
 #include "score.hpp"
 #include "shape.hpp"
 #include "tools/rules/sound_rules.hpp"
@@ -66,10 +68,17 @@ int check_content(const CheckOptions& opt, std::ostream& out) {
             Row& r = rows[i];
             try {
                 const Score sc = load_score(opt.assets / "songs" / (r.rec.id + ".json"));
-                auto it = entry.find(r.rec.id);
-                if (it == entry.end()) throw std::runtime_error("not in the catalogue");
-                const auto left = it->second->at("a_value").get<std::vector<double>>();
-                const auto right = it->second->at("b_value").get<std::vector<double>>();
+                std::vector<double> left, right;
+                if (opt.fresh) {
+                    Chart ch = write_chart(sc, render_score(sc));
+                    left = std::move(ch.left);
+                    right = std::move(ch.right);
+                } else {
+                    auto it = entry.find(r.rec.id);
+                    if (it == entry.end()) throw std::runtime_error("not in the catalogue");
+                    left = it->second->at("a_value").get<std::vector<double>>();
+                    right = it->second->at("b_value").get<std::vector<double>>();
+                }
                 r.rec.chart = rules::measure_chart(left, right, shape_of(sc));
                 r.rec.instruments = kit_of(sc);
                 r.rec.mix = mix_of(sc);
@@ -95,9 +104,9 @@ int check_content(const CheckOptions& opt, std::ostream& out) {
     int faults = 0;
     char buf[400];
     std::snprintf(buf, sizeof buf,
-                  "%-20s %5s %5s %5s %5s %5s %5s %5s %5s %4s | %6s %6s %4s %4s %5s %4s %4s\n",
+                  "%-20s %5s %5s %5s %5s %5s %5s %5s %5s %4s %-16s | %6s %6s %4s %4s %5s %4s %4s\n",
                   "song", "notes", "n/s", "felt", "first", "thin%", "ch/v", "kickL", "bbR", "rhy",
-                  "LUFS", "dBTP", "lo%", "hi%", "bal", "head", "tail");
+                  "first 16 lanes", "LUFS", "dBTP", "lo%", "hi%", "bal", "head", "tail");
     out << buf;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
@@ -107,10 +116,10 @@ int check_content(const CheckOptions& opt, std::ostream& out) {
             continue;
         }
         const auto& c = r.rec.chart;
-        std::snprintf(buf, sizeof buf,
-                      "%-20s %5zu %5.2f %5.2f %5.2f %5.0f %5.2f %5.0f %5.0f %4zu | ",
-                      r.rec.id.c_str(), c.notes, c.mean, c.felt, c.first, 100 * c.thin_share,
-                      c.chorus_verse, 100 * c.low_left, 100 * c.backbeat_right, c.rhythms.size());
+        std::snprintf(
+            buf, sizeof buf, "%-20s %5zu %5.2f %5.2f %5.2f %5.0f %5.2f %5.0f %5.0f %4zu %s | ",
+            r.rec.id.c_str(), c.notes, c.mean, c.felt, c.first, 100 * c.thin_share, c.chorus_verse,
+            100 * c.low_left, 100 * c.backbeat_right, c.rhythms.size(), c.first16.c_str());
         out << buf;
         if (r.has_sound) {
             const auto& s = r.sound;

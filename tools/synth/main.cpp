@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     checks->add_option("--catalogue", copt.catalogue, "catalogue to measure (default: the assets')")
         ->check(CLI::ExistingFile);
     checks->add_option("--song", copt.songs, "only these songs (ids such as 13_sunset_tape)");
+    checks->add_flag("--fresh", copt.fresh,
+                     "write the charts again from the compositions instead of reading them");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -86,14 +88,14 @@ int main(int argc, char** argv) {
             if (!preview_out.empty()) {
                 prev = std::thread([&] {
                     try {
-                        write_ogg_limited(preview_out, cut_preview(a, sc), kPreviewRmsDb,
+                        write_ogg_limited(preview_out, cut_preview(a, sc), kPreviewLufs,
                                           kMaxPeakDb);
                     } catch (...) {
                         prev_err = std::current_exception();
                     }
                 });
             }
-            write_ogg_limited(music_out, a, kSongRmsDb, kMaxPeakDb);
+            write_ogg_limited(music_out, a, kSongLufs, kMaxPeakDb);
             lap("encode");
             if (prev.joinable()) prev.join();
             if (prev_err) std::rethrow_exception(prev_err);
@@ -103,10 +105,9 @@ int main(int argc, char** argv) {
             if (piece_fade <= 0) piece_fade = sc.fade_out;
             if (piece_fade > 0) {
                 fade(a, 0.0, piece_fade);
-                master(a, kPreviewRmsDb, kCeilingDb);
+                master(a, kPreviewLufs, kCeilingDb);
             }
-            write_ogg_limited(piece_out, a, piece_fade > 0 ? kPreviewRmsDb : kSongRmsDb,
-                              kMaxPeakDb);
+            write_ogg_limited(piece_out, a, piece_fade > 0 ? kPreviewLufs : kSongLufs, kMaxPeakDb);
         } else if (*sounds) {
             render_sounds(sounds_dir);
         } else if (*checks) {

@@ -27,6 +27,11 @@ rules::SongShape shape_of(const Score& sc) {
         std::sort(v->begin(), v->end());
         v->erase(std::unique(v->begin(), v->end()), v->end());
     }
+    // Where the kick and the backbeat sound together, the backbeat is what is heard.
+    std::erase_if(s.low_hits, [&](double t) {
+        auto it = std::lower_bound(s.backbeat.begin(), s.backbeat.end(), t - 0.002);
+        return it != s.backbeat.end() && *it <= t + 0.002;
+    });
     return s;
 }
 
