@@ -859,45 +859,69 @@ void rain_codec(Canvas& c, Canvas& g, const Art& a) {
     g.line(0, pool, W, pool, 6, a.main, 0.3f, true);
 }
 
-// Midnight metro: an empty platform at night, the tunnel's arches receding, rails and the
-// platform's edge running to a train's two headlights coming out of the dark.
+// Midnight metro: an empty platform at night under the tunnel's arches, pillars and the platform's
+// gold edge running to a train coming out of the dark, its windscreen and lamps lit.
 void midnight_metro(Canvas& c, Canvas& g, const Art& a) {
-    const float vx = W * 0.56f, vy = H * 0.46f;
-    // Arches: half-ellipses that shrink towards the vanishing point.
-    for (int k = 14; k >= 1; --k) {
-        const float s = std::pow(k / 14.f, 1.8f);
-        const float rx = W * 0.75f * s + 30, ry = H * 0.75f * s + 20, floor_y = vy + ry * 0.55f;
-        const Rgb col = k % 3 == 0 ? a.accent : a.main;
-        for (int j = 0; j < 64; ++j) {
-            const float t0 = kPi + j * kPi / 64, t1 = kPi + (j + 1) * kPi / 64;
-            c.line(vx + rx * std::cos(t0), floor_y + ry * std::sin(t0), vx + rx * std::cos(t1),
-                   floor_y + ry * std::sin(t1), 1.5f + 2 * s, col, 0.25f + 0.35f * s, true);
+    const float vx = W * 0.46f, vy = H * 0.5f;
+    auto along = [&](float x_end, float y_end, float t) {
+        return std::pair<float, float>{vx + (x_end - vx) * t, vy + (y_end - vy) * t};
+    };
+    // The platform on the right, lighter than the track bed, with its gold edge.
+    for (int y = static_cast<int>(vy); y < H; ++y) {
+        const float t = (y - vy) / (H - vy);
+        const float edge = vx + (W * 0.62f - vx) * t;
+        for (int x = static_cast<int>(edge); x < W; ++x)
+            c.blend(x, y, mix(a.bg, a.mid, 0.15f + 0.3f * t), 1.f);
+    }
+    c.line(vx, vy, W * 0.62f, H, 5, a.accent, 0.9f, true);
+    g.line(vx, vy, W * 0.62f, H, 8, a.accent, 0.35f, true);
+    c.line(vx + 4, vy, W * 0.68f, H, 4, mix(a.accent, a.bg, 0.5f), 0.6f);  // the tactile strip
+    // The tunnel: arches standing on the floor, shrinking to the vanishing point, a lamp on each
+    // crown.
+    for (int k = 9; k >= 1; --k) {
+        const float s = std::pow(k / 9.f, 1.6f);
+        const float base = vy + (H - vy) * s, rx = W * 0.62f * s + 24, ry = rx * 0.9f;
+        for (int j = 0; j < 96; ++j) {
+            const float t0 = kPi + j * kPi / 96, t1 = kPi + (j + 1) * kPi / 96;
+            const float x0 = vx + rx * std::cos(t0), y0 = base + ry * std::sin(t0),
+                        x1 = vx + rx * std::cos(t1), y1 = base + ry * std::sin(t1);
+            c.line(x0, y0, x1, y1, 2 + 10 * s, mix(a.bg, a.mid, 0.5f), 1.f);
+            c.line(x0, y0, x1, y1, 1 + 1.5f * s, k % 3 ? a.main : a.accent, 0.5f, true);
         }
-        // A strip light on each arch's crown.
-        c.line(vx - 40 * s, floor_y - ry + 6, vx + 40 * s, floor_y - ry + 6, 2 + 3 * s,
-               hex("#F2F4FF"), 0.7f, true);
-        g.glow(vx, floor_y - ry + 6, 30 + 60 * s, a.main, 0.12f);
+        c.disc(vx, base - ry + 10 * s, 2 + 5 * s, hex("#F2F4FF"), 0.9f);
+        g.glow(vx, base - ry + 10 * s, 14 + 40 * s, hex("#DDE6FF"), 0.3f);
     }
-    // Rails and the platform edge.
-    for (float off : {-0.32f, -0.12f}) {
-        c.line(vx, vy + 20, vx + off * W * 2.2f, H, 3, mix(a.main, hex("#FFFFFF"), 0.3f), 0.6f,
+    // Rails and sleepers on the left.
+    for (float xe : {W * 0.05f, W * 0.42f})
+        c.line(vx - 6, vy, xe, H, 3, mix(a.main, hex("#FFFFFF"), 0.4f), 0.7f, true);
+    for (int k = 1; k < 16; ++k) {
+        const float t = std::pow(k / 16.f, 1.5f);
+        const auto [x0, y0] = along(W * 0.0f, H, t);
+        const auto [x1, y1] = along(W * 0.47f, H, t);
+        c.line(x0, y0, x1, y1, 1 + 4 * t, mix(a.bg, a.mid, 0.5f), 0.9f);
+    }
+    // Pillars standing on the platform.
+    for (int k = 1; k <= 5; ++k) {
+        const float t = std::pow(k / 5.f, 1.6f);
+        const float x = vx + (W * 0.82f - vx) * t, foot = vy + (H - vy) * t, hgt = (H * 0.95f) * t,
+                    wdt = 4 + 46 * t;
+        c.rect(x, foot - hgt, x + wdt, foot, mix(a.bg, a.mid, 0.45f), 1.f);
+        c.rect(x, foot - hgt, x + 2 + 3 * t, foot, a.main, 0.35f);
+    }
+    // The train's front in the tunnel mouth.
+    const float tw = 120, th = 96, tx = vx - tw * 0.62f, ty = vy - th * 0.85f;
+    c.rounded_rect(tx, ty, tx + tw, ty + th, 14, hex("#141A30"), 1.f);
+    c.rounded_rect(tx + 12, ty + 12, tx + tw - 12, ty + 46, 8, mix(a.main, a.bg, 0.35f), 0.95f);
+    g.rect(tx + 12, ty + 12, tx + tw - 12, ty + 46, a.main, 0.2f);
+    c.rect(tx + 22, ty + 4, tx + tw - 22, ty + 9, a.accent, 0.9f);  // the destination light
+    g.rect(tx + 22, ty + 4, tx + tw - 22, ty + 9, a.accent, 0.6f);
+    for (float lx : {tx + 20, tx + tw - 20}) {
+        c.disc(lx, ty + th - 18, 7, hex("#FFF6E0"), 1.f);
+        g.glow(lx, ty + th - 18, 28, hex("#FFF2D0"), 0.45f);
+    }
+    for (int k = 0; k < 30; ++k)  // the lamps' light on the rails
+        g.line(tx + tw / 2, ty + th - 18, tx + tw / 2 + (k - 15) * 30, H, 2, hex("#FFF2D0"), 0.018f,
                true);
-    }
-    c.line(vx + 10, vy + 20, W * 1.05f, H * 0.86f, 5, a.accent, 0.8f, true);  // platform edge
-    g.line(vx + 10, vy + 20, W * 1.05f, H * 0.86f, 8, a.accent, 0.3f, true);
-    for (int k = 1; k < 18; ++k) {  // sleepers
-        const float t = std::pow(k / 18.f, 1.6f), y = vy + 20 + (H - vy - 20) * t;
-        c.line(vx - 0.34f * W * 2.2f * t, y, vx - 0.1f * W * 2.2f * t, y, 1 + 3 * t, a.mid, 0.8f);
-    }
-    // The train's face in the dark and its two lamps.
-    c.rounded_rect(vx - 46, vy - 40, vx + 10, vy + 18, 8, hex("#0A0C18"), 1.f);
-    c.rect(vx - 38, vy - 30, vx + 2, vy - 12, a.main, 0.5f);
-    for (float lx : {vx - 34.f, vx - 2.f}) {
-        c.disc(lx, vy + 6, 4, hex("#FFF6E0"), 1.f);
-        g.glow(lx, vy + 6, 24, hex("#FFF2D0"), 0.8f);
-    }
-    for (int k = 0; k < 24; ++k)
-        g.line(vx - 18, vy + 6, vx - 18 + (k - 12) * 40, H, 2, hex("#FFF2D0"), 0.02f, true);
 }
 
 const std::map<std::string, Motif>& motifs() {
