@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace lanefall::rules {
@@ -40,20 +41,34 @@ bool is_intro_or_outro(const std::string& s) {
 
 double felt_difficulty(const std::vector<std::pair<double, int>>& notes) {
     if (notes.size() < 2) return 0;
-    double last[2] = {-1e9, -1e9}, sum = 0;
+    // Each note's weight: one, more when its finger must strike again soon.
+    std::vector<double> w(notes.size());
+    double last[2] = {-1e9, -1e9};
     for (size_t i = 0; i < notes.size(); ++i) {
         const auto [t, lane] = notes[i];
-        double w = 1;
+        w[i] = 1;
         // One finger again: the quicker, the harder, up to twice a note's worth at the limit.
-        w += std::min(2.0, 0.3 / std::max(t - last[lane], 0.05));
+        w[i] += std::min(2.0, 0.3 / std::max(t - last[lane], 0.05));
         // A quick change of hands adds a little: alternating is what two fingers do best.
         if (i && notes[i - 1].second != lane)
-            w += std::min(0.5, 0.06 / std::max(t - notes[i - 1].first, 0.05));
+            w[i] += std::min(0.5, 0.06 / std::max(t - notes[i - 1].first, 0.05));
         last[lane] = t;
-        sum += w;
     }
-    const double span = notes.back().first - notes.front().first;
-    return span > 0 ? sum / span : 0;
+    // A song is as hard as its hard passages: the weighted density of four-second stretches, the
+    // mean of the busiest quarter.
+    constexpr double kWindow = 4.0;
+    std::vector<double> dens;
+    double sum = 0;
+    for (size_t i = 0, j = 0; i < notes.size(); ++i) {
+        while (j < notes.size() && notes[j].first < notes[i].first + kWindow) sum += w[j++];
+        dens.push_back(sum / kWindow);
+        sum -= w[i];
+    }
+    std::sort(dens.begin(), dens.end(), std::greater<>());
+    const size_t k = std::max<size_t>(1, dens.size() / 4);
+    double top = 0;
+    for (size_t i = 0; i < k; ++i) top += dens[i];
+    return top / static_cast<double>(k);
 }
 
 ChartFigures measure_chart(const std::vector<double>& left, const std::vector<double>& right,

@@ -30,7 +30,8 @@ struct ChartFigures {
     std::set<std::string> rhythms;  // sixteenth positions of each bar with two notes or more
     double low_left = 0, backbeat_right = 0;  // shares of the charted kicks and backbeats
     size_t low_charted = 0, backbeat_charted = 0;
-    double felt = 0;  // density weighted by the speed of same-lane and alternating notes
+    double felt = 0;  // density weighted by the speed of same-lane and alternating notes, over the
+                      // busiest quarter of the song
 };
 
 // Both charts are in seconds, sorted.
