@@ -52,7 +52,16 @@ Shot capture_play(const SongEntry& song, double seconds, const std::filesystem::
 TEST(PlayScreen, MidSongShowsNotesInBothLanesTheLabelsAndTheBar) {
     const Catalogue cat = catalogue();
     const SongEntry& song = cat.songs.front();
-    const Shot s = capture_play(song, 2000 / 60.0, scratch_dir("midsong"));
+    // A moment past 20 s with a note of each lane well inside the fall (notes show 1.3 s ahead);
+    // the song clock starts about 3 s into the run, after the reveal and the countdown.
+    auto has = [](const std::vector<double>& v, double a, double b) {
+        return std::any_of(v.begin(), v.end(), [&](double t) { return t >= a && t <= b; });
+    };
+    double at = 20;
+    while (at < 60 &&
+           !(has(song.a_value, at + 0.5, at + 0.8) && has(song.b_value, at + 0.5, at + 0.8)))
+        at += 0.05;
+    const Shot s = capture_play(song, at + 3.0, scratch_dir("midsong"));
     if (s.img.width == 0) return;
     // Notes above the hit line, in the lanes' colours.
     EXPECT_GT(s.matching(Rect{{470, 0}, {150, 560}}, lf::palette::cyan, 60), 150) << "left notes";

@@ -236,41 +236,6 @@ void ripples(Canvas& c, Canvas& g, const Art& a) {
     }
 }
 
-void circuit(Canvas& c, Canvas& g, const Art& a) {
-    for (int i = 0; i < 70; ++i) {
-        float x = std::round(a.rng->range(0, W) / 20) * 20,
-              y = std::round(a.rng->range(0, H) / 20) * 20;
-        Rgb col = a.rng->unit() < 0.7f ? a.main : a.accent;
-        for (int s = 0; s < 6; ++s) {
-            int dir = static_cast<int>(a.rng->unit() * 4);
-            float l = std::round(a.rng->range(2, 8)) * 20;
-            float nx = x + (dir == 0   ? l
-                            : dir == 1 ? -l
-                                       : 0),
-                  ny = y + (dir == 2   ? l
-                            : dir == 3 ? -l
-                                       : 0);
-            c.line(x, y, nx, ny, 2, col, 0.8f, true);
-            g.line(x, y, nx, ny, 6, col, 0.3f, true);
-            x = nx;
-            y = ny;
-        }
-        c.disc(x, y, 5, col, 1.f);
-        c.disc(x, y, 2.5f, a.bg, 1.f);
-        g.glow(x, y, 14, col, 0.6f);
-    }
-}
-
-void bubbles(Canvas& c, Canvas& g, const Art& a) {
-    for (int i = 0; i < 70; ++i) {
-        float x = a.rng->range(0, W), y = a.rng->range(0, H), r = a.rng->range(10, 70);
-        Rgb col = mix(a.main, a.accent, a.rng->unit());
-        c.disc(x, y, r, col, 0.12f, r * 0.2f);
-        c.ring(x, y, r, 1.5f, col, 0.5f, true);
-        g.disc(x, y, r, col, 0.1f, r * 0.5f);
-    }
-}
-
 void sunset_sea(Canvas& c, Canvas& g, const Art& a) {
     const float hy = H * 0.58f;
     c.disc(W * 0.5f, hy, 150, mix(a.accent, a.main, 0.3f), 1.f, 2);
@@ -282,21 +247,6 @@ void sunset_sea(Canvas& c, Canvas& g, const Art& a) {
         c.line(W * 0.5f - half, y, W * 0.5f + half, y, 2 + i * 0.05f,
                mix(a.accent, a.main, i / 60.f), 0.6f, true);
     }
-}
-
-void tunnel(Canvas& c, Canvas& g, const Art& a) {
-    for (int k = 24; k > 0; --k) {
-        float s = std::pow(k / 24.f, 2.f);
-        float hw = W * 0.6f * s, hh = H * 0.6f * s;
-        float cx = W * 0.5f + 40 * std::sin(k * 0.4f), cy = H * 0.5f + 25 * std::cos(k * 0.3f);
-        Rgb col = k % 4 == 0 ? a.accent : a.main;
-        c.line(cx - hw, cy - hh, cx + hw, cy - hh, 2, col, 0.7f, true);
-        c.line(cx + hw, cy - hh, cx + hw, cy + hh, 2, col, 0.7f, true);
-        c.line(cx + hw, cy + hh, cx - hw, cy + hh, 2, col, 0.7f, true);
-        c.line(cx - hw, cy + hh, cx - hw, cy - hh, 2, col, 0.7f, true);
-        g.line(cx - hw, cy - hh, cx + hw, cy + hh, 1, col, 0.02f, true);
-    }
-    g.glow(W * 0.5f, H * 0.5f, 80, a.accent, 0.8f);
 }
 
 void pixels(Canvas& c, Canvas& g, const Art& a) {
@@ -313,24 +263,6 @@ void pixels(Canvas& c, Canvas& g, const Art& a) {
         }
 }
 
-void prism(Canvas& c, Canvas& g, const Art& a) {
-    for (int i = 0; i < 26; ++i) {
-        float cx = a.rng->range(0, W), cy = a.rng->range(0, H), r = a.rng->range(40, 160),
-              rot = a.rng->range(0, 6);
-        Rgb col = mix(a.main, a.accent, a.rng->unit());
-        float px[3], py[3];
-        for (int k = 0; k < 3; ++k) {
-            px[k] = cx + r * std::cos(rot + k * 2 * kPi / 3);
-            py[k] = cy + r * std::sin(rot + k * 2 * kPi / 3);
-        }
-        for (int k = 0; k < 3; ++k) {
-            c.line(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], 2, col, 0.8f, true);
-            g.line(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], 8, col, 0.3f, true);
-            c.line(px[k], py[k], cx, cy, 1, col, 0.3f, true);
-        }
-    }
-}
-
 void equalizer(Canvas& c, Canvas& g, const Art& a) {
     const int n = 48;
     for (int i = 0; i < n; ++i) {
@@ -345,19 +277,6 @@ void equalizer(Canvas& c, Canvas& g, const Art& a) {
         }
     }
     c.rect(0, H * 0.8f + 4, W, H, a.bg, 0.7f);
-}
-
-void moon_clouds(Canvas& c, Canvas& g, const Art& a) {
-    c.disc(W * 0.62f, H * 0.38f, 120, mix(a.accent, hex("#FFFFFF"), 0.5f), 1.f, 2);
-    c.disc(W * 0.62f + 45, H * 0.38f - 25, 105, a.bg, 0.92f, 3);  // crescent
-    g.glow(W * 0.62f, H * 0.38f, 220, a.accent, 0.35f);
-    for (int i = 0; i < 9; ++i) {
-        float y = H * (0.5f + 0.05f * i), x = a.rng->range(-200, W);
-        for (int k = 0; k < 7; ++k)
-            c.disc(x + k * 55, y + a.rng->range(-12, 12), a.rng->range(30, 60),
-                   mix(a.mid, a.bg, i / 9.f), 0.8f, 12);
-        c.line(x, y + 30, x + 420, y + 30, 2, a.main, 0.25f, true);
-    }
 }
 
 void bamboo(Canvas& c, Canvas& g, const Art& a) {
@@ -725,6 +644,286 @@ void moon_ferry(Canvas& c, Canvas& g, const Art& a) {
     g.glow(fx + 20, fy - 122, 26, a.accent, 0.8f);
 }
 
+// A crescent: the lit part of a disc that a second, offset disc leaves uncovered; the dark part is
+// sky, never painted.
+void crescent(Canvas& c, Canvas& g, float cx, float cy, float r, float dx, float dy,
+              const Rgb& col) {
+    for (int y = static_cast<int>(cy - r - 2); y <= static_cast<int>(cy + r + 2); ++y)
+        for (int x = static_cast<int>(cx - r - 2); x <= static_cast<int>(cx + r + 2); ++x) {
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy),
+                        d2 = std::hypot(x + 0.5f - cx - dx, y + 0.5f - cy - dy);
+            const float lit =
+                std::clamp(r - d + 0.5f, 0.f, 1.f) * std::clamp(d2 - r * 0.95f + 0.5f, 0.f, 1.f);
+            if (lit > 0) {
+                c.blend(x, y, col, lit);
+                g.blend(x, y, col, 0.5f * lit);
+            }
+        }
+}
+
+// Blue hour: the sky deepening from a pale band on the horizon to indigo, a thin crescent, a low
+// quiet skyline with its first lights, and their reflection in still water.
+void blue_hour(Canvas& c, Canvas& g, const Art& a) {
+    const float horizon = H * 0.68f;
+    for (int y = 0; y < horizon; ++y) {
+        const float t = y / horizon;
+        const Rgb sky = mix(mix(a.bg, a.mid, t * t), a.main, std::pow(t, 6.f) * 0.55f);
+        for (int x = 0; x < W; ++x) c.blend(x, y, sky, 1.f);
+    }
+    for (int i = 0; i < 120; ++i)
+        c.disc(a.rng->range(0, W), a.rng->range(0, H * 0.35f), a.rng->range(0.5f, 1.2f), a.accent,
+               a.rng->range(0.15f, 0.5f));
+    crescent(c, g, W * 0.7f, H * 0.22f, 46, -18, -10, mix(a.accent, hex("#FFFFFF"), 0.4f));
+    g.glow(W * 0.7f + 14, H * 0.22f + 8, 70, a.main, 0.18f);
+    // Long thin clouds lit from below.
+    for (int i = 0; i < 6; ++i) {
+        const float y = H * (0.38f + 0.045f * i), x = a.rng->range(-300, W * 0.6f),
+                    len = a.rng->range(300, 700);
+        c.line(x, y, x + len, y, a.rng->range(4, 9), mix(a.mid, a.main, 0.3f), 0.35f);
+        c.line(x + 20, y + 3, x + len - 30, y + 3, 1.5f, a.main, 0.3f, true);
+    }
+    // The skyline, still dark, windows coming on one by one.
+    std::vector<std::pair<float, float>> lights;
+    for (float x = 0; x < W;) {
+        const float bw = a.rng->range(40, 110), bh = a.rng->range(40, 200);
+        c.rect(x, horizon - bh, x + bw, horizon, mix(a.bg, hex("#000000"), 0.3f), 1.f);
+        for (int k = 0; k < 4; ++k)
+            if (a.rng->unit() < 0.7f) {
+                const float wx = x + a.rng->range(6, bw - 10),
+                            wy = horizon - a.rng->range(10, bh - 8);
+                c.rect(wx, wy, wx + 4, wy + 6, hex("#FFD9A0"), 0.9f);
+                g.rect(wx - 1, wy - 1, wx + 5, wy + 7, hex("#FFD9A0"), 0.5f);
+                lights.push_back({wx, wy});
+            }
+        x += bw + a.rng->range(0, 10);
+    }
+    c.rect(0, horizon, W, H, mix(a.bg, hex("#000000"), 0.2f), 1.f);
+    for (int y = static_cast<int>(horizon); y < H; ++y) {  // the sky again, darker, in the water
+        const float t = (y - horizon) / (H - horizon);
+        for (int x = 0; x < W; x += 1) c.blend(x, y, mix(a.mid, a.bg, t), 0.35f * (1 - t));
+    }
+    for (const auto& [wx, wy] : lights) {
+        const float my = 2 * horizon - wy;
+        if (my < H) c.line(wx, my, wx + 4, my, 2, hex("#FFD9A0"), 0.35f, true);
+    }
+    c.line(W * 0.7f - 30, horizon + 40, W * 0.7f + 10, horizon + 40, 2, a.accent, 0.3f, true);
+}
+
+// City lights: a night city seen from above, streets of light running to the horizon, towers lit
+// window by window, and a warm haze over it all.
+void city_lights(Canvas& c, Canvas& g, const Art& a) {
+    const float horizon = H * 0.42f;
+    g.glow(W * 0.5f, horizon, 420, a.main, 0.35f);
+    // Streets in perspective: rows of lights converging on a vanishing point.
+    const float vx = W * 0.52f;
+    for (int s = -9; s <= 9; ++s) {
+        const float xb = vx + s * 260.f;
+        for (int k = 0; k < 60; ++k) {
+            const float t = std::pow(k / 60.f, 1.7f);
+            const float x = vx + (xb - vx) * t, y = horizon + (H + 60 - horizon) * t;
+            const Rgb col = (s + k) % 3 == 0 ? a.main : a.accent;
+            const float r = 0.8f + 2.6f * t;
+            c.disc(x + a.rng->range(-2, 2), y, r, col, 0.85f);
+            g.disc(x, y, r * 2, col, 0.5f);
+        }
+    }
+    // Cross streets.
+    for (int k = 3; k < 16; ++k) {
+        const float t = std::pow(k / 16.f, 1.7f), y = horizon + (H + 60 - horizon) * t;
+        for (float x = 0; x < W; x += 6 + 20 * (1 - t))
+            if (a.rng->unit() < 0.6f) c.disc(x, y, 0.6f + 1.5f * t, a.accent, 0.6f);
+    }
+    // Towers on the horizon, far and near.
+    for (int layer = 0; layer < 2; ++layer) {
+        for (float x = 0; x < W;) {
+            const float bw = a.rng->range(26, 70) * (1 + layer),
+                        bh = a.rng->range(40, 180) * (1 + 0.6f * layer);
+            const float base = horizon + layer * 30;
+            const Rgb body = mix(a.bg, a.mid, 0.35f - 0.15f * layer);
+            c.rect(x, base - bh, x + bw, base, body, 1.f);
+            for (float wy = base - bh + 6; wy < base - 4; wy += 9)
+                for (float wx = x + 4; wx < x + bw - 4; wx += 7)
+                    if (a.rng->unit() < 0.35f) {
+                        const Rgb col = a.rng->unit() < 0.7f ? a.accent : a.main;
+                        c.rect(wx, wy, wx + 3, wy + 4, col, 0.9f);
+                        g.rect(wx, wy, wx + 3, wy + 4, col, 0.4f);
+                    }
+            x += bw + a.rng->range(6, 40);
+        }
+    }
+    // A few antenna lights blinking red above it all.
+    for (int i = 0; i < 6; ++i) {
+        const float x = a.rng->range(40, W - 40), y = horizon - a.rng->range(150, 260);
+        c.disc(x, y, 2.5f, hex("#FF5A5A"), 1.f);
+        g.glow(x, y, 10, hex("#FF5A5A"), 0.5f);
+    }
+}
+
+// Glass city: tall towers of glass, each facade a gradient of the sky with a bright edge, their
+// mullions a fine grid, mirrored in the wet street below.
+void glass_city(Canvas& c, Canvas& g, const Art& a) {
+    const float ground = H * 0.8f;
+    g.glow(W * 0.5f, H * 0.15f, 360, a.main, 0.3f);
+    struct Tower {
+        float x0, x1, top;
+        bool lit_left;
+    };
+    std::vector<Tower> towers;
+    for (float x = -20; x < W;) {
+        const float bw = a.rng->range(90, 180), top = a.rng->range(H * 0.08f, H * 0.45f);
+        towers.push_back({x, x + bw, top, a.rng->unit() < 0.5f});
+        x += bw + a.rng->range(-30, 20);
+    }
+    std::stable_sort(towers.begin(), towers.end(),
+                     [](const Tower& p, const Tower& q) { return p.top < q.top; });
+    for (const Tower& t : towers) {
+        const float mid = (t.x0 + t.x1) / 2;
+        for (int y = static_cast<int>(t.top); y < ground; ++y) {
+            const float v = (y - t.top) / (ground - t.top);
+            for (int x = static_cast<int>(t.x0); x < t.x1; ++x) {
+                const bool left = x < mid;
+                // Two faces: one catching the sky, one in shade; a sheen sliding down the glass.
+                const float sheen =
+                    std::exp(-std::pow((x - t.x0) / (t.x1 - t.x0) * 3 - v * 2 - 0.3f, 2.f) * 4);
+                Rgb col = left == t.lit_left ? mix(a.mid, a.main, 0.35f * (1 - v))
+                                             : mix(a.bg, a.mid, 0.5f);
+                col = mix(col, a.accent, 0.35f * sheen);
+                c.blend(x, y, col, 1.f);
+            }
+        }
+        for (float y = t.top + 10; y < ground; y += 14) c.line(t.x0, y, t.x1, y, 1, a.bg, 0.35f);
+        for (float x = t.x0 + 10; x < t.x1; x += 16) c.line(x, t.top, x, ground, 1, a.bg, 0.3f);
+        c.line(mid, t.top, mid, ground, 2, a.accent, 0.6f, true);  // the bright edge between faces
+        g.line(mid, t.top, mid, ground, 3, a.main, 0.25f, true);
+        c.line(t.x0, t.top, t.x1, t.top, 2, a.accent, 0.5f, true);
+        for (int k = 0; k < 10; ++k) {  // a few rooms still lit
+            const float wx = a.rng->range(t.x0 + 4, t.x1 - 14),
+                        wy = a.rng->range(t.top + 20, ground - 20);
+            c.rect(wx, wy, wx + 10, wy + 8, hex("#FFF1D0"), 0.8f);
+            g.rect(wx, wy, wx + 10, wy + 8, hex("#FFF1D0"), 0.4f);
+        }
+    }
+    // The wet street: the towers again, upside down, broken by ripples.
+    c.rect(0, ground, W, H, mix(a.bg, hex("#000000"), 0.3f), 1.f);
+    for (int y = static_cast<int>(ground); y < H; ++y) {
+        const int src = static_cast<int>(2 * ground - y);
+        const float fade = 0.45f * (1 - (y - ground) / (H - ground));
+        const int shift = static_cast<int>(6 * std::sin(y * 0.35f));
+        for (int x = 0; x < W; ++x) {
+            const int sx = std::clamp(x + shift, 0, W - 1);
+            const float* p = &c.rgba()[(static_cast<size_t>(src) * W + sx) * 4];
+            c.blend(x, y, Rgb{p[0], p[1], p[2]}, fade);
+        }
+    }
+}
+
+// Rain codec: rain falling in long streaks, each drop a bright dash with a fading trail, some in
+// the lanes' colours, breaking into rings on a dark pool.
+void rain_codec(Canvas& c, Canvas& g, const Art& a) {
+    const float pool = H * 0.78f;
+    g.glow(W * 0.5f, pool, 500, a.mid, 0.4f);
+    for (int i = 0; i < 420; ++i) {
+        const float x = a.rng->range(0, W), y = a.rng->range(-40, pool), len = a.rng->range(20, 90);
+        const float slant = 0.12f * len;
+        const Rgb col = i % 7 == 0   ? a.accent
+                        : i % 3 == 0 ? a.main
+                                     : mix(a.main, hex("#FFFFFF"), 0.5f);
+        const float k = a.rng->range(0.15f, 0.6f);
+        c.line(x, y, x - slant, y + len, 1.2f, col, 0.3f * k, true);  // the trail
+        c.line(x - 0.8f * slant, y + 0.8f * len, x - slant, y + len, 2.f, col, k,
+               true);  // the drop
+        if (i % 5 == 0) g.line(x, y, x - slant, y + len, 2, col, 0.2f * k, true);
+    }
+    // Falling columns of short dashes: the rain read as a stream of signal.
+    for (int col = 0; col < 14; ++col) {
+        const float x = a.rng->range(40, W - 40);
+        const Rgb tint = col % 2 ? a.main : a.accent;
+        for (float y = a.rng->range(-100, 100); y < pool - 10; y += a.rng->range(14, 30)) {
+            const float t = y / pool;
+            c.line(x, y, x, y + 8, 3, tint, 0.25f + 0.6f * t, true);
+            g.line(x, y, x, y + 8, 4, tint, 0.2f * t, true);
+        }
+    }
+    c.rect(0, pool, W, H, mix(a.bg, hex("#000000"), 0.35f), 1.f);
+    for (int i = 0; i < 40; ++i) {  // rings where the drops land, flattened by perspective
+        const float x = a.rng->range(0, W), y = a.rng->range(pool + 8, H - 10);
+        const float r = a.rng->range(10, 46) * (0.5f + (y - pool) / (H - pool));
+        const Rgb col = i % 4 ? a.main : a.accent;
+        for (int k = 0; k < 48; ++k) {
+            const float t0 = k * 2 * kPi / 48, t1 = (k + 1) * 2 * kPi / 48;
+            c.line(x + r * std::cos(t0), y + 0.3f * r * std::sin(t0), x + r * std::cos(t1),
+                   y + 0.3f * r * std::sin(t1), 1.5f, col, 0.35f, true);
+        }
+    }
+    c.line(0, pool, W, pool, 2, a.main, 0.5f, true);
+    g.line(0, pool, W, pool, 6, a.main, 0.3f, true);
+}
+
+// Midnight metro: an empty platform at night under the tunnel's arches, pillars and the platform's
+// gold edge running to a train coming out of the dark, its windscreen and lamps lit.
+void midnight_metro(Canvas& c, Canvas& g, const Art& a) {
+    const float vx = W * 0.46f, vy = H * 0.5f;
+    auto along = [&](float x_end, float y_end, float t) {
+        return std::pair<float, float>{vx + (x_end - vx) * t, vy + (y_end - vy) * t};
+    };
+    // The platform on the right, lighter than the track bed, with its gold edge.
+    for (int y = static_cast<int>(vy); y < H; ++y) {
+        const float t = (y - vy) / (H - vy);
+        const float edge = vx + (W * 0.62f - vx) * t;
+        for (int x = static_cast<int>(edge); x < W; ++x)
+            c.blend(x, y, mix(a.bg, a.mid, 0.15f + 0.3f * t), 1.f);
+    }
+    c.line(vx, vy, W * 0.62f, H, 5, a.accent, 0.9f, true);
+    g.line(vx, vy, W * 0.62f, H, 8, a.accent, 0.35f, true);
+    c.line(vx + 4, vy, W * 0.68f, H, 4, mix(a.accent, a.bg, 0.5f), 0.6f);  // the tactile strip
+    // The tunnel: arches standing on the floor, shrinking to the vanishing point, a lamp on each
+    // crown.
+    for (int k = 9; k >= 1; --k) {
+        const float s = std::pow(k / 9.f, 1.6f);
+        const float base = vy + (H - vy) * s, rx = W * 0.62f * s + 24, ry = rx * 0.9f;
+        for (int j = 0; j < 96; ++j) {
+            const float t0 = kPi + j * kPi / 96, t1 = kPi + (j + 1) * kPi / 96;
+            const float x0 = vx + rx * std::cos(t0), y0 = base + ry * std::sin(t0),
+                        x1 = vx + rx * std::cos(t1), y1 = base + ry * std::sin(t1);
+            c.line(x0, y0, x1, y1, 2 + 10 * s, mix(a.bg, a.mid, 0.5f), 1.f);
+            c.line(x0, y0, x1, y1, 1 + 1.5f * s, k % 3 ? a.main : a.accent, 0.5f, true);
+        }
+        c.disc(vx, base - ry + 10 * s, 2 + 5 * s, hex("#F2F4FF"), 0.9f);
+        g.glow(vx, base - ry + 10 * s, 14 + 40 * s, hex("#DDE6FF"), 0.3f);
+    }
+    // Rails and sleepers on the left.
+    for (float xe : {W * 0.05f, W * 0.42f})
+        c.line(vx - 6, vy, xe, H, 3, mix(a.main, hex("#FFFFFF"), 0.4f), 0.7f, true);
+    for (int k = 1; k < 16; ++k) {
+        const float t = std::pow(k / 16.f, 1.5f);
+        const auto [x0, y0] = along(W * 0.0f, H, t);
+        const auto [x1, y1] = along(W * 0.47f, H, t);
+        c.line(x0, y0, x1, y1, 1 + 4 * t, mix(a.bg, a.mid, 0.5f), 0.9f);
+    }
+    // Pillars standing on the platform.
+    for (int k = 1; k <= 5; ++k) {
+        const float t = std::pow(k / 5.f, 1.6f);
+        const float x = vx + (W * 0.82f - vx) * t, foot = vy + (H - vy) * t, hgt = (H * 0.95f) * t,
+                    wdt = 4 + 46 * t;
+        c.rect(x, foot - hgt, x + wdt, foot, mix(a.bg, a.mid, 0.45f), 1.f);
+        c.rect(x, foot - hgt, x + 2 + 3 * t, foot, a.main, 0.35f);
+    }
+    // The train's front in the tunnel mouth.
+    const float tw = 120, th = 96, tx = vx - tw * 0.62f, ty = vy - th * 0.85f;
+    c.rounded_rect(tx, ty, tx + tw, ty + th, 14, hex("#141A30"), 1.f);
+    c.rounded_rect(tx + 12, ty + 12, tx + tw - 12, ty + 46, 8, mix(a.main, a.bg, 0.35f), 0.95f);
+    g.rect(tx + 12, ty + 12, tx + tw - 12, ty + 46, a.main, 0.2f);
+    c.rect(tx + 22, ty + 4, tx + tw - 22, ty + 9, a.accent, 0.9f);  // the destination light
+    g.rect(tx + 22, ty + 4, tx + tw - 22, ty + 9, a.accent, 0.6f);
+    for (float lx : {tx + 20, tx + tw - 20}) {
+        c.disc(lx, ty + th - 18, 7, hex("#FFF6E0"), 1.f);
+        g.glow(lx, ty + th - 18, 28, hex("#FFF2D0"), 0.45f);
+    }
+    for (int k = 0; k < 30; ++k)  // the lamps' light on the rails
+        g.line(tx + tw / 2, ty + th - 18, tx + tw / 2 + (k - 15) * 30, H, 2, hex("#FFF2D0"), 0.018f,
+               true);
+}
+
 const std::map<std::string, Motif>& motifs() {
     static const std::map<std::string, Motif> m = {
         {"waves", waves},
@@ -739,14 +938,9 @@ const std::map<std::string, Motif>& motifs() {
         {"aurora", aurora},
         {"lanterns", lanterns},
         {"ripples", ripples},
-        {"circuit", circuit},
-        {"bubbles", bubbles},
         {"sunset_sea", sunset_sea},
-        {"tunnel", tunnel},
         {"pixels", pixels},
-        {"prism", prism},
         {"equalizer", equalizer},
-        {"moon_clouds", moon_clouds},
         {"bamboo", bamboo},
         {"orbits", orbits},
         {"fireworks", fireworks},
@@ -758,6 +952,11 @@ const std::map<std::string, Motif>& motifs() {
         {"golden_hour", golden_hour},
         {"globe", globe},
         {"moon_ferry", moon_ferry},
+        {"blue_hour", blue_hour},
+        {"city_lights", city_lights},
+        {"glass_city", glass_city},
+        {"rain_codec", rain_codec},
+        {"midnight_metro", midnight_metro},
     };
     return m;
 }

@@ -1,6 +1,8 @@
 // Chart writer and catalogue builder: important onsets first, lanes from the music, fair spacing.
 #include "chart.hpp"
 
+#include "shape.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +102,22 @@ Chart write_chart(const Score& sc, const Audio& mix) {
                                          format_time(forced_times[i]) + " s is not clearly heard");
     }
 
+    std::vector<double> kicks, backbeats;
+    {
+        const rules::SongShape shape = shape_of(sc);
+        kicks = shape.low_hits;
+        backbeats = shape.backbeat;
+    }
+    // The drums decide the lanes of their notes, one rule for every song: the kick is the left
+    // lane, the backbeat (snare or clap on two and four) the right.
+    auto drum_lane_at = [&](double t) {
+        auto near = [t](const std::vector<double>& v) {
+            auto it = std::lower_bound(v.begin(), v.end(), t - 0.002);
+            return it != v.end() && *it <= t + 0.002;
+        };
+        const bool k = near(kicks), b = near(backbeats);
+        return b ? 1 : k ? 0 : -1;
+    };
     // First the moments, lane-blind: spaced for two hands, never three notes inside one lane's
     // gap, never more than max_2s in two seconds.
     const double lane_gap = std::max(sc.lane_gap, kLaneGap);
@@ -115,8 +133,26 @@ Chart write_chart(const Score& sc, const Audio& mix) {
             if (std::fabs(f.t - t) < lane_gap) return true;
         return false;
     };
+    // The drums' notes keep to their lanes, so each lane holds no more of them than it has room
+    // for and never two closer than a lane's gap.
+    const size_t want_lane[2] = {static_cast<size_t>(sc.chart_left),
+                                 static_cast<size_t>(sc.chart_right)};
+    std::set<double> drum_picked[2];
     auto fits = [&](double t) {
         if (near_forced(t)) return false;
+        // Before the right lane joins, every note is the left lane's.
+        if (t < sc.right_from) {
+            auto it = picked.lower_bound(t);
+            if (it != picked.end() && *it < sc.right_from && *it - t < lane_gap) return false;
+            if (it != picked.begin() && t - *std::prev(it) < lane_gap) return false;
+        }
+        if (const int d = drum_lane_at(t); d >= 0) {
+            const auto& v = drum_picked[d];
+            if (v.size() + 1 > want_lane[d] * 17 / 20) return false;
+            auto it = v.lower_bound(t);
+            if (it != v.end() && *it - t < lane_gap) return false;
+            if (it != v.begin() && t - *std::prev(it) < lane_gap) return false;
+        }
         auto it = picked.lower_bound(t);
         if (it != picked.end() && *it - t < kCrossGap) return false;
         if (it != picked.begin() && t - *std::prev(it) < kCrossGap) return false;
@@ -143,6 +179,7 @@ Chart write_chart(const Score& sc, const Audio& mix) {
     auto take = [&](double t) {
         picked.insert(t);
         all.insert(t);
+        if (const int d = drum_lane_at(t); d >= 0) drum_picked[d].insert(t);
     };
     const size_t want[2] = {static_cast<size_t>(sc.chart_left),
                             static_cast<size_t>(sc.chart_right)};
@@ -166,6 +203,83 @@ Chart write_chart(const Score& sc, const Audio& mix) {
                 break;
             }
     }
+    // Then every bar its share: each bar of the song has a quota from its section's weight (every
+    // bar outside the intro and outro at least two notes, the chorus at most twice the verse), and
+    // takes its strongest onsets up to it. A per-bar jitter of the weights lets bars of one
+    // pattern differ in rhythm, as a designer varies a repeated bar.
+    const double bar_len = 240.0 / sc.bpm;
+    std::vector<double> bar_w;
+    std::vector<bool> counted;  // outside the intro and outro: held to two notes a bar
+    for (const SectionSpan& sec : sc.sections) {
+        const int bars = static_cast<int>(std::lround((sec.t1 - sec.t0) / bar_len));
+        const bool edge = sec.name.rfind("intro", 0) == 0 || sec.name.rfind("outro", 0) == 0 ||
+                          sec.name.rfind("end", 0) == 0;
+        for (int k = 0; k < bars; ++k) {
+            const double t0 = sec.t0 + k * bar_len;
+            const bool live = t0 + bar_len > sc.chart_from;
+            bar_w.push_back(live ? std::clamp<double>(sec.chart, 0.3, 1.0) : 0.0);
+            counted.push_back(live && !edge);
+        }
+    }
+    const size_t n_bars = bar_w.size();
+    std::vector<size_t> quota(n_bars, 0), have(n_bars, 0);
+    {
+        std::vector<double> share(n_bars, 0);
+        std::vector<bool> floor(n_bars, false);
+        for (int round = 0; round < 8; ++round) {
+            double free_budget = static_cast<double>(budget), w_sum = 0;
+            for (size_t b = 0; b < n_bars; ++b)
+                if (floor[b])
+                    free_budget -= 2;
+                else
+                    w_sum += bar_w[b];
+            bool changed = false;
+            for (size_t b = 0; b < n_bars; ++b) {
+                share[b] = floor[b] ? 2.0 : free_budget * bar_w[b] / std::max(w_sum, 1e-9);
+                if (!floor[b] && counted[b] && share[b] < 2.0) floor[b] = changed = true;
+            }
+            if (!changed) break;
+        }
+        double carry = 0;
+        for (size_t b = 0; b < n_bars; ++b) {
+            const double q = share[b] + carry;
+            quota[b] = static_cast<size_t>(std::max(0.0, std::floor(q + 0.5)));
+            carry = q - static_cast<double>(quota[b]);
+        }
+    }
+    auto bar_of = [&](double t) {
+        const long b = static_cast<long>(std::floor((t - sc.offset) / bar_len + 1e-6));
+        return static_cast<size_t>(std::clamp<long>(b, 0, static_cast<long>(n_bars) - 1));
+    };
+    for (const Forced& f : sc.forced) have[bar_of(f.t)] += static_cast<size_t>(f.left + f.right);
+    for (double t : picked) ++have[bar_of(t)];
+    auto take_in_bar = [&](double t) {
+        take(t);
+        ++have[bar_of(t)];
+    };
+    {
+        std::vector<std::vector<std::pair<double, double>>> in_bar(n_bars);  // jittered weight, t
+        for (const Candidate& m : merged) {
+            const size_t b = bar_of(m.t);
+            uint64_t h = (sc.chart_seed + 0x9E3779B97F4A7C15ull) ^
+                         (static_cast<uint64_t>(b) * 0xBF58476D1CE4E5B9ull) ^
+                         (static_cast<uint64_t>(m.step) * 0x94D049BB133111EBull);
+            h ^= h >> 31;
+            h *= 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+            const double jitter = 0.7 + 0.6 * static_cast<double>(h % 10007) / 10007.0;
+            in_bar[b].push_back({m.weight * jitter, m.t});
+        }
+        for (size_t b = 0; b < n_bars; ++b) {
+            auto& v = in_bar[b];
+            std::sort(v.begin(), v.end(),
+                      [](const auto& x, const auto& y) { return x.first > y.first; });
+            for (const auto& [w, t] : v) {
+                if (have[b] >= quota[b] || picked.size() >= budget) break;
+                if (!picked.count(t) && fits(t)) take_in_bar(t);
+            }
+        }
+    }
     // Then no stretch longer than kMaxQuiet once the chart has begun: the strongest onset inside
     // each long gap fills it, until none is left or no onset can.
     constexpr double kMaxQuiet = 3.2;
@@ -179,17 +293,21 @@ Chart write_chart(const Score& sc, const Audio& mix) {
             if (marks[k] - marks[k - 1] <= kMaxQuiet) continue;
             for (const Candidate* m : by_weight) {
                 if (m->t <= marks[k - 1] || m->t >= marks[k] || !fits(m->t)) continue;
-                take(m->t);
+                take_in_bar(m->t);
                 again = true;
                 break;
             }
         }
     }
-    // The rest by importance.
-    for (const Candidate* m : by_weight) {
-        if (picked.size() >= budget) break;
-        if (!picked.count(m->t) && fits(m->t)) take(m->t);
-    }
+    // What the quotas could not place goes by importance, first to bars still under their quota
+    // or a little over it, then anywhere.
+    for (size_t slack : {size_t{0}, size_t{1}, size_t{2}, size_t{1000}})
+        for (const Candidate* m : by_weight) {
+            if (picked.size() >= budget) break;
+            const size_t b = bar_of(m->t);
+            if (have[b] >= quota[b] + slack) continue;
+            if (!picked.count(m->t) && fits(m->t)) take_in_bar(m->t);
+        }
     if (picked.size() < budget) {
         std::ostringstream os;
         os << sc.id << ": only " << picked.size() + forced_notes
@@ -205,42 +323,67 @@ Chart write_chart(const Score& sc, const Audio& mix) {
         double t;
         int lane;
         bool forced;
+        int drum;  // the lane the drums ask for, or -1
     };
     std::vector<Placed> seq;
     for (const Forced& f : sc.forced) {
-        for (int k = 0; k < f.left; ++k) seq.push_back({f.t, 0, true});
-        for (int k = 0; k < f.right; ++k) seq.push_back({f.t, 1, true});
+        for (int k = 0; k < f.left; ++k) seq.push_back({f.t, 0, true, -1});
+        for (int k = 0; k < f.right; ++k) seq.push_back({f.t, 1, true, -1});
     }
-    for (double t : picked) seq.push_back({t, -1, false});
+    for (double t : picked) seq.push_back({t, -1, false, drum_lane_at(t)});
     std::stable_sort(seq.begin(), seq.end(),
                      [](const Placed& a, const Placed& b) { return a.t < b.t; });
     // Runs are capped a little under the limit; which cap depends on the bar, so songs differ.
     constexpr int kRunCap = 8;
+    // The drums' notes are counted ahead like the forced ones, so the other notes leave them room.
     size_t count[2] = {0, 0}, left_after[2] = {0, 0};
     for (const Placed& p : seq)
-        if (p.forced) ++left_after[p.lane];
+        if (p.forced)
+            ++left_after[p.lane];
+        else if (p.drum >= 0)
+            ++left_after[p.drum];
+    // The share of the left lane the other notes need.
+    const double target0 = std::clamp(
+        (static_cast<double>(want[0]) - static_cast<double>(left_after[0])) /
+            std::max<double>(1, static_cast<double>(seq.size() - left_after[0] - left_after[1])),
+        0.0, 1.0);
     double last[2] = {-1e9, -1e9};
     int run_lane = -1, run = 0;
     for (size_t i = 0; i < seq.size(); ++i) {
         Placed& p = seq[i];
         if (p.forced) {
             --left_after[p.lane];
+        } else if (p.drum >= 0) {
+            --left_after[p.drum];
+            bool ok[2] = {p.t - last[0] >= lane_gap, p.t - last[1] >= lane_gap};
+            int lane = p.drum;
+            const bool full = static_cast<double>(want[lane]) - count[lane] - left_after[lane] <= 0;
+            if (full || !ok[lane] || (run_lane == lane && run >= kRunCap)) lane = 1 - lane;
+            if (!ok[lane] || p.t < sc.right_from) lane = 0;
+            p.lane = lane;
         } else {
             const size_t remaining = seq.size() - i;  // this one included, forced ones too
             auto need = [&](int l) {
                 return static_cast<double>(want[l]) - count[l] - left_after[l];
             };
-            bool ok[2] = {p.t - last[0] >= lane_gap, p.t - last[1] >= lane_gap};
+            const bool free_lane[2] = {p.t - last[0] >= lane_gap, p.t - last[1] >= lane_gap};
+            bool ok[2] = {free_lane[0], free_lane[1]};
+            // Nor in the way of a drum's note to come in that lane, where the other lane is free.
+            for (int l = 0; l < 2; ++l) {
+                auto it = drum_picked[l].upper_bound(p.t);
+                if (it != drum_picked[l].end() && *it - p.t < lane_gap && free_lane[1 - l])
+                    ok[l] = false;
+            }
             int lane = pref.count(p.t) ? pref[p.t] : 0;
             if (count[0] + count[1] == 1 && count[1 - run_lane] == 0) lane = 1 - run_lane;
             if (run_lane == lane && run >= kRunCap) lane = 1 - lane;
             // Keep each lane on course for its count: the one falling behind takes the note.
             const double share0 =
                 need(0) / std::max<double>(1, remaining - left_after[0] - left_after[1]);
-            const double target0 = static_cast<double>(want[0]) / (want[0] + want[1]);
-            if (share0 > target0 + 0.08 || need(1) <= 0) lane = 0;
-            if (share0 < target0 - 0.08 || need(0) <= 0) lane = 1;
+            if (share0 > target0 + 0.06 || need(1) <= 0) lane = 0;
+            if (share0 < target0 - 0.06 || need(0) <= 0) lane = 1;
             if (!ok[lane]) lane = 1 - lane;
+            if (p.t < sc.right_from) lane = 0;
             if (run_lane == lane && run >= 12 && ok[1 - lane]) lane = 1 - lane;
             p.lane = lane;
         }
@@ -253,8 +396,14 @@ Chart write_chart(const Score& sc, const Audio& mix) {
             run = 1;
         }
     }
-    // Counts exact: move notes from the lane over its count where the other lane has room and no
-    // run grows too long.
+    // A drum's note pushed out of its lane trades places with another note of that lane that can
+    // take the other, so the lanes keep their counts and the drums their rule.
+    auto room_in = [&](const Placed& p, int lane, const Placed* except) {
+        for (const Placed& q : seq)
+            if (&q != &p && &q != except && q.lane == lane && std::fabs(q.t - p.t) < lane_gap)
+                return false;
+        return true;
+    };
     auto runs_ok = [&]() {
         int rl = -1, r = 0;
         for (const Placed& p : seq) {
@@ -264,14 +413,31 @@ Chart write_chart(const Score& sc, const Audio& mix) {
         }
         return true;
     };
+    for (Placed& d : seq) {
+        if (d.forced || d.drum < 0 || d.lane == d.drum) continue;
+        if (d.drum == 1 && d.t < sc.right_from) continue;
+        for (Placed& f : seq) {
+            if (f.forced || f.drum >= 0 || f.lane != d.drum) continue;
+            if (1 - d.drum == 1 && f.t < sc.right_from) continue;
+            if (std::fabs(f.t - d.t) > 8 * bar_len) continue;
+            if (!room_in(d, d.drum, &f) || !room_in(f, 1 - d.drum, &d)) continue;
+            std::swap(d.lane, f.lane);
+            if (runs_ok()) break;
+            std::swap(d.lane, f.lane);
+        }
+    }
+    // Counts exact: move notes from the lane over its count where the other lane has room and no
+    // run grows too long.
     for (int guard = 0; guard < 4000; ++guard) {
         int over = count[0] > want[0] ? 0 : count[1] > want[1] ? 1 : -1;
         if (over < 0) break;
         bool moved = false;
-        for (size_t k = 0; k < seq.size() && !moved; ++k) {
+        for (size_t k = 0; k < 2 * seq.size() && !moved; ++k) {
             size_t i = (k * 7919 + static_cast<size_t>(guard) * 31) % seq.size();
             Placed& p = seq[i];
             if (p.forced || p.lane != over) continue;
+            if (k < seq.size() && p.drum >= 0) continue;  // the drums' notes move last
+            if (over == 0 && p.t < sc.right_from) continue;
             bool room = true;
             for (const Placed& q : seq)
                 if (&q != &p && q.lane != over && std::fabs(q.t - p.t) < lane_gap) room = false;
@@ -286,6 +452,17 @@ Chart write_chart(const Score& sc, const Audio& mix) {
             moved = true;
         }
         if (!moved) break;
+    }
+    for (int lane = 0; lane < 2; ++lane) {
+        double prev = -1e9;
+        for (const Placed& p : seq) {
+            if (p.lane != lane) continue;
+            if (p.t != prev && p.t - prev < kLaneGap)
+                throw std::runtime_error(sc.id + ": two notes of one lane " +
+                                         format_time(p.t - prev) + " s apart at " +
+                                         format_time(p.t) + " s");
+            prev = p.t;
+        }
     }
     if (count[0] != want[0] || count[1] != want[1]) {
         std::ostringstream os;

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "chart.hpp"
+#include "check.hpp"
 #include "ogg.hpp"
 #include "render.hpp"
 #include "sfx.hpp"
@@ -52,6 +53,20 @@ int main(int argc, char** argv) {
                      "fail if the committed catalogue differs from the compositions");
     charts->add_flag("--write", write, "rewrite assets/catalogue.json");
 
+    CheckOptions copt;
+    auto* checks = app.add_subcommand(
+        "check", "measure the catalogue's charts and the rendered recordings against the rules");
+    checks->add_option("--assets", copt.assets, "assets folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    checks->add_option("--content", copt.content, "rendered content folder (charts only without)")
+        ->check(CLI::ExistingDirectory);
+    checks->add_option("--catalogue", copt.catalogue, "catalogue to measure (default: the assets')")
+        ->check(CLI::ExistingFile);
+    checks->add_option("--song", copt.songs, "only these songs (ids such as 13_sunset_tape)");
+    checks->add_flag("--fresh", copt.fresh,
+                     "write the charts again from the compositions instead of reading them");
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -73,14 +88,14 @@ int main(int argc, char** argv) {
             if (!preview_out.empty()) {
                 prev = std::thread([&] {
                     try {
-                        write_ogg_limited(preview_out, cut_preview(a, sc), kPreviewRmsDb,
+                        write_ogg_limited(preview_out, cut_preview(a, sc), kPreviewLufs,
                                           kMaxPeakDb);
                     } catch (...) {
                         prev_err = std::current_exception();
                     }
                 });
             }
-            write_ogg_limited(music_out, a, kSongRmsDb, kMaxPeakDb);
+            write_ogg_limited(music_out, a, kSongLufs, kMaxPeakDb);
             lap("encode");
             if (prev.joinable()) prev.join();
             if (prev_err) std::rethrow_exception(prev_err);
@@ -90,12 +105,13 @@ int main(int argc, char** argv) {
             if (piece_fade <= 0) piece_fade = sc.fade_out;
             if (piece_fade > 0) {
                 fade(a, 0.0, piece_fade);
-                master(a, kPreviewRmsDb, kCeilingDb);
+                master(a, kPreviewLufs, kCeilingDb);
             }
-            write_ogg_limited(piece_out, a, piece_fade > 0 ? kPreviewRmsDb : kSongRmsDb,
-                              kMaxPeakDb);
+            write_ogg_limited(piece_out, a, piece_fade > 0 ? kPreviewLufs : kSongLufs, kMaxPeakDb);
         } else if (*sounds) {
             render_sounds(sounds_dir);
+        } else if (*checks) {
+            return check_content(copt, std::cout) == 0 ? 0 : 1;
         } else if (*charts) {
             std::string text = build_catalogue(assets, true);
             const std::string path = assets + "/catalogue.json";

@@ -10,6 +10,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "engine/audio/vorbis_encode.hpp"
+#include "tools/rules/sound_rules.hpp"
 
 namespace lanefall::synth {
 
@@ -35,32 +36,24 @@ void write_ogg(const std::filesystem::path& file, const Audio& audio, float qual
 }
 
 double decoded_peak_db(const std::filesystem::path& file) {
-    OggVorbis_File vf;
-    if (ov_fopen(file.c_str(), &vf) != 0)
-        throw std::runtime_error(file.string() + ": cannot decode");
-    float peak = 0;
-    int section = 0;
-    for (;;) {
-        float** pcm = nullptr;
-        long n = ov_read_float(&vf, &pcm, 4096, &section);
-        if (n <= 0) break;
-        for (int ch = 0; ch < vf.vi->channels; ++ch)
-            for (long i = 0; i < n; ++i) peak = std::max(peak, std::fabs(pcm[ch][i]));
-    }
-    ov_clear(&vf);
-    return 20.0 * std::log10(std::max(peak, 1e-9f));
+    std::vector<float> l, r;
+    int rate = 0;
+    rules::decode_ogg(file, &l, &r, &rate);
+    double lufs = 0, peak = 0;
+    rules::loudness(l, r, rate, &lufs, &peak);
+    return peak;
 }
 
-void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double rms_target,
+void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, double lufs_target,
                        double max_peak_db) {
-    (void)rms_target;  // scaling keeps the level within a fraction of a decibel of it
+    (void)lufs_target;  // scaling keeps the level within a fraction of a decibel of it
     write_ogg(file, audio);
     double gain_db = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const double peak = decoded_peak_db(file);
         if (peak <= max_peak_db) return;
         if (std::getenv("LANEFALL_SYNTH_TIMING"))
-            std::fprintf(stderr, "  %s: peak %.2f dBFS after encoding, encoding again\n",
+            std::fprintf(stderr, "  %s: true peak %.2f dBTP after encoding, encoding again\n",
                          file.filename().c_str(), peak);
         gain_db -= peak - max_peak_db + 0.1;
         const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
@@ -72,7 +65,7 @@ void write_ogg_limited(const std::filesystem::path& file, const Audio& audio, do
         write_ogg(file, scaled);
     }
     throw std::runtime_error(file.string() + ": peaks stay above " + std::to_string(max_peak_db) +
-                             " dBFS");
+                             " dBTP");
 }
 
 }  // namespace lanefall::synth

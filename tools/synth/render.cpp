@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tools/rules/sound_rules.hpp"
+
 namespace lanefall::synth {
 
 namespace {
@@ -684,9 +686,71 @@ Kit kit_for(const std::string& name) {
         k.snare_level = 0.6f;
         k.hat_level = 0.2f;
         k.crash_decay = 0.8f;
+    } else if (name == "electro") {  // tight and dry: short tuned kick, clicky snare, bright hats
+        k.kick_f0 = 210;
+        k.kick_f1 = 58;
+        k.kick_sweep = 0.025f;
+        k.kick_decay = 0.2f;
+        k.kick_click = 0.55f;
+        k.kick_drive = 0.6f;
+        k.snare_tone = 260;
+        k.snare_decay = 0.09f;
+        k.snare_noise = 0.6f;
+        k.snare_hp = 2200;
+        k.hat_decay = 0.025f;
+        k.hat_hp = 9000;
+        k.metallic = 0.9f;
+        k.clap_decay = 0.1f;
+        k.clap_level = 0.8f;
+    } else if (name == "breaks") {  // a sampled break's feel: round kick, cracking snare, ride
+        k.kick_f0 = 130;
+        k.kick_f1 = 60;
+        k.kick_decay = 0.26f;
+        k.kick_click = 0.4f;
+        k.kick_drive = 0.5f;
+        k.snare_tone = 240;
+        k.snare_decay = 0.22f;
+        k.snare_noise = 0.8f;
+        k.snare_hp = 1000;
+        k.snare_level = 0.9f;
+        k.metallic = 0.3f;
+        k.ride_level = 0.3f;
+        k.lp = 12000;
+    } else if (name == "brush") {  // jazz brushes: soft felt kick, swishing snare, ride up front
+        k.kick_f0 = 95;
+        k.kick_f1 = 52;
+        k.kick_decay = 0.28f;
+        k.kick_click = 0.2f;  // felt, but still heard where it lands
+        k.kick_drive = 0.f;
+        k.kick_level = 0.85f;
+        k.snare_tone = 170;
+        k.snare_decay = 0.3f;
+        k.snare_noise = 0.97f;
+        k.snare_hp = 2500;
+        k.snare_level = 0.5f;
+        k.hat_decay = 0.06f;
+        k.metallic = 0.15f;
+        k.ride_level = 0.32f;
+        k.lp = 9000;
     } else {
         throw std::runtime_error("unknown drum kit " + name);
     }
+    return k;
+}
+
+// A song's own tuning of its kit: pitch, length, drive and a darker or brighter top.
+Kit tuned(Kit k, const json& o) {
+    const float tune = o.value("tune", 1.f), decay = o.value("decay", 1.f);
+    k.kick_f0 *= tune;
+    k.kick_f1 *= tune;
+    k.snare_tone *= tune;
+    k.kick_decay *= decay;
+    k.snare_decay *= decay;
+    k.ohat_decay *= decay;
+    k.clap_decay *= decay;
+    k.kick_drive = o.value("drive", k.kick_drive);
+    k.lp = o.value("lp", k.lp);
+    k.hat_level *= o.value("hats", 1.f);
     return k;
 }
 
@@ -987,13 +1051,42 @@ void widen(Audio& a, size_t from, size_t to, float width, size_t salt) {
     }
 }
 
-void limit(Audio& a, float ceiling) {
+// Peak of each sample with the peaks between samples that a player's converter will make: four
+// times oversampled by a windowed sinc, as a true-peak meter does.
+std::vector<float> true_peaks(const Audio& a) {
+    constexpr int kTaps = 8;  // each side
+    static const std::array<std::array<float, 2 * kTaps>, 3> kernel = [] {
+        std::array<std::array<float, 2 * kTaps>, 3> k{};
+        for (int ph = 1; ph <= 3; ++ph)
+            for (int j = 0; j < 2 * kTaps; ++j) {
+                const double x = (j - kTaps + 1) - ph / 4.0;  // distance to sample j
+                const double w = 0.5 + 0.5 * std::cos(M_PI * x / (kTaps + 0.5));
+                k[ph - 1][j] = static_cast<float>(std::sin(M_PI * x) / (M_PI * x) * w);
+            }
+        return k;
+    }();
     const size_t n = a.frames();
     std::vector<float> g(n);
     for (size_t i = 0; i < n; ++i) {
         float p = std::max(std::fabs(a.l[i]), std::fabs(a.r[i]));
-        g[i] = p > ceiling ? ceiling / p : 1.f;
+        if (i + 1 >= static_cast<size_t>(kTaps) && i + kTaps < n) {
+            const size_t j0 = i + 1 - kTaps;
+            for (const auto* ch : {&a.l, &a.r})
+                for (const auto& k : kernel) {
+                    float s = 0;
+                    for (int j = 0; j < 2 * kTaps; ++j) s += k[j] * (*ch)[j0 + j];
+                    p = std::max(p, std::fabs(s));
+                }
+        }
+        g[i] = p;
     }
+    return g;
+}
+
+void limit(Audio& a, float ceiling) {
+    const size_t n = a.frames();
+    std::vector<float> g = true_peaks(a);
+    for (size_t i = 0; i < n; ++i) g[i] = g[i] > ceiling ? ceiling / g[i] : 1.f;
     const float ramp = 1.f / (0.003f * kFs);
     for (size_t i = n - 1; i-- > 0;) g[i] = std::min(g[i], g[i + 1] + ramp);
     const float rel = 1.f - std::exp(-1.f / (0.12f * kFs));
@@ -1002,6 +1095,49 @@ void limit(Audio& a, float ceiling) {
         cur = std::min(g[i], cur + (1.f - cur) * rel);
         a.l[i] = std::clamp(a.l[i] * cur, -ceiling, ceiling);
         a.r[i] = std::clamp(a.r[i] * cur, -ceiling, ceiling);
+    }
+}
+
+// DC blocker (sub-bass oscillators and drives leave a little offset) and a steep top cut at
+// 15 kHz: the encoder drops that band anyway, and peaks limited with it in would overshoot once
+// it is gone.
+void band_limit(Audio& a) {
+    for (auto* ch : {&a.l, &a.r}) {
+        float x1 = 0, y1 = 0;
+        Svf top[2];
+        for (Svf& f : top) f.set(15000.f, 0.3f);
+        for (float& v : *ch) {
+            float y = v - x1 + 0.9987f * y1;
+            x1 = v;
+            y1 = y;
+            v = top[1].lp(top[0].lp(y));
+        }
+    }
+}
+
+// Lows and top set to their shares of the power by three complementary bands (what the low and
+// high filters leave is the middle), measured again after each round since the bands overlap.
+void balance_tone(Audio& a, double max_low, double min_high) {
+    for (int round = 0; round < 6; ++round) {
+        double lo = 0, hi = 0;
+        rules::band_shares(a.l, a.r, kRate, &lo, &hi);
+        if (std::getenv("LANEFALL_SYNTH_TIMING"))
+            std::fprintf(stderr, "  tone round %d: low %.3f high %.3f\n", round, lo, hi);
+        if (lo <= max_low + 0.01 && hi >= min_high - 0.003) return;
+        const double want_lo = std::min(lo, max_low), want_hi = std::max(hi, min_high);
+        const double mid = std::max(1e-6, 1 - lo - hi), total = mid / (1 - want_lo - want_hi);
+        const float gl = static_cast<float>(std::sqrt(want_lo * total / std::max(lo, 1e-9)));
+        const float gh = static_cast<float>(
+            std::clamp(std::sqrt(want_hi * total / std::max(hi, 1e-9)), 1.0, 4.0));
+        for (auto* ch : {&a.l, &a.r}) {
+            Svf low, high;
+            low.set(250.f, 0.3f);
+            high.set(2000.f, 0.3f);
+            for (float& v : *ch) {
+                const float l = low.lp(v), rest = v - l, h = high.hp(rest);
+                v = gl * l + (rest - h) + gh * h;
+            }
+        }
     }
 }
 
@@ -1016,24 +1152,12 @@ double rms_db(const Audio& a, size_t from, size_t to) {
     return 10.0 * std::log10(std::max(m, 1e-12));
 }
 
-void master(Audio& a, double target_db, double ceiling_db) {
+void master(Audio& a, double target_lufs, double ceiling_db) {
     const float ceiling = static_cast<float>(std::pow(10.0, ceiling_db / 20.0));
-    // DC blocker (sub-bass oscillators and drives leave a little offset) and a gentle top cut at
-    // 15 kHz: the encoder drops that band anyway, and peaks limited with it in would overshoot.
-    for (auto* ch : {&a.l, &a.r}) {
-        float x1 = 0, y1 = 0;
-        Svf top;
-        top.set(15000.f, 0.f);
-        for (float& v : *ch) {
-            float y = v - x1 + 0.9987f * y1;
-            x1 = v;
-            y1 = y;
-            v = top.lp(y);
-        }
-    }
-    for (int iter = 0; iter < 5; ++iter) {  // limiting costs level; a few rounds converge on it
-        const double off_db = target_db - rms_db(a);
-        if (iter > 0 && std::fabs(off_db) < 0.1) break;
+    band_limit(a);
+    for (int iter = 0; iter < 6; ++iter) {  // limiting costs level; a few rounds converge on it
+        const double off_db = target_lufs - rules::integrated_lufs(a.l, a.r, kRate);
+        if (iter > 0 && std::fabs(off_db) < 0.05) break;
         float g = static_cast<float>(std::pow(10.0, off_db / 20.0));
         // Rounded peaks: a soft knee above 70 % of the ceiling leaves the limiter less to flatten,
         // and flat tops are what make lossy coding overshoot.
@@ -1113,7 +1237,7 @@ Audio render_score(const Score& sc) {
         Bus bus{scratch.l.data(), scratch.r.data(), n};
         size_t first = n, last = 0;
         if (tr.role == Role::drums) {
-            Kit kit = kit_for(tr.patch);
+            const Kit kit = tuned(kit_for(tr.patch), tr.overrides.value("kit", json::object()));
             for (const auto& h : sc.hits) {
                 if (h.track != static_cast<int>(ti)) continue;
                 float pan = 0;
@@ -1219,54 +1343,35 @@ Audio render_score(const Score& sc) {
         fr.set(11000.f - 3000.f * lofi, 0.f);
         Rng cr(sc.seed * 7 + 3);
         float pop = 0;
+        // The bed rises with the first bar and sinks into the tail, like a record put on and
+        // lifted off.
+        const double in_s = 240.0 / sc.bpm, out_from = sc.end_time, out_s = sc.length - out_from;
         for (size_t i = 0; i < n; ++i) {
             float l = fl.lp(mix.l[i]), r = fr.lp(mix.r[i]);
+            const double t = static_cast<double>(i) / kFs;
+            const float bed = static_cast<float>(
+                std::clamp(std::min(t / in_s, (sc.length - t) / std::max(out_s, 0.5)), 0.0, 1.0));
             if (cr.unit() < 6.f / kFs) pop = cr.next() * 0.05f * lofi;
-            float c = pop + cr.next() * 0.003f * lofi;
+            float c = (pop + cr.next() * 0.003f * lofi) * bed * bed;
             pop *= 0.96f;
             mix.l[i] = l + c;
             mix.r[i] = r + c;
         }
     }
-    // Tone and image, matched across songs: a lighter low end (the bass stays, the boom goes),
-    // air above 2.5 kHz raised until the top holds its share of the mix, and the side signal
-    // lifted until left and right are clearly apart. A composition may fix either amount.
-    const float low_cut = sc.mix.value("low_cut", 0.6f);
-    std::vector<float> high_l(n), high_r(n);
-    double e_all = 0, e_high = 0;
-    for (int ch = 0; ch < 2; ++ch) {
-        std::vector<float>& v = ch ? mix.r : mix.l;
-        std::vector<float>& hi = ch ? high_r : high_l;
-        Svf hp, lp, m[4];  // m: a steep high-pass at 2 kHz that only measures
-        hp.set(2500.f, 0.1f);
-        lp.set(110.f, 0.f);
-        for (Svf& f : m) f.set(2000.f, 0.3f);
-        for (size_t i = 0; i < n; ++i) {
-            hi[i] = hp.hp(v[i]);
-            v[i] -= low_cut * lp.lp(v[i]);
-            // One second in four is enough to measure the top.
-            if ((i / kRate) % 4 != 0) continue;
-            const float top = m[3].hp(m[2].hp(m[1].hp(m[0].hp(v[i]))));
-            e_all += double(v[i]) * v[i];
-            e_high += double(top) * top;
-        }
-    }
-    constexpr double kHighShare = 0.1, kWidth = 0.8;
-    const float air =
-        sc.mix.contains("air")
-            ? sc.mix.value("air", 0.f)
-            : static_cast<float>(std::clamp(
-                  std::sqrt(kHighShare * e_all / std::max(e_high, 1e-9)) - 1.0, 0.0, 3.0));
+    // Tone matched across songs: a lighter low end and presence on top (the shares of the
+    // power under 250 Hz and above 2 kHz brought inside the limits the mix is held to).
+    band_limit(mix);
+    const double low_share = sc.mix.value("low_share", kLowShare),
+                 high_share = sc.mix.value("high_share", kHighShare);
+    balance_tone(mix, low_share, high_share);
+    // The side signal lifted until left and right are clearly apart.
+    constexpr double kWidth = 0.8;
     double e_mid = 0, e_side = 0;
     for (size_t i = 0; i < n; ++i) {
-        mix.l[i] += air * high_l[i];
-        mix.r[i] += air * high_r[i];
         const double m = 0.5 * (mix.l[i] + mix.r[i]), sd = 0.5 * (mix.l[i] - mix.r[i]);
         e_mid += m * m;
         e_side += sd * sd;
     }
-    high_l = {};
-    high_r = {};
     const float spread =
         sc.mix.contains("spread")
             ? sc.mix.value("spread", 1.f)
@@ -1278,8 +1383,37 @@ Audio render_score(const Score& sc) {
         mix.l[i] = m + sd;
         mix.r[i] = m - sd;
     }
-    if (timing) std::fprintf(stderr, "  air %.2f spread %.2f\n", air, spread);
-    master(mix, kSongRmsDb, kCeilingDb);
+    if (timing) std::fprintf(stderr, "  spread %.2f\n", spread);
+    // Both channels equally loud: a panned lead or hat must not lean the whole song.
+    {
+        double el = 0, er = 0;
+        for (size_t i = 0; i < n; ++i) {
+            el += double(mix.l[i]) * mix.l[i];
+            er += double(mix.r[i]) * mix.r[i];
+        }
+        const float g =
+            static_cast<float>(std::pow(std::max(er, 1e-12) / std::max(el, 1e-12), 0.25));
+        for (size_t i = 0; i < n; ++i) {
+            mix.l[i] *= g;
+            mix.r[i] /= g;
+        }
+    }
+    master(mix, kSongLufs, kCeilingDb);
+    // Limiting at full level dulls the top a little; set the tone again and master once more.
+    balance_tone(mix, low_share, high_share);
+    master(mix, kSongLufs, kCeilingDb);
+    if (timing) {
+        double lo = 0, hi = 0;
+        rules::band_shares(mix.l, mix.r, kRate, &lo, &hi);
+        double lufs = 0, tp = 0;
+        rules::loudness(mix.l, mix.r, kRate, &lufs, &tp);
+        float sp = 0;
+        for (size_t i = 0; i < n; ++i)
+            sp = std::max({sp, std::fabs(mix.l[i]), std::fabs(mix.r[i])});
+        std::fprintf(stderr, "  after master: low %.3f high %.3f %.2f LUFS, %.2f dBTP, %.2f dBFS\n",
+                     lo, hi, lufs, tp, 20 * std::log10(sp));
+    }
+    fade(mix, 0.02, std::min(1.0, sc.length - sc.end_time));
     lap("master");
     return mix;
 }
@@ -1314,7 +1448,7 @@ Audio cut_preview(const Audio& song, const Score& sc) {
     p.l.assign(song.l.begin() + a, song.l.begin() + b);
     p.r.assign(song.r.begin() + a, song.r.begin() + b);
     fade(p, 0.4, 2.5);
-    master(p, kPreviewRmsDb, kCeilingDb);
+    master(p, kPreviewLufs, kCeilingDb);
     return p;
 }
 

@@ -17,17 +17,22 @@ struct Audio {
     }
 };
 
-// Loudness targets shared by every song so they sit at one level.
-inline constexpr double kSongRmsDb = -17.0;
-inline constexpr double kPreviewRmsDb = -16.0;
-inline constexpr double kCeilingDb = -3.5;
-// Highest peak allowed in a written file, after decoding.
-inline constexpr double kMaxPeakDb = -1.3;
+// Loudness as heard (EBU R128 integrated), shared by every song so they sit at one level; the
+// limiter's sample ceiling leaves room for the peaks between samples and the encoder's overshoot.
+// Mastered a tenth over −14 LUFS: a file whose encoded peaks come out too high is written again a
+// few tenths quieter.
+inline constexpr double kSongLufs = -13.9;
+inline constexpr double kPreviewLufs = -13.9;
+inline constexpr double kCeilingDb = -2.3;
+// Highest true peak allowed in a written file, after decoding.
+inline constexpr double kMaxPeakDb = -1.2;
+// Tone: at most this share of the power under 250 Hz, at least this share above 2 kHz.
+inline constexpr double kLowShare = 0.62, kHighShare = 0.11;
 
 Audio render_score(const Score& score);
 
-// Scales to the RMS target and limits peaks under the ceiling.
-void master(Audio& a, double rms_db, double ceiling_db);
+// Scales to the loudness target (LUFS) and limits peaks under the ceiling.
+void master(Audio& a, double lufs, double ceiling_db);
 double rms_db(const Audio& a, size_t from = 0, size_t to = static_cast<size_t>(-1));
 
 // The card preview: 20-30 s from the section marked "preview" (or the loudest stretch), faded at

@@ -564,6 +564,8 @@ Score expand(const json& comp, const std::string& id) {
     sc.chart_left = chart.value("left", 0);
     sc.chart_right = chart.value("right", 0);
     sc.chart_from = chart.value("from", 1.3);
+    sc.right_from = chart.value("right_from", 0.0);
+    sc.chart_seed = chart.value("seed", sc.seed);
     sc.first_by = chart.value("first_by", 10.0);
     sc.max_2s = chart.value("max_2s", 24);
     sc.lane_gap = std::max(chart.value("lane_gap", 0.1665), 0.1665);

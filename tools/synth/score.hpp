@@ -95,6 +95,9 @@ struct Score {
     int chart_left = 0, chart_right = 0;
     double fade_out = 0;  // pieces: fade at the end, mastered like previews
     double chart_from = 1.3;
+    double right_from = 0;
+    uint64_t chart_seed = 1;   // varies the chart's choices among equally strong onsets     // the
+                               // right lane joins here: notes before it go left
     double first_by = 10.0;    // each lane has a note by then, so no chart opens on a long silence
     int max_2s = 24;           // most notes in any two seconds: keeps easy songs easy
     double lane_gap = 0.1665;  // between distinct notes of one lane (at least the playable limit)

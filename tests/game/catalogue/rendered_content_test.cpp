@@ -155,7 +155,6 @@ TEST_P(SongRecording, ChartEntriesFallOnHeardOnsets) {
     ASSERT_FALSE(d.mono.empty());
     const double length = static_cast<double>(d.mono.size()) / d.rate;
     EXPECT_LT(20 * std::log10(d.peak), -1.0) << "peaks must stay below -1 dBFS";
-    EXPECT_NEAR(d.rms_db, -17.0, 1.0) << "songs are matched in loudness";
 
     Flux f = spectral_flux(d);
     int misses = 0;
