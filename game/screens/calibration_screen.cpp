@@ -143,7 +143,7 @@ void CalibrationScreen::lay_out(Vec2 visible) {
     // The heading, the panel and the buttons as one block in the middle of the window.
     const double block = kScreenHeaderHeight + kPanelSize.y + kGap + kButtonSize.y;
     const double top = std::max(36.0, std::round((visible.y - block) * 0.5 - 24));
-    header_->set_position({std::round((visible.x - 1280) * 0.5), top});
+    header_->set_position({std::round((visible.x - kScreenHeaderWidth) * 0.5), top});
     panel_->set_position({std::round((visible.x - kPanelSize.x) * 0.5), top + kScreenHeaderHeight});
     const double buttons_y = top + kScreenHeaderHeight + kPanelSize.y + kGap;
     const double row = 2 * kButtonSize.x + kButtonGap;

@@ -26,7 +26,7 @@ using lf::Vec2;
 namespace {
 
 constexpr double kGap = 40;
-constexpr Vec2 kBackSize{240, 62};
+constexpr Vec2 kBackSize{290, 62};
 constexpr double kButtonGap = 16;
 
 }  // namespace
@@ -89,7 +89,7 @@ void OptionsScreen::layout() {
     const Vec2 panel = VolumeSliderPanel::kSize;
     const double block = kScreenHeaderHeight + panel.y + kGap + 2 * kBackSize.y + kButtonGap;
     const double top = std::max(36.0, std::round((v.y - block) * 0.5 - 24));
-    header_->set_position({std::round((v.x - 1280) * 0.5), top});
+    header_->set_position({std::round((v.x - kScreenHeaderWidth) * 0.5), top});
     sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kScreenHeaderHeight});
     // Calibration, then the way back, centred under the panel.
     const double x = std::round((v.x - kBackSize.x) * 0.5);

@@ -147,7 +147,7 @@ void ThanksScreen::layout() {
 
     // A tall window shows more lines; the header and the footer keep their own heights.
     const double column_x = std::round((v.x - kColumn) * 0.5);
-    header_->set_position({(v.x - 1280) * 0.5, 0});
+    header_->set_position({(v.x - kScreenHeaderWidth) * 0.5, 0});
     viewport_ = {{column_x, kScreenHeaderHeight},
                  {kColumn, v.y - kScreenHeaderHeight - kFooterHeight}};
     // Credits shorter than the area sit in its middle and do not scroll.
