@@ -46,7 +46,10 @@ void MenuButton::draw(lf::DrawContext& ctx) const {
     }
     ctx.rect(r, fill, kRadius, edge, 1.0);
     ctx.rect({{20, s.y * 0.3}, {3, s.y * 0.4}},
-             accent_.with_alpha(lit ? 1.0f : hover ? 0.8f : 0.55f), 1.5);
+             accent_.with_alpha(lit     ? 1.0f
+                                : hover ? 0.8f
+                                        : 0.55f),
+             1.5);
 
     lf::TextStyle cap = caption_style();
     cap.size = 27;

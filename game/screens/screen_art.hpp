@@ -26,8 +26,9 @@ struct GradientStop {
 std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> stops,
                                                       bool vertical);
 
-// The menu screens' heading, kScreenHeaderWidth units wide and centred: the title with a glow of `glow`, a
-// spaced Latin subtitle under it and a short cyan-to-magenta rule; `top` pushes all three down.
+// The menu screens' heading, kScreenHeaderWidth units wide and centred: the title with a glow of
+// `glow`, a spaced Latin subtitle under it and a short cyan-to-magenta rule; `top` pushes all three
+// down.
 lf::Container* add_screen_header(lf::Node& parent, const std::string& title,
                                  const std::string& latin, lf::Color glow, double top = 0);
 inline constexpr double kScreenHeaderWidth = 960;

@@ -1,7 +1,7 @@
 #include "game/screens/start_screen.hpp"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/anim/animation.hpp"

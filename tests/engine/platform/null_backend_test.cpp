@@ -47,7 +47,9 @@ TEST(NullBackend, ContentKeepsItsProportionsAndTheBackdropFillsTheWindow) {
         Vec2 visible;
     } cases[] = {
         {{1920, 1080}, {{1770, 930}, {150, 150}}, {1280, 720}},
-        {{1000, 1000}, {{1180 * kSquare, 620 * kSquare}, {100 * kSquare, 100 * kSquare}}, {960, 960}},
+        {{1000, 1000},
+         {{1180 * kSquare, 620 * kSquare}, {100 * kSquare, 100 * kSquare}},
+         {960, 960}},
         {{800, 600}, {{1180 * kSmall, 620 * kSmall}, {100 * kSmall, 100 * kSmall}}, {960, 720}},
         {{1280, 720}, {{1180, 620}, {100, 100}}, {1280, 720}},
     };

@@ -23,9 +23,12 @@ TEST(ControlLooks, TheStateTableGivesFocusAndHoverTheirOwnLooks) {
         Look look;
     };
     const Case cases[] = {
-        {false, false, false, false, Look::Rest},   {false, false, false, true, Look::Hovered},
-        {false, false, true, false, Look::Focused}, {false, false, true, true, Look::FocusedHovered},
-        {false, true, true, true, Look::Pressed},   {true, false, true, true, Look::Disabled},
+        {false, false, false, false, Look::Rest},
+        {false, false, false, true, Look::Hovered},
+        {false, false, true, false, Look::Focused},
+        {false, false, true, true, Look::FocusedHovered},
+        {false, true, true, true, Look::Pressed},
+        {true, false, true, true, Look::Disabled},
     };
     for (const Case& c : cases) {
         const Look l = lf::look_for(c.disabled, c.pressed, c.focused, c.hovered);
@@ -87,14 +90,15 @@ TEST(ControlLooks, EveryKindDrawsRestHoverFocusAndBothApart) {
         std::set<std::uint64_t> looks;
         for (auto [focus_a, hover_a, want] :
              {std::tuple{false, false, Look::Rest}, std::tuple{false, true, Look::Hovered},
-              std::tuple{true, false, Look::Focused}, std::tuple{true, true, Look::FocusedHovered}}) {
+              std::tuple{true, false, Look::Focused},
+              std::tuple{true, true, Look::FocusedHovered}}) {
             put(focus_a, hover_a);
             EXPECT_EQ(a->look(), want) << kind.name;
             // The other one holds whichever of the two `a` does not.
-            const Look other = !focus_a && !hover_a   ? Look::FocusedHovered
-                               : !focus_a && hover_a  ? Look::Focused
-                               : focus_a && !hover_a  ? Look::Hovered
-                                                      : Look::Rest;
+            const Look other = !focus_a && !hover_a  ? Look::FocusedHovered
+                               : !focus_a && hover_a ? Look::Focused
+                               : focus_a && !hover_a ? Look::Hovered
+                                                     : Look::Rest;
             EXPECT_EQ(b->look(), other) << kind.name;
             looks.insert(drawn(*a));
         }
