@@ -118,10 +118,10 @@ void CalibrationScreen::on_enter() {
     back->button_down.connect(this, &CalibrationScreen::_on_back_button_down);
     back_button = back;
 
-    hint_ =
-        add_label(*this, "keys", "A / D  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
-                  {}, 15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
-            ->handle<lf::Label>();
+    hint_ = add_label(*this, "keys",
+                      "A / D 或点击  跟着敲击      ← →  选择      Enter  确认      Esc  返回", {},
+                      15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
+                ->handle<lf::Label>();
 
     click = add<lf::StreamPlayer>("click", click_track());
     click->set_bus("MUSIC");
@@ -130,8 +130,9 @@ void CalibrationScreen::on_enter() {
     lay_out(canvas.visible_size());
     canvas.view_changed.connect(this, [this, &canvas] { lay_out(canvas.visible_size()); });
     show();
-    // Focused before the sounds are hooked, so the page opens with only its click.
-    again->grab_focus();
+    // The way back holds the focus, so Enter at the start never throws taps away; focused
+    // before the sounds are hooked, so the page opens with only its click.
+    back->grab_focus();
     if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
     click->play();
@@ -172,7 +173,9 @@ void CalibrationScreen::input(lf::InputEvent& e) {
         _on_back_button_down();
         return;
     }
-    if (e.is_action_pressed(kLeftLane) || e.is_action_pressed(kRightLane)) {
+    // A lane key, or a click anywhere the buttons are not, is a tap.
+    const bool clicked = e.type == lf::InputType::PointerButton && e.pressed && e.button == 1;
+    if (clicked || e.is_action_pressed(kLeftLane) || e.is_action_pressed(kRightLane)) {
         e.handled = true;
         if (click && click->playback_moving()) tap_at(click->playback_position());
     }

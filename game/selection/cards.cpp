@@ -27,10 +27,15 @@ class CaptionScrim : public lf::CanvasItem {
   public:
     explicit CaptionScrim(Vec2 size) : lf::CanvasItem("scrim"), size_(size) {}
     void draw(lf::DrawContext& ctx) const override {
-        const Color top(0.02f, 0.03f, 0.09f, 0.78f), bottom(0.02f, 0.03f, 0.09f, 0.0f);
-        const lf::Vertex2D v[6] = {
-            {{0, 0}, top, {}}, {{size_.x, 0}, top, {}},          {{size_.x, size_.y}, bottom, {}},
-            {{0, 0}, top, {}}, {{size_.x, size_.y}, bottom, {}}, {{0, size_.y}, bottom, {}}};
+        // Dark all the way under the two lines of text, fading out only below them.
+        const Color top(0.02f, 0.03f, 0.09f, 0.86f), mid(0.02f, 0.03f, 0.09f, 0.7f),
+            bottom(0.02f, 0.03f, 0.09f, 0.0f);
+        const double m = size_.y * 0.62;
+        const lf::Vertex2D v[12] = {
+            {{0, 0}, top, {}}, {{size_.x, 0}, top, {}},          {{size_.x, m}, mid, {}},
+            {{0, 0}, top, {}}, {{size_.x, m}, mid, {}},          {{0, m}, mid, {}},
+            {{0, m}, mid, {}}, {{size_.x, m}, mid, {}},          {{size_.x, size_.y}, bottom, {}},
+            {{0, m}, mid, {}}, {{size_.x, size_.y}, bottom, {}}, {{0, size_.y}, bottom, {}}};
         ctx.triangles(v);
     }
 
@@ -299,7 +304,7 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
     texture_rect = pic->handle<lf::ImageRect>();
 
     if (!look.title.empty()) {
-        face->add<CaptionScrim>(Vec2{look.size.x, std::min(96.0, look.size.y * 0.42)});
+        face->add<CaptionScrim>(Vec2{look.size.x, std::min(116.0, look.size.y * 0.46)});
         const double pad = std::round(look.size.x * 0.04);
         const double title_px = std::round(look.size.y * 0.092);
         add_label(*face, "title", look.title,
@@ -308,8 +313,8 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
         if (!look.subtitle.empty())
             add_label(*face, "subtitle", look.subtitle,
                       {{pad, pad * 0.6 + title_px * 1.45}, {look.size.x - 2 * pad, title_px * 1.1}},
-                      std::round(title_px * 0.66), lf::palette::text_dim, lf::HAlign::Left,
-                      Color(0, 0, 0, 0.55f));
+                      std::round(title_px * 0.66), lf::palette::text.with_alpha(0.86f),
+                      lf::HAlign::Left, Color(0, 0, 0, 0.85f));
     }
 
     auto* vis = button->add<SpectrumVisualizer>();

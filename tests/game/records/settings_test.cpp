@@ -118,7 +118,8 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
     world.load_config();
     buses.set_volume(1, 0.3);
     world.save_config();
-    // The values come from the buses, so they carry the buses' rounding, not the slider's 0.3.
+    // The values come from the buses, kept to a millionth: the slider's 0.3, not the decibels'
+    // 0.29999999999999993.
     const std::string text = read_text(world.CONFIG_PATH);
     EXPECT_EQ(text.rfind("[audio]\nmaster=", 0), 0u) << text;
     const auto value_of = [&](const std::string& key) {
@@ -127,8 +128,10 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
         const auto from = at + key.size() + 2;
         return text.substr(from, text.find('\n', from) - from);
     };
-    EXPECT_EQ(std::stod(value_of("master")), buses.get_volume(0));
-    EXPECT_EQ(std::stod(value_of("sfx")), buses.get_volume(1));
+    EXPECT_NEAR(std::stod(value_of("master")), buses.get_volume(0), 1e-6);
+    EXPECT_EQ(value_of("master"), "0.5");
+    EXPECT_NEAR(std::stod(value_of("sfx")), buses.get_volume(1), 1e-6);
+    EXPECT_EQ(value_of("sfx"), "0.3");
     EXPECT_EQ(std::stod(value_of("bgm")), 1.0);
     EXPECT_EQ(value_of("bgm"), "1");
     EXPECT_LT(text.find("master="), text.find("sfx="));
@@ -138,7 +141,7 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
     FakeBuses fresh;
     WorldScr other(dir.path(), fresh);
     other.load_config();
-    EXPECT_EQ(fresh.get_volume(1), buses.get_volume(1));
+    EXPECT_NEAR(fresh.get_volume(1), buses.get_volume(1), 1e-6);
 }
 
 TEST_F(Settings, ZeroSilencesAndIsStoredAsZero) {

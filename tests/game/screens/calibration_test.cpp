@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/harness.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_manager.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/tap_offset.hpp"
@@ -58,6 +60,25 @@ TEST(CalibrationPage, KeepsTheOffsetOnceEnoughTapsAreIn) {
     page->tap_at(0.49);
     EXPECT_TRUE(page->taps().size() == 1);
     EXPECT_NEAR(*world->calibration_offset_ms, 31.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// The page opens with the way back focused, so Enter at once never throws taps away.
+TEST(CalibrationPage, OpensWithTheWayBackFocused) {
+    lf::Harness h;
+    h.tree().service<lf::UiManager>();
+    testing::ScratchDir dir;
+    testing::FakeBuses buses;
+    h.root()->add<WorldScr>(dir.path(), buses);
+    auto* page = h.root()->add<CalibrationScreen>();
+    h.step();
+    EXPECT_TRUE(page->back_button->has_focus());
+    EXPECT_FALSE(page->again_button->has_focus());
 }
 
 }  // namespace
