@@ -324,8 +324,13 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
     vis->line_color_up = look.accent.with_alpha(0.9f);
     vis->line_color_down = look.accent.with_alpha(0.3f);
     vis->a_variant_can_restrict_height = look.bar_height;
+    // Spread over nine tenths of the card, and kept inside it: the baseline stands a fifth of the
+    // card above its lower edge and no bar, nor its mirror, reaches past that.
+    vis->with_up = std::max(4, static_cast<int>(look.size.x * 0.9 / (2.0 * vis->line_num - 1)));
     const double span = (vis->line_num - 1) * 2.0 * vis->with_up;
-    vis->set_position({(look.size.x - span) / 2, look.size.y - 1});
+    const double room = std::round(look.size.y * 0.2);
+    vis->max_height = room - 3;
+    vis->set_position({(look.size.x - span) / 2, look.size.y - room});
     vis->set_width(1.0);
     vis->set_color(look.accent.with_alpha(0.0f));
     line_2d = vis->handle<SpectrumVisualizer>();
