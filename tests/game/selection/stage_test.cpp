@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/canvas/canvas.hpp"
+#include "engine/platform/image_file.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
@@ -623,6 +624,26 @@ TEST_F(Stage, NeighboursStayClearOfTheArrowsAndInsideTheWindow) {
             tree().step(kFrame);
         }
     }
+}
+
+}  // namespace
+}  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// The rings are drawn from their pictures smoothly doubled, so a ring drawn larger than its file
+// shows no steps where a software renderer samples the nearest texel.
+TEST_F(Stage, RingsTurnFromTheirPicturesSmoothlyDoubled) {
+    open();
+    const lf::TextureRef& outer = card(0)->waishi->texture();
+    ASSERT_TRUE(outer);
+    lf::Image file;
+    ASSERT_TRUE(lf::read_png(
+        std::filesystem::path(LANEFALL_TEST_CONTENT_DIR) / "pictures/ui/ring_outer.png", file));
+    EXPECT_EQ(outer->size(), lf::Vec2(file.width * 2.0, file.height * 2.0));
+    // Shared by every card, made once.
+    EXPECT_EQ(card(1)->waishi->texture().get(), outer.get());
 }
 
 }  // namespace
