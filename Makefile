@@ -60,10 +60,10 @@ test-asan: build
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS) -LE no-sanitizer
 
-# The start-up benchmark opens a real window: under xvfb-run when there is no display.
+# The start-up and switch benchmarks open a real window: under xvfb-run when there is no display.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; \
-		if [ -z "$$DISPLAY" ] && [ "$${b##*/}" = bench_startup ]; then xvfb-run -a "$$b"; else "$$b"; fi; done
+		if [ -z "$$DISPLAY" ] && { [ "$${b##*/}" = bench_startup ] || [ "$${b##*/}" = bench_switches ]; }; then xvfb-run -a "$$b"; else "$$b"; fi; done
 
 # The readers' fuzzers (save, settings, catalogue, Vorbis) under clang's libFuzzer, FUZZ_SECONDS
 # each. New inputs go to $(FUZZ_BUILD)/corpus; tests/corpus holds the seeds the suite replays.

@@ -117,6 +117,10 @@ void add_options(CLI::App& app, Launch& l, Flags& f) {
     app.add_option("--audio-capture", opt.audio_capture, "Write everything mixed to this WAV")
         ->type_name("PATH")
         ->group("");
+    // For the screen-switch benchmark: each frame's times and screen, a line each.
+    app.add_option("--frame-log", opt.frame_log, "Write each frame's wall and CPU milliseconds")
+        ->type_name("PATH")
+        ->group("");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <future>
 #include <optional>
 
@@ -39,6 +41,41 @@ struct SdlSession {
         if (TTF_WasInit()) TTF_Quit();
         SDL_Quit();
     }
+};
+
+// --frame-log: each frame's wall and main-thread CPU milliseconds since the frame before, and
+// the screen it showed, one line a frame.
+class FrameLog {
+  public:
+    FrameLog(const std::filesystem::path& file, const lf::SceneTree& tree) : tree_(tree) {
+        if (!file.empty() && !(out_ = std::fopen(file.c_str(), "w")))
+            lf::log_error("cannot write the frame log %s", file.c_str());
+    }
+    ~FrameLog() {
+        if (out_) std::fclose(out_);
+    }
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+    bool open() const { return out_ != nullptr; }
+    void frame() {
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        const double cpu_ms = cpu.tv_sec * 1e3 + cpu.tv_nsec * 1e-6;
+        const auto now = std::chrono::steady_clock::now();
+        if (frames_++ > 0)
+            std::fprintf(out_, "%.3f %.3f %s\n",
+                         std::chrono::duration<double, std::milli>(now - wall_).count(),
+                         cpu_ms - cpu_ms_, tree_.current_screen_id().c_str());
+        wall_ = now;
+        cpu_ms_ = cpu_ms;
+    }
+
+  private:
+    const lf::SceneTree& tree_;
+    std::FILE* out_ = nullptr;
+    std::uint64_t frames_ = 0;
+    std::chrono::steady_clock::time_point wall_;
+    double cpu_ms_ = 0;
 };
 
 // When the program began, for --print-first-frame.
@@ -133,6 +170,8 @@ int run(lanefall::Launch& l) {
                 std::printf("first frame %.1f ms\n", ms.count());
                 std::fflush(stdout);
             };
+        FrameLog frame_log(opt.frame_log, game.tree());
+        if (frame_log.open()) lc.each_present = [&frame_log] { frame_log.frame(); };
         lf::MainLoop loop(*window, game.tree(), lc);
         game.tree().screen_changed.connect(
             [](const std::string& id) { lf::log_info("screen: %s", id.c_str()); });

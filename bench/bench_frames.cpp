@@ -288,6 +288,8 @@ void BM_Frame(benchmark::State& state) {
     }
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(state.max_iterations));
+    const std::size_t unchanged0 = run.window->renderer().unchanged_frames();
+    const std::size_t partial0 = run.window->renderer().partial_frames();
     int frame = 0;
     for (auto _ : state) {
         const double t0 = cpu_ms();
@@ -303,17 +305,23 @@ void BM_Frame(benchmark::State& state) {
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["max_ms"] = frames.back();
     state.counters["draw_calls"] = static_cast<double>(run.window->renderer().draw_calls());
+    // Frames not drawn again at all, and drawn again only where they changed.
+    state.counters["unchanged"] =
+        static_cast<double>(run.window->renderer().unchanged_frames() - unchanged0);
+    state.counters["partial"] =
+        static_cast<double>(run.window->renderer().partial_frames() - partial0);
     state.SetLabel(std::string(kScreenNames[which]) + " " + std::to_string(width) + "x" +
                    std::to_string(height));
 }
 
+constexpr std::pair<int, int> kSizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
 void screens(benchmark::internal::Benchmark* b) {
     for (int s : {kStart, kStage, kPlay, kResults, kCountdown, kPause, kStartReturn, kStageToPlay})
-        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
+        for (auto [w, h] : kSizes) b->Args({s, w, h});
 }
 void menu_screens(benchmark::internal::Benchmark* b) {
     for (int s : {kAlbums, kAlbumsMoving, kOptions, kThanks, kCalibration, kStageMoving})
-        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({s, w, h});
+        for (auto [w, h] : kSizes) b->Args({s, w, h});
 }
 // Two seconds of frames: the densest second's notes fall through all of them.
 BENCHMARK(BM_Frame)

@@ -69,6 +69,7 @@ void MainLoop::frame(double dt) {
     }
     window_.renderer().present();
     if (frames_ == 1 && config_.first_present) config_.first_present();
+    if (config_.each_present) config_.each_present();
 }
 
 void MainLoop::draw() {

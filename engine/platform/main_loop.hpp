@@ -22,6 +22,7 @@ struct LoopConfig {
     Color clear = palette::night;
     double max_dt = 0.25;  // a longer stall (window dragged, debugger) counts as this
     std::function<void()> first_present;  // called once, right after the first frame is shown
+    std::function<void()> each_present;   // called right after every frame is shown
     InputScript script;  // handed to the window at its frames, before that frame's poll
 };
 

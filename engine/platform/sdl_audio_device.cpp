@@ -4,11 +4,16 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace lf {
 
@@ -44,6 +49,50 @@ class QuietStderr {
     }
     int saved_ = -1;
 };
+
+// Some back ends (PulseAudio above all) park their thread in poll() until the sound server next
+// asks for data, which on an idle or virtual sink can be seconds away; SDL joins that thread
+// when the device closes. A signal with a handler that does nothing (and no SA_RESTART) ends the
+// poll early, the thread sees it is shutting down and quits.
+int wake_signal() {
+    static const int sig = [] {
+        const int s = SIGRTMIN + 5;
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        sigaction(s, &sa, nullptr);
+        return s;
+    }();
+    return sig;
+}
+
+// Runs `close` while poking the thread `tid` every couple of milliseconds until it returns. A
+// thread id is never reused within milliseconds, so a poke after the thread has gone just fails.
+void close_waking(long tid, void (*close)(std::uint32_t), std::uint32_t device) {
+    if (tid <= 0) {
+        close(device);
+        return;
+    }
+    const int sig = wake_signal();
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread poker([&] {
+        std::unique_lock lock(m);
+        while (!done) {
+            syscall(SYS_tgkill, static_cast<long>(getpid()), tid, sig);
+            cv.wait_for(lock, std::chrono::milliseconds(2));
+        }
+    });
+    close(device);
+    {
+        const std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    poker.join();
+}
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(int requested_frames, bool verbose)
@@ -95,8 +144,11 @@ void SdlAudioDevice::start() {
 
 void SdlAudioDevice::close() {
     if (device_) {
-        // Returns only once the callback has finished for good.
-        SDL_CloseAudioDevice(device_);
+        // Paused first: once this returns our callback never runs again, whatever the close does.
+        SDL_PauseAudioDevice(device_, 1);
+        close_waking(
+            audio_tid_.load(std::memory_order_acquire),
+            [](std::uint32_t d) { SDL_CloseAudioDevice(d); }, device_);
         device_ = 0;
     }
     renderer_ = nullptr;
@@ -133,6 +185,8 @@ std::int64_t SdlAudioDevice::heard_frame() const {
 void SdlAudioDevice::callback(void* self, std::uint8_t* stream, int len) {
     auto* d = static_cast<SdlAudioDevice*>(self);
     const std::int64_t began = now_ns();
+    if (d->audio_tid_.load(std::memory_order_relaxed) == 0)
+        d->audio_tid_.store(static_cast<long>(syscall(SYS_gettid)), std::memory_order_release);
     const int frames = len / static_cast<int>(2 * sizeof(float));
     // A callback that begins more than a millisecond after the last one ended is a new wake.
     if (d->wake_began_ns_ == 0 || began - d->last_end_ns_ > 1'000'000) {

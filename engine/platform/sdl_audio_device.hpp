@@ -47,6 +47,7 @@ class SdlAudioDevice final : public AudioDevice {
     std::int64_t last_end_ns_ = 0;
     std::atomic<int> largest_wake_{0};
     std::atomic<std::int64_t> wake_period_ns_{0};  // smoothed time between wakes
+    std::atomic<long> audio_tid_{0};  // the thread SDL runs the callback on, woken to close
 };
 
 }  // namespace lf

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <future>
 #include <vector>
 
@@ -249,20 +250,177 @@ void SdlRenderer::render(const DrawList& list, const ContentScale& view, Color c
     own_size_makes_ = 0;
     glyphs_->trim();
     view_ = view;
+    const std::size_t flattened_before = flattenings_;
     // Flattened groups draw into their pictures while tessellating, so the frame is cleared after.
     tess_.run(list, view, *glyphs_, mesh_);
     decode_new_pictures(mesh_);
+    damage_.clear();
+    const Change change = compare_with_last(mesh_, clear, flattened_before);
+    unchanged_ = change == Change::None;
+    if (unchanged_) {
+        ++unchanged_frames_;
+        return;
+    }
     auto to8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
-    SDL_RenderClear(renderer_);
     draw_calls_ = 0;
-    draw_mesh(mesh_);
+    if (change == Change::Whole) {
+        damage_.clear();
+        SDL_RenderClear(renderer_);
+        draw_mesh(mesh_);
+        return;
+    }
+    // Only the damaged rectangles are drawn again, each with the whole mesh cut to it.
+    ++partial_frames_;
+    for (const SDL_Rect& r : damage_) {
+        clip_ = r;
+        SDL_RenderSetClipRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
+        SDL_RenderFillRect(renderer_, &r);
+        draw_mesh(mesh_, &r);
+    }
+    clip_.reset();
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SdlRenderer::draw_mesh(const Mesh& mesh) {
-    if (mesh.vertices.empty()) return;
+SdlRenderer::Change SdlRenderer::compare_with_last(const Mesh& mesh, Color clear,
+                                                   std::size_t flattened_before) {
+    // A GPU's back buffer is undefined after presenting: only the software path keeps its frame.
+    if (!software_) return Change::Whole;
+    // This frame as what it draws: per batch its picture and blend, and its triangles' corners.
+    FrameShape now;
+    now.clear = clear;
+    now.size = output_size();
+    now.glyph_generation = glyphs_->generation();
+    now.batches.reserve(mesh.batches.size());
+    now.corners.reserve(mesh.indices.size());
     for (const Batch& b : mesh.batches) {
+        // Pictures by id (their pixels never change), pages by address (the glyph generation
+        // changes when one goes).
+        ShapeBatch sb;
+        sb.picture = b.texture ? b.texture->id() : reinterpret_cast<std::uintptr_t>(b.atlas);
+        sb.is_page = !b.texture;
+        sb.blend = b.blend;
+        sb.first = static_cast<std::uint32_t>(now.corners.size());
+        for (std::uint32_t i = b.first; i < b.first + b.count; ++i) {
+            const MeshVertex& v = mesh.vertices[mesh.indices[i]];
+            now.corners.push_back(v);
+            sb.x0 = std::min(sb.x0, v.x), sb.y0 = std::min(sb.y0, v.y);
+            sb.x1 = std::max(sb.x1, v.x), sb.y1 = std::max(sb.y1, v.y);
+        }
+        sb.count = static_cast<std::uint32_t>(now.corners.size()) - sb.first;
+        now.batches.push_back(sb);
+    }
+    Change change = Change::Whole;
+    if (last_.valid && flattenings_ == flattened_before && last_.clear == now.clear &&
+        last_.size == now.size && last_.glyph_generation == now.glyph_generation &&
+        last_.batches.size() == now.batches.size())
+        change = damaged_area(now);
+    last_ = std::move(now);
+    last_.valid = true;
+    return change;
+}
+
+SdlRenderer::Change SdlRenderer::damaged_area(const FrameShape& now) {
+    // Tiles touched by a changed triangle, where it was and where it is now.
+    constexpr int kTile = 32;
+    const Vec2 size = now.size;
+    const int cols = static_cast<int>(std::ceil(size.x / kTile));
+    const int rows = static_cast<int>(std::ceil(size.y / kTile));
+    if (cols <= 0 || rows <= 0) return Change::Whole;
+    dirty_.assign(static_cast<std::size_t>(cols) * rows, 0);
+    bool any = false;
+    const auto mark_box = [&](float x0, float y0, float x1, float y1) {
+        // A pixel of margin for rounding and for the fringe SDL draws around an edge.
+        x0 -= 1, y0 -= 1, x1 += 1, y1 += 1;
+        if (x1 < 0 || y1 < 0 || x0 > size.x || y0 > size.y) return;
+        any = true;
+        const int tx0 = std::clamp(static_cast<int>(std::floor(x0 / kTile)), 0, cols - 1);
+        const int tx1 = std::clamp(static_cast<int>(std::floor(x1 / kTile)), 0, cols - 1);
+        const int ty0 = std::clamp(static_cast<int>(std::floor(y0 / kTile)), 0, rows - 1);
+        const int ty1 = std::clamp(static_cast<int>(std::floor(y1 / kTile)), 0, rows - 1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            std::fill_n(dirty_.begin() + static_cast<std::ptrdiff_t>(ty) * cols + tx0,
+                        tx1 - tx0 + 1, 1);
+    };
+    const auto mark = [&](const MeshVertex* v, std::uint32_t n) {
+        if (n == 0) return;
+        float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+        for (std::uint32_t i = 1; i < n; ++i) {
+            x0 = std::min(x0, v[i].x), y0 = std::min(y0, v[i].y);
+            x1 = std::max(x1, v[i].x), y1 = std::max(y1, v[i].y);
+        }
+        mark_box(x0, y0, x1, y1);
+    };
+    for (std::size_t b = 0; b < now.batches.size(); ++b) {
+        const ShapeBatch& o = last_.batches[b];
+        const ShapeBatch& n = now.batches[b];
+        if (o.picture != n.picture || o.is_page != n.is_page || o.blend != n.blend)
+            return Change::Whole;
+        const MeshVertex* ov = last_.corners.data() + o.first;
+        const MeshVertex* nv = now.corners.data() + n.first;
+        if (o.count == n.count) {
+            if (std::memcmp(ov, nv, n.count * sizeof(MeshVertex)) == 0) continue;
+            // The same triangles: only those that changed, old place and new.
+            for (std::uint32_t t = 0; t + 3 <= n.count; t += 3) {
+                if (std::memcmp(ov + t, nv + t, 3 * sizeof(MeshVertex)) == 0) continue;
+                mark(ov + t, 3);
+                mark(nv + t, 3);
+            }
+        } else {
+            // Triangles came or went: all the batch covered and covers.
+            mark(ov, o.count);
+            mark(nv, n.count);
+        }
+    }
+    if (!any) return Change::None;
+    // Runs of dirty tiles in a row, grown downwards while the rows below have the same run.
+    std::size_t area = 0;
+    for (int ty = 0; ty < rows; ++ty) {
+        for (int tx = 0; tx < cols;) {
+            if (dirty_[static_cast<std::size_t>(ty) * cols + tx] != 1) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols && dirty_[static_cast<std::size_t>(ty) * cols + end] == 1) ++end;
+            int below = ty + 1;
+            const auto same_run = [&](int y) {
+                const auto row = dirty_.begin() + static_cast<std::ptrdiff_t>(y) * cols;
+                return std::all_of(row + tx, row + end, [](std::uint8_t d) { return d == 1; }) &&
+                       (tx == 0 || row[tx - 1] != 1) && (end == cols || row[end] != 1);
+            };
+            while (below < rows && same_run(below)) ++below;
+            for (int y = ty; y < below; ++y)
+                std::fill_n(dirty_.begin() + static_cast<std::ptrdiff_t>(y) * cols + tx, end - tx,
+                            2);
+            const SDL_Rect r{tx * kTile, ty * kTile, (end - tx) * kTile, (below - ty) * kTile};
+            damage_.push_back(r);
+            area += static_cast<std::size_t>(r.w) * r.h;
+            tx = end;
+        }
+    }
+    // Many pieces, or most of the frame: drawing it whole is cheaper.
+    if (damage_.size() > 16 || area * 2 > static_cast<std::size_t>(size.x * size.y)) {
+        damage_.clear();
+        return Change::Whole;
+    }
+    return Change::Partial;
+}
+
+void SdlRenderer::draw_mesh(const Mesh& mesh, const SDL_Rect* only) {
+    if (mesh.vertices.empty()) return;
+    for (std::size_t bi = 0; bi < mesh.batches.size(); ++bi) {
+        const Batch& b = mesh.batches[bi];
         if (b.count == 0) continue;
+        if (only && bi < last_.batches.size()) {
+            // Batches wholly outside the rectangle being drawn again are passed over.
+            const ShapeBatch& sb = last_.batches[bi];
+            if (sb.x1 + 1 < only->x || sb.y1 + 1 < only->y || sb.x0 - 1 > only->x + only->w ||
+                sb.y0 - 1 > only->y + only->h)
+                continue;
+        }
         SDL_Texture* tex = nullptr;
         if (b.atlas)
             tex = static_cast<SDL_Texture*>(const_cast<void*>(b.atlas));
@@ -317,8 +475,9 @@ bool SdlRenderer::blend_rect(const SDL_Rect& r, const MeshVertex& c) {
     SDL_Surface* s = frame_surface();
     if (!s) return false;
     SDL_RenderFlush(renderer_);
-    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-    const int x1 = std::min(s->w, r.x + r.w), y1 = std::min(s->h, r.y + r.h);
+    const SDL_Rect lim = limits(s);
+    const int x0 = std::max(lim.x, r.x), y0 = std::max(lim.y, r.y);
+    const int x1 = std::min(lim.x + lim.w, r.x + r.w), y1 = std::min(lim.y + lim.h, r.y + r.h);
     const std::uint32_t a = c.a, keep = 255 - a;
     // The source with its alpha applied, all four channels packed; the destination is scaled by
     // 255 - a two channels at a time.
@@ -442,9 +601,10 @@ void SdlRenderer::copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMod
         }
         flush(i);
         SDL_RenderFlush(renderer_);
-        // What of the rectangle lies inside the window.
-        const int cx0 = std::max(0, x0), cy0 = std::max(0, y0);
-        const int cx1 = std::min(out->w, x1), cy1 = std::min(out->h, y1);
+        // What of the rectangle lies inside the window (and the area being drawn again).
+        const SDL_Rect lim = limits(out);
+        const int cx0 = std::max(lim.x, x0), cy0 = std::max(lim.y, y0);
+        const int cx1 = std::min(lim.x + lim.w, x1), cy1 = std::min(lim.y + lim.h, y1);
         const std::uint32_t tint = (std::uint32_t{A.a} << 24) | (std::uint32_t{A.r} << 16) |
                                    (std::uint32_t{A.g} << 8) | A.b;
         if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
@@ -707,7 +867,21 @@ void SdlRenderer::geometry(const Mesh& mesh, SDL_Texture* tex, const int* indice
     ++draw_calls_;
 }
 
+SDL_Rect SdlRenderer::limits(const SDL_Surface* s) const {
+    SDL_Rect all{0, 0, s->w, s->h};
+    if (!clip_) return all;
+    SDL_Rect cut{};
+    return SDL_IntersectRect(&all, &*clip_, &cut) ? cut : SDL_Rect{0, 0, 0, 0};
+}
+
 void SdlRenderer::present() {
+    if (unchanged_) return;
+    if (!damage_.empty() && window_ && !surface_) {
+        // Only what was drawn again goes to the window.
+        SDL_RenderFlush(renderer_);
+        SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+        return;
+    }
     SDL_RenderPresent(renderer_);
 }
 

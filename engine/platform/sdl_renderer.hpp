@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,8 +31,11 @@ class SdlRenderer : public Renderer {
 
     std::string name() const override;
     Vec2 output_size() const override;
+    // On the software path a frame whose triangles, pictures and glyph pages are those of the
+    // frame before is neither drawn nor presented again: the window still shows it.
     void render(const DrawList& list, const ContentScale& view, Color clear) override;
     void present() override;
+    void invalidate() override { last_.valid = false; }
     bool save_png(const std::filesystem::path& file, std::string& error) override;
     bool read_frame(Image& out, std::string& error) override;
     GlyphSource& glyphs() override { return *glyphs_; }
@@ -50,6 +54,10 @@ class SdlRenderer : public Renderer {
     std::size_t cached_textures() const { return textures_.size(); }
     // Flattened groups drawn into pictures so far.
     std::size_t flattenings() const { return flattenings_; }
+    // Frames that were the same as the one before, so not drawn again, and frames drawn again
+    // only where they changed.
+    std::size_t unchanged_frames() const { return unchanged_frames_; }
+    std::size_t partial_frames() const { return partial_frames_; }
     // The last frame's pixels as RGBA (offscreen renderers read their surface).
     bool read_pixels(Image& out) const;
 
@@ -60,7 +68,8 @@ class SdlRenderer : public Renderer {
     SDL_Texture* upload(const Texture& t, SDL_Surface* s);
     void decode_new_pictures(const Mesh& mesh);
     bool texture_opaque(const Texture* t) const;
-    void draw_mesh(const Mesh& mesh);
+    // `only`: a damaged rectangle; batches wholly outside it are passed over.
+    void draw_mesh(const Mesh& mesh, const SDL_Rect* only = nullptr);
     void geometry(const Mesh& mesh, SDL_Texture* tex, const int* indices, int count);
     void fill_untextured(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
     void copy_textured(const Mesh& mesh, SDL_Texture* tex, SDL_BlendMode mode, std::uint32_t first,
@@ -126,6 +135,34 @@ class SdlRenderer : public Renderer {
     Tessellator flat_tess_;
     Mesh flat_mesh_;
     std::size_t flattenings_ = 0;
+    // A frame as what it draws, to tell what of the next one is the same.
+    struct ShapeBatch {
+        std::uint64_t picture = 0;  // a picture's id or a glyph page's address
+        bool is_page = false;
+        BlendMode blend = BlendMode::Normal;
+        std::uint32_t first = 0, count = 0;                      // into the corners
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;  // what its corners span
+    };
+    struct FrameShape {
+        bool valid = false;
+        std::vector<ShapeBatch> batches;
+        std::vector<MeshVertex> corners;  // every triangle's three corners, batch by batch
+        Color clear;
+        Vec2 size;
+        std::uint64_t glyph_generation = 0;
+    } last_;
+    enum class Change { None, Partial, Whole };
+    Change compare_with_last(const Mesh& mesh, Color clear, std::size_t flattened_before);
+    // Fills `damage_` with what the changed triangles cover, old and new places both.
+    Change damaged_area(const FrameShape& now);
+    // The part of `s` the own loops may draw in: all of it, or the damaged rectangle.
+    SDL_Rect limits(const SDL_Surface* s) const;
+    bool unchanged_ = false;        // this frame was not drawn, so is not presented
+    std::vector<SDL_Rect> damage_;  // this frame was drawn only here
+    std::optional<SDL_Rect> clip_;
+    std::vector<std::uint8_t> dirty_;  // per tile: 0 clean, 1 dirty, 2 taken into a rectangle
+    std::size_t unchanged_frames_ = 0;
+    std::size_t partial_frames_ = 0;
     ContentScale view_;
 };
 

@@ -227,6 +227,12 @@ void SdlWindow::poll(WindowEvents& out, const ContentScale& view) {
             continue;
         }
         if (ev.type == SDL_WINDOWEVENT && ev.window.windowID != SDL_GetWindowID(window_)) continue;
+        // The window system may have dropped what the window showed.
+        if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                           ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                           ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            renderer().invalidate();
         translate_sdl_event(ev, map, out);
     }
 }

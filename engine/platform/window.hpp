@@ -28,6 +28,8 @@ class Renderer {
     virtual bool read_frame(Image& out, std::string& error) = 0;
     // Glyphs exactly as this renderer draws them, for measuring text.
     virtual GlyphSource& glyphs() = 0;
+    // What is on screen was lost (exposed, resized): the next frame is drawn whole.
+    virtual void invalidate() {}
     // Presenting waits for the display, so the loop need not pace itself.
     virtual bool vsync() const { return false; }
 };

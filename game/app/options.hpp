@@ -24,6 +24,7 @@ struct Options {
     // --audio-offset: the player's correction of note timing for this run, over the kept one.
     std::optional<double> audio_offset_ms;
     std::filesystem::path audio_capture;  // a WAV of everything mixed (for the sync check)
+    std::filesystem::path frame_log;      // each frame's times (for the switch benchmark)
     // The frames follow the wall clock (the program run without --step-dt): a picture made on a
     // worker may then show a few frames late instead of stalling one. Off, every run of the
     // same input draws the same frames (tests, benchmarks).

@@ -321,6 +321,68 @@ TEST_F(SdlOffscreen, OwnScaledCopiesMatchSdlsStretch) {
     EXPECT_LE(worst, 2);
 }
 
+// A frame like the one before is not drawn again, and what it shows stays; any change, or a
+// lost window picture, draws it anew.
+TEST_F(SdlOffscreen, AnUnchangedFrameIsNotDrawnAgain) {
+    Node root("root");
+    auto* rect = root.add<ColorRect>("r", Vec2{200, 100}, Color(1, 0, 0, 1));
+    rect->set_position({100, 100});
+    TextStyle st;
+    st.size = 24;
+    root.add<Text>("t", "选一首歌", st)->set_position({100, 300});
+    auto r = make(1280, 720);
+    const Image first = render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 0u);
+    const Image second = render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 1u);
+    EXPECT_EQ(first.rgba, second.rgba);
+
+    rect->set_color(Color(0, 1, 0, 1));
+    const Image green = render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 1u);
+    EXPECT_TRUE(near(at(green, 150, 150), Color(0, 1, 0)));
+
+    r->invalidate();
+    render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 1u);
+    render(*r, root);
+    EXPECT_EQ(r->unchanged_frames(), 2u);
+}
+
+// A frame where one small thing moved is drawn again only around it, old place and new, and
+// comes out as the whole frame drawn afresh would.
+TEST_F(SdlOffscreen, AMovedElementRedrawsOnlyWhereItWasAndIs) {
+    Node root("root");
+    root.add<ColorRect>("bg", Vec2{1280, 720}, Color(0.1f, 0.1f, 0.3f, 1));
+    root.add<ColorRect>("panel", Vec2{600, 300}, Color(0.2f, 0.8f, 0.4f, 0.5f))
+        ->set_position({300, 200});
+    TextStyle st;
+    st.size = 24;
+    root.add<Text>("t", "最高分 1234", st)->set_position({320, 240});
+    auto* dot = root.add<ColorRect>("dot", Vec2{40, 40}, Color(1, 0.8f, 0.3f, 0.8f));
+    dot->set_position({100, 100});
+    auto r = make(1280, 720);
+    render(*r, root);
+    for (Vec2 p : {Vec2{130, 110}, Vec2{400, 250}, Vec2{1250, 700}}) {
+        dot->set_position(p);
+        const std::size_t partial = r->partial_frames();
+        const Image img = render(*r, root);
+        EXPECT_EQ(r->partial_frames(), partial + 1) << p.x;
+        auto fresh = make(1280, 720);
+        const Image whole = render(*fresh, root);
+        EXPECT_EQ(img.rgba, whole.rgba) << p.x;
+    }
+    // Shapes that come and go change a batch's size: drawn again where it was and is.
+    auto* extra = root.add<ColorRect>("extra", Vec2{30, 30}, Color(0.9f, 0.2f, 0.9f, 1));
+    extra->set_position({700, 600});
+    for (int step = 0; step < 2; ++step) {
+        const Image img = render(*r, root);
+        auto fresh = make(1280, 720);
+        EXPECT_EQ(img.rgba, render(*fresh, root).rgba) << step;
+        extra->set_visible(false);
+    }
+}
+
 }  // namespace
 }  // namespace lf
 
