@@ -30,8 +30,7 @@ configure: deps
 game: configure
 	$(call say,Building the game)
 	$(call quietly,build-game) cmake --build $(BUILD) -j$(JOBS) --target lanefall
-	$(call say,Rendering the songs and pictures (the first time takes a minute or two))
-	$(call quietly,build-content) cmake --build $(BUILD) -j$(JOBS) --target content
+	@scripts/build-content $(BUILD) $(JOBS) $(BUILD)/logs/build-content.log
 
 # Everything: the game, the tests and the benchmarks.
 build: game
@@ -102,7 +101,7 @@ fuzz: deps
 install: game
 	$(call say,Installing into $(DESTDIR)$(PREFIX))
 	$(call quietly,install) env DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@echo "    $$(wc -l <$(BUILD)/install_manifest.txt) files; the list is in $(BUILD)/install_manifest.txt"
+	@echo "    $$(grep -c '' $(BUILD)/install_manifest.txt) files; the list is in $(BUILD)/install_manifest.txt"
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD)/install_manifest.txt

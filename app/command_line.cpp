@@ -91,15 +91,10 @@ std::string check(const Flags& f, const CLI::App& app, Launch& l) {
     return {};
 }
 
-}  // namespace
-
-std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
-    CLI::App app{"Lanefall, a two-lane rhythm game"};
-    app.set_version_flag("--version", std::string("lanefall ") + version());
-
-    Launch l;
+// Every flag, with the words --help and the man page both print: the one table of options.
+void add_options(CLI::App& app, Launch& l, Flags& f) {
     Options& opt = l.options;
-    Flags f;
+    app.set_version_flag("--version", std::string("lanefall ") + version());
     app.add_option("--data-dir", l.data_dir, "Folder for the save and settings files")
         ->type_name("DIR");
     app.add_option("--screen", opt.screen, "Open this screen first")->type_name("ID");
@@ -139,6 +134,60 @@ std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
     app.add_option("--frame-log", opt.frame_log, "Write each frame's wall and CPU milliseconds")
         ->type_name("PATH")
         ->group("");
+}
+
+}  // namespace
+
+std::string options_as_roff() {
+    CLI::App app{"Lanefall, a two-lane rhythm game"};
+    Launch l;
+    Flags f;
+    add_options(app, l, f);
+    // roff takes a plain "-" as a hyphen that may break a line: flags are spelt with "\-".
+    const auto roff = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '-')
+                out += "\\-";
+            else if (c == '\\')
+                out += "\\e";
+            else
+                out += c;
+        }
+        return out;
+    };
+    std::string out;
+    for (const CLI::Option* o : app.get_options()) {
+        if (o->get_group().empty()) continue;  // hidden: not a player's option
+        const std::string name = o->get_name(false, true);
+        std::string lng;
+        for (std::size_t at = 0; at <= name.size();) {
+            const std::size_t comma = std::min(name.find(',', at), name.size());
+            const std::string part = name.substr(at, comma - at);
+            if (part.rfind("--", 0) == 0) lng = part;
+            at = comma + 1;
+        }
+        if (lng.empty()) continue;
+        const std::string full_type = o->get_type_name();
+        const std::string type = full_type.substr(0, full_type.find(':'));  // "NAME:{a,b}": NAME
+        out += ".TP\n";
+        if (o->get_expected_min() > 0 && !type.empty())
+            out += ".BI " + roff(lng) + " \" " + roff(type) + "\"\n";
+        else
+            out += ".B " + roff(lng) + "\n";
+        std::string d = o->get_description();
+        if (!d.empty()) d[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(d[0])));
+        out += roff(d) + "\n";
+    }
+    return out;
+}
+
+std::optional<Launch> parse_command_line(int argc, char** argv, int& status) {
+    CLI::App app{"Lanefall, a two-lane rhythm game"};
+    Launch l;
+    Options& opt = l.options;
+    Flags f;
+    add_options(app, l, f);
 
     try {
         app.parse(argc, argv);

@@ -28,4 +28,7 @@ struct Launch {
 // status: 0 after --help or --version, kUsageError after a bad flag (its message printed).
 std::optional<Launch> parse_command_line(int argc, char** argv, int& status);
 
+// The options --help lists, as the man page's roff (.TP entries), from the same table.
+std::string options_as_roff();
+
 }  // namespace lanefall

@@ -1,5 +1,7 @@
-// Window content scaling: the 1280x720 base area at the largest scale that fits, the visible area
-// grown right or down to fill the window, no bars.
+// Window content scaling, one rule for every screen: the layout's 720 units of height fill the
+// window's height, unless the window is narrower than 4:3, when its 960 units of width fill the
+// width. The visible area grows right or down from there to fill the window, no bars: layouts
+// are drawn for the 1280x720 base area and place their parts for the visible one.
 #pragma once
 
 #include <algorithm>
@@ -26,12 +28,14 @@ inline Vec2 bounded_pixels(Vec2 pixels, double limit = kMaxPixelSide) {
 
 struct ContentScale {
     static constexpr Vec2 kBase{1280.0, 720.0};
+    // The smallest visible area: what every layout must fit.
+    static constexpr Vec2 kSafe{960.0, 720.0};
 
     Vec2 window{kBase};   // pixels
     double scale = 1.0;   // pixels per canvas unit
-    Vec2 visible{kBase};  // canvas units, never smaller than the base area
+    Vec2 visible{kBase};  // canvas units, never smaller than the safe area
 
-    static ContentScale fit(Vec2 window_pixels, Vec2 base = kBase) {
+    static ContentScale fit(Vec2 window_pixels, Vec2 base = kSafe) {
         ContentScale v;
         v.window = bounded_pixels(window_pixels);
         v.scale = std::min(v.window.x / base.x, v.window.y / base.y);

@@ -161,7 +161,7 @@ void Tessellator::ask_ahead(const DrawList& list, double scale) {
         if (c.kind != DrawKind::Text) continue;
         const int px = raster_px(c.style.size, scale);
         const std::string_view text = list.text_of(c);
-        const auto spacing = static_cast<float>(c.style.letter_spacing / (c.style.size / px));
+        const float spacing = letter_spacing_px(c.style, px);
         if (cached_layout(text, px, c.style, spacing)) continue;
         glyphs_->ask_ahead(text, px, c.style);
     }
@@ -394,41 +394,49 @@ void Tessellator::image(const DrawCmd& c, const Transform2D& xf) {
 void Tessellator::text(const DrawList& list, const DrawCmd& c, const Transform2D& xf,
                        double scale) {
     const TextStyle& st = c.style;
-    const int px = raster_px(st.size, scale);
-    const double units_per_px = st.size / px;
-    const TextBlock& block =
-        layout(list.text_of(c), px, st, static_cast<float>(st.letter_spacing / units_per_px));
+    // Rasterised at the size it shows at here (a parent may scale it), never shrunk from larger:
+    // a one-pixel stroke drawn smaller vanishes on renderers that sample the nearest texel.
+    const double shown = det_scale(xf);
+    const int px = raster_px(st.size, shown, scale);
+    const TextBlock& block = layout(list.text_of(c), px, st, letter_spacing_px(st, px));
+    // Upright and unstretched, the block is drawn 1:1 in its raster pixels, every glyph on whole
+    // pixels; otherwise (turned, stretched) it is mapped through the transform.
+    const bool upright = std::abs(xf.b) < 1e-9 && std::abs(xf.c) < 1e-9 && xf.a > 0 &&
+                         std::abs(xf.a - xf.d) < 1e-6 * xf.a;
+    const double units_per_px = upright ? 1.0 / xf.a : st.size / px;
     const Vec2 size{block.width * units_per_px, block.height * units_per_px};
     auto align = [](double room, int mode) {
         return mode == 0 ? 0.0 : mode == 1 ? room / 2 : room;
     };
-    Vec2 origin = c.rect.pos + Vec2{align(c.rect.size.x - size.x, static_cast<int>(st.h_align)),
-                                    align(c.rect.size.y - size.y, static_cast<int>(st.v_align))};
-    // Unrotated text at its raster size lands on whole pixels, which keeps it crisp.
-    Vec2 snap{};
-    const bool upright = std::abs(xf.b) < 1e-9 && std::abs(xf.c) < 1e-9 &&
-                         std::abs(xf.a * units_per_px - 1) < 1e-3 &&
-                         std::abs(xf.d * units_per_px - 1) < 1e-3;
-    if (upright) {
-        const Vec2 p = xf.apply(origin);
-        snap = Vec2{std::round(p.x) - p.x, std::round(p.y) - p.y};
-    }
+    const Vec2 origin =
+        c.rect.pos + Vec2{align(c.rect.size.x - size.x, static_cast<int>(st.h_align)),
+                          align(c.rect.size.y - size.y, static_cast<int>(st.v_align))};
+    const Vec2 o = xf.apply(origin);
+    const Vec2 corner{std::round(o.x), std::round(o.y)};
     for (const PlacedGlyph& g : block.glyphs) {
         if (!g.atlas) continue;
-        auto at = [&](float x, float y) {
-            return xf.apply(origin + Vec2{x * units_per_px, y * units_per_px}) + snap;
-        };
-        if (upright) {  // a very long line costs only what shows
-            const Vec2 p0 = at(g.x0, g.y0), p1 = at(g.x1, g.y1);
+        Vec2 p[4];
+        if (upright) {
+            // Whole pixels from the snapped corner: the raster lands texel for pixel.
+            const Vec2 p0 = corner + Vec2{std::round(g.x0), std::round(g.baseline)} +
+                            Vec2{0, g.y0 - g.baseline};
+            const Vec2 p1 = p0 + Vec2{g.x1 - g.x0, g.y1 - g.y0};
             if (p1.x < clip_.left() || p0.x > clip_.right() || p1.y < clip_.top() ||
                 p0.y > clip_.bottom())
-                continue;
+                continue;  // a very long line costs only what shows
+            p[0] = p0, p[1] = {p1.x, p0.y}, p[2] = p1, p[3] = {p0.x, p1.y};
+        } else {
+            auto at = [&](float x, float y) {
+                return xf.apply(origin + Vec2{x * units_per_px, y * units_per_px});
+            };
+            p[0] = at(g.x0, g.y0), p[1] = at(g.x1, g.y0), p[2] = at(g.x1, g.y1),
+            p[3] = at(g.x0, g.y1);
         }
         use(nullptr, g.atlas, c.blend);
-        const int a = vertex(at(g.x0, g.y0), c.color, g.u0, g.v0);
-        vertex(at(g.x1, g.y0), c.color, g.u1, g.v0);
-        vertex(at(g.x1, g.y1), c.color, g.u1, g.v1);
-        vertex(at(g.x0, g.y1), c.color, g.u0, g.v1);
+        const int a = vertex(p[0], c.color, g.u0, g.v0);
+        vertex(p[1], c.color, g.u1, g.v0);
+        vertex(p[2], c.color, g.u1, g.v1);
+        vertex(p[3], c.color, g.u0, g.v1);
         quad(a, a + 1, a + 2, a + 3);
     }
 }

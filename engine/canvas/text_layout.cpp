@@ -41,8 +41,9 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-int raster_px(double size, double scale) {
-    const long px = std::lround(size * scale);
+int raster_px(double size, double shown, double view) {
+    const double lifted = view > 0 ? std::max(size, kMinTextPx / view) : size;
+    const long px = std::lround(lifted * shown);
     return static_cast<int>(std::clamp(px, 1L, static_cast<long>(kMaxRasterPx)));
 }
 
@@ -102,7 +103,7 @@ void layout_text(GlyphSource& glyphs, std::string_view text, int px, const TextS
         const float shift = digit ? std::round((digit_advance - g.advance) / 2) : 0.f;
         if (g.atlas || g.x1 > g.x0) {
             out.glyphs.push_back({g.atlas, pen + shift + g.x0, baseline + g.y0, pen + shift + g.x1,
-                                  baseline + g.y1, g.u0, g.v0, g.u1, g.v1});
+                                  baseline + g.y1, baseline, g.u0, g.v0, g.u1, g.v1});
         }
         pen += advance + letter_spacing_px;
         prev = cp;
@@ -125,13 +126,17 @@ void layout_text(GlyphSource& glyphs, std::string_view text, int px, const TextS
     }
 }
 
+float letter_spacing_px(const TextStyle& style, int px) {
+    return style.size > 0 ? static_cast<float>(style.letter_spacing * px / style.size) : 0.f;
+}
+
 Vec2 measure_text(GlyphSource& glyphs, std::string_view text, const TextStyle& style,
                   double scale) {
     TextBlock block;
     const int px = raster_px(style.size, scale);
-    const double units_per_px = style.size / px;
-    layout_text(glyphs, text, px, style, static_cast<float>(style.letter_spacing / units_per_px),
-                block);
+    // Drawn upright, the block keeps its raster pixels: a unit is 1 / scale of them.
+    const double units_per_px = 1.0 / scale;
+    layout_text(glyphs, text, px, style, letter_spacing_px(style, px), block);
     return {block.width * units_per_px, block.height * units_per_px};
 }
 

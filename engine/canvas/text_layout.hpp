@@ -76,13 +76,21 @@ bool is_wide(char32_t cp);
 // Decodes the code point at s[i] and moves i past it; malformed bytes read as U+FFFD.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 
-// The pixel size text is rasterised at; capped so one glyph always fits a cache page.
-int raster_px(double size, double scale);
+// Text drawn at the window's own scale is never rasterised under this many pixels: smaller type
+// loses its thin strokes. Text a parent shrinks (a far card) shrinks from there with it.
+inline constexpr int kMinTextPx = 14;
+// The pixel size text is rasterised at where it shows `shown` pixels a unit, in a window of
+// `view` pixels a unit; capped so one glyph always fits a cache page.
+int raster_px(double size, double shown, double view);
+inline int raster_px(double size, double scale) {
+    return raster_px(size, scale, scale);
+}
 inline constexpr int kMaxRasterPx = 320;
 
 struct PlacedGlyph {
     const void* atlas;
     float x0, y0, x1, y1;  // pixels from the block's top-left
+    float baseline;        // of its line, pixels from the block's top
     float u0, v0, u1, v1;
 };
 
@@ -98,7 +106,10 @@ struct TextBlock {
 void layout_text(GlyphSource& glyphs, std::string_view text, int px, const TextStyle& style,
                  float letter_spacing_px, TextBlock& out);
 
-// The size of `text` in canvas units as drawn at `scale`.
+// Letter spacing in pixels at a raster size: it grows with the type.
+float letter_spacing_px(const TextStyle& style, int px);
+
+// The size of `text` in canvas units as drawn upright at `scale`.
 Vec2 measure_text(GlyphSource& glyphs, std::string_view text, const TextStyle& style, double scale);
 
 }  // namespace lf

@@ -71,17 +71,24 @@ void Button::draw(DrawContext& ctx) const {
     Color fill = palette::panel;
     Color edge = palette::panel_edge;
     Color text = style_.color;
-    if (disabled()) {
+    const Look l = look();
+    if (l == Look::Disabled) {
         fill = fill.with_alpha(0.5f);
         text = palette::text_dim.with_alpha(0.6f);
-    } else if (is_pressed()) {
+    } else if (l == Look::Pressed) {
         fill = Color::hex(0x0A0D1C, 0.92f);
         edge = palette::cyan.with_alpha(0.9f);
-    } else if (is_hovered() || has_focus()) {
-        fill = Color::hex(0x1A2250, 0.9f);
-        edge = palette::cyan.with_alpha(0.65f);
+    } else {
+        // Focus: the accent edge and the ring; hover: a lighter fill and a plain edge.
+        if (shows_hover(l)) fill = Color::hex(0x161C40, 0.9f);
+        if (shows_focus(l)) {
+            fill = shows_hover(l) ? Color::hex(0x202A5C, 0.92f) : Color::hex(0x1A2250, 0.9f);
+            edge = palette::cyan.with_alpha(0.75f);
+        } else if (shows_hover(l)) {
+            edge = Color(1, 1, 1, 0.3f);
+        }
     }
-    if (has_focus()) draw_focus_ring(ctx, palette::panel_radius);
+    if (shows_focus(l)) draw_focus_ring(ctx, palette::panel_radius);
     ctx.rect(r, fill, palette::panel_radius, edge, palette::panel_edge_width);
     TextStyle s = style_;
     s.color = text;

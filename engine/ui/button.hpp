@@ -31,6 +31,7 @@ class BaseButton : public Control {
     void pointer_up(Vec2 local, bool inside) override;
     bool key_input(const InputEvent& e) override;
     void cancel_press() override;
+    bool shows_pressed() const override { return held_; }
 
   private:
     bool held_ = false;

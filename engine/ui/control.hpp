@@ -1,6 +1,8 @@
 // The base of interface controls: a sized canvas element that takes pointer and keyboard focus.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/canvas/canvas_item.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/input/input_event.hpp"
@@ -8,6 +10,23 @@
 namespace lf {
 
 class UiManager;
+
+// What a control shows of its state. Focus (what Enter presses) and the pointer's hover look
+// apart on every control, so two controls never both look chosen: focus wears the ring and the
+// accent, hover only lifts the fill a little.
+enum class Look : std::uint8_t { Rest, Hovered, Focused, FocusedHovered, Pressed, Disabled };
+constexpr Look look_for(bool disabled, bool pressed, bool focused, bool hovered) {
+    if (disabled) return Look::Disabled;
+    if (pressed) return Look::Pressed;
+    if (focused) return hovered ? Look::FocusedHovered : Look::Focused;
+    return hovered ? Look::Hovered : Look::Rest;
+}
+constexpr bool shows_focus(Look l) {
+    return l == Look::Focused || l == Look::FocusedHovered;
+}
+constexpr bool shows_hover(Look l) {
+    return l == Look::Hovered || l == Look::FocusedHovered;
+}
 
 enum class FocusMode {
     None,   // never focused
@@ -47,6 +66,8 @@ class Control : public CanvasItem {
     void grab_focus();
     void release_focus();
     bool is_hovered() const;
+    // The state this control draws; a button adds its press.
+    Look look() const { return look_for(disabled_, shows_pressed(), has_focus(), is_hovered()); }
 
     // A canvas point in this control's own coordinates, through the inverse global transform.
     Vec2 to_local(Vec2 canvas_point) const {
@@ -73,6 +94,8 @@ class Control : public CanvasItem {
     virtual bool key_input(const InputEvent& /*e*/) { return false; }
     // A press in progress is dropped: focus or window focus went elsewhere.
     virtual void cancel_press() {}
+    // Held down right now, as look() shows it.
+    virtual bool shows_pressed() const { return false; }
 
     // The focus ring controls draw around themselves while focused.
     void draw_focus_ring(DrawContext& ctx, double radius) const;

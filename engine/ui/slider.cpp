@@ -123,19 +123,24 @@ void Slider::draw(DrawContext& ctx) const {
         fill = {{full.left(), full.bottom() - len}, {track, len}};
         knob = {s.x / 2, full.bottom() - len};
     }
-    const bool lit = has_focus() || is_hovered() || dragging_;
+    // Focus (or a drag): the glow and the ring round the knob; hover: a plain light ring only.
+    const Look l = look();
+    const bool focus = shows_focus(l) || dragging_;
     const float dim = disabled() ? 0.45f : 1.0f;
     ctx.rect(full, Color(1, 1, 1, 0.14f * dim), track / 2, palette::panel_edge, 1.0);
     ctx.rect(fill, palette::cyan.with_alpha(dim), track / 2);
-    if (lit) {
+    if (focus) {
         ctx.rect({knob - Vec2{r + 6, r + 6}, {2 * r + 12, 2 * r + 12}},
                  palette::cyan.with_alpha(0.18f), r + 6);
-    }
-    if (has_focus()) {
         ctx.rect({knob - Vec2{r + 3, r + 3}, {2 * r + 6, 2 * r + 6}}, {0, 0, 0, 0}, r + 3,
                  palette::cyan.with_alpha(0.9f), 2.0);
+    } else if (shows_hover(l)) {
+        ctx.rect({knob - Vec2{r + 3, r + 3}, {2 * r + 6, 2 * r + 6}}, {0, 0, 0, 0}, r + 3,
+                 Color(1, 1, 1, 0.35f), 1.5);
     }
-    ctx.rect({knob - Vec2{r, r}, {2 * r, 2 * r}}, palette::text.with_alpha(dim), r);
+    // Under the pointer the knob grows a little, focused or not.
+    const double k = shows_hover(l) ? r + 1.5 : r;
+    ctx.rect({knob - Vec2{k, k}, {2 * k, 2 * k}}, palette::text.with_alpha(dim), k);
 }
 
 }  // namespace lf

@@ -33,6 +33,9 @@ void basic_scene::on_enter() {
 
 void basic_scene::anima_end_play(const std::string& his_score, const std::string& his_hit,
                                  const std::string& now_score, const std::string& now_hit) {
+    // The run is over: the combo leaves the field rather than show through the panel.
+    if (ongoing_animation_player) ongoing_animation_player->stop();
+    if (ongoing_label) ongoing_label->hide();
     if (anima_end) anima_end->animation(his_score, his_hit, now_score, now_hit);
 }
 

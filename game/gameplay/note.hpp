@@ -1,9 +1,10 @@
 // The note prefab: falls at a constant speed, carries the body the zones detect, plays its
-// "hited" and "easer" animations.
+// "hited" and "easer" animations. A hit note's picture ends on its line with the flash.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/anim/animation.hpp"
 #include "engine/canvas/canvas_item.hpp"
@@ -49,6 +50,20 @@ class Note : public lf::CanvasItem {
 
     // The note that owns a body, or null for any other area.
     static Note* of_body(lf::OverlapArea* area);
+
+    // Where the picture of a hit note stands, in its parent's units down from the spawn point:
+    // it settles on the line and flashes there while the body falls on to the kill zone.
+    double shown_y() const;
+
+  private:
+    struct Part {
+        lf::Handle<lf::CanvasItem> item;
+        lf::Vec2 at;
+    };
+    std::vector<Part> pictures_;  // what the look built: held at the line once hit
+    bool hit_ = false;
+    double hit_y_ = 0.0;      // where it was hit
+    double since_hit_ = 0.0;  // seconds of fixed steps
 };
 
 }  // namespace lanefall

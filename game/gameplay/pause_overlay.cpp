@@ -133,7 +133,10 @@ void PauseOverlay::input(lf::InputEvent& e) {
             e.handled = true;
             retry.emit();
         }
-    } else if (e.is_action_pressed(lf::action::ui_cancel)) {
+    } else if (e.is_action_pressed(lf::action::ui_cancel) ||
+               (e.type == lf::InputType::GamepadButton && e.pressed && !e.echo &&
+                e.button == lf::pad::Start)) {
+        // Escape, the gamepad's east button or its Start: pause, and continue from the panel.
         if (ui_pause->visible())
             _on_continue_button_down();
         else

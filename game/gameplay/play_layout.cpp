@@ -212,7 +212,7 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     if (look.still_work) layer->adopt(std::move(*look.still_work));
     auto* field = stage->add<lf::CanvasItem>("field");
 
-    // Drawn over the notes: the keys, "GOOD" and "MISS", the combo.
+    // Drawn over the notes: the keys, "GOOD" and "MISS".
     auto* hud = scene.add<lf::CanvasLayer>("hud", play_layers::hud);
     auto* over = hud->add<lf::CanvasItem>("over_field");
 
@@ -236,13 +236,19 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
     kill->set_monitorable(false);
     scene.kill_zone = kill->handle<lf::OverlapArea>();
 
-    auto* combo = over->add<lf::Text>("ongoing_label", tr("连击"),
-                                      lf::TextStyle{.size = 46,
-                                                    .color = lf::palette::gold,
-                                                    .h_align = lf::HAlign::Center,
-                                                    .v_align = lf::VAlign::Center,
-                                                    .letter_spacing = 2,
-                                                    .shadow = Color(0, 0, 0, 0.55f)});
+    // The combo stands in the field under the notes, so a note passing through it always reads
+    // over it; it is a little faint for the same reason.
+    auto* combo = field->add<lf::Text>("ongoing_label", tr("连击"),
+                                       lf::TextStyle{.size = 46,
+                                                     .color = lf::palette::gold.with_alpha(0.8f),
+                                                     .h_align = lf::HAlign::Center,
+                                                     .v_align = lf::VAlign::Center,
+                                                     .letter_spacing = 2,
+                                                     .shadow = Color(0, 0, 0, 0.55f)});
+    combo->set_z_index(-1);
+    combo->set_position({kFieldCentreX - kComboSize.x / 2, kComboCentreY - kComboSize.y / 2});
+    combo->set_box_size(kComboSize);
+    combo->set_pivot(kComboSize / 2);
     combo->hide();
     scene.ongoing_label = combo->handle<lf::Text>();
     auto* pulse_player = scene.add<lf::AnimationPlayer>("ongoing_animation_player");
@@ -321,8 +327,6 @@ void fit_play_layout(basic_scene& scene, Vec2 visible) {
         place("judge_" + side,
               {{x - kJudgeSize.x / 2, kJudgeCentreY - kJudgeSize.y / 2}, kJudgeSize}, 34);
     }
-    place("ongoing_label",
-          {{kFieldCentreX - kComboSize.x / 2, kComboCentreY - kComboSize.y / 2}, kComboSize}, 46);
 
     if (auto* score = scene.score_label.get())
         score->set_position({visible.x - kCornerMargin - kScoreSize.x, kScoreTop});

@@ -20,10 +20,13 @@ TimingMeter::TimingMeter() : lf::CanvasItem("timing_meter") {
         ->set_position({-kWidth / 2, 0});
     add<lf::ColorRect>("centre", Vec2{1, 9}, lf::palette::gold.with_alpha(0.45f))
         ->set_position({-0.5, -4});
-    auto* label = add<lf::Label>(
-        "last", "",
-        lf::TextStyle{.size = 13, .color = lf::palette::text_dim, .v_align = lf::VAlign::Center});
-    label->set_rect({{kWidth / 2 + 10, -10}, {80, 20}});
+    auto* label = add<lf::Label>("last", "",
+                                 lf::TextStyle{.size = 16,
+                                               .color = lf::palette::text.with_alpha(0.85f),
+                                               .v_align = lf::VAlign::Center,
+                                               .shadow = Color(0, 0, 0, 0.7f),
+                                               .shadow_offset = {0, 1}});
+    label->set_rect({{kWidth / 2 + 10, -12}, {96, 24}});
     last_ = label->handle<lf::Label>();
 }
 

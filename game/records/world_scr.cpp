@@ -120,6 +120,9 @@ void on_ini_entry(const IniEntry& e, ConfigRead& out) {
 }
 
 std::string format_volume(double v) {
+    // Kept to a millionth: what the buses hand back of a slider's step (0.35 through decibels
+    // and back is 0.3499999999999999) is stored as the step itself.
+    v = std::round(v * 1e6) / 1e6;
     if (v == 0.0) return "0";  // also turns -0 into 0
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);

@@ -123,7 +123,7 @@ void CalibrationScreen::on_enter() {
     back_button = back;
 
     hint_ = add_label(*this, "keys",
-                      trf("{} / {}  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
+                      trf("{} / {} 或点击  跟着敲击      ← →  选择      Enter  确认      Esc  返回",
                           {left, right}),
                       {}, 15, lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
                 ->handle<lf::Label>();
@@ -135,8 +135,9 @@ void CalibrationScreen::on_enter() {
     lay_out(canvas.visible_size());
     canvas.view_changed.connect(this, [this, &canvas] { lay_out(canvas.visible_size()); });
     show();
-    // Focused before the sounds are hooked, so the page opens with only its click.
-    again->grab_focus();
+    // The way back holds the focus, so Enter at the start never throws taps away; focused
+    // before the sounds are hooked, so the page opens with only its click.
+    back->grab_focus();
     if (auto* sm = SoundManager::of(this)) sm->setup_ui_sounds(this);
     if (auto* layer = ZhuanchangWorld::of(this)) layer->play_show();
     click->play();
@@ -148,7 +149,7 @@ void CalibrationScreen::lay_out(Vec2 visible) {
     // The heading, the panel and the buttons as one block in the middle of the window.
     const double block = kScreenHeaderHeight + kPanelSize.y + kGap + kButtonSize.y;
     const double top = std::max(36.0, std::round((visible.y - block) * 0.5 - 24));
-    header_->set_position({std::round((visible.x - 1280) * 0.5), top});
+    header_->set_position({std::round((visible.x - kScreenHeaderWidth) * 0.5), top});
     panel_->set_position({std::round((visible.x - kPanelSize.x) * 0.5), top + kScreenHeaderHeight});
     const double buttons_y = top + kScreenHeaderHeight + kPanelSize.y + kGap;
     const double row = 2 * kButtonSize.x + kButtonGap;
@@ -177,7 +178,9 @@ void CalibrationScreen::input(lf::InputEvent& e) {
         _on_back_button_down();
         return;
     }
-    if (e.is_action_pressed(kLeftLane) || e.is_action_pressed(kRightLane)) {
+    // A lane key, or a click anywhere the buttons are not, is a tap.
+    const bool clicked = e.type == lf::InputType::PointerButton && e.pressed && e.button == 1;
+    if (clicked || e.is_action_pressed(kLeftLane) || e.is_action_pressed(kRightLane)) {
         e.handled = true;
         // The click as heard when the tap happened: the frame reads the device as its span
         // ends, and the tap came that much of the span earlier.

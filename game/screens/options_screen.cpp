@@ -27,7 +27,7 @@ using lf::Vec2;
 namespace {
 
 constexpr double kGap = 40;
-constexpr Vec2 kBackSize{240, 62};
+constexpr Vec2 kBackSize{290, 62};
 constexpr double kButtonGap = 16;
 
 }  // namespace
@@ -96,7 +96,7 @@ void OptionsScreen::layout() {
     const double block = kScreenHeaderHeight + panel.y + kGap + 2 * kBackSize.y + kButtonGap;
     // Gameplay and calibration side by side, the way back under them.
     const double top = std::max(36.0, std::round((v.y - block) * 0.5 - 24));
-    header_->set_position({std::round((v.x - 1280) * 0.5), top});
+    header_->set_position({std::round((v.x - kScreenHeaderWidth) * 0.5), top});
     sliders_->set_position({std::round((v.x - panel.x) * 0.5), top + kScreenHeaderHeight});
     const double x = std::round((v.x - kBackSize.x) * 0.5);
     const double buttons_y = top + kScreenHeaderHeight + panel.y + kGap;

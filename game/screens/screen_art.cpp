@@ -164,17 +164,18 @@ std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> 
 lf::Container* add_screen_header(lf::Node& parent, const std::string& title,
                                  const std::string& latin, lf::Color glow, double top) {
     auto* header = parent.add<lf::Container>("header");
-    add_label(*header, "title", title, {{0, top}, {1280, 72}}, 56, lf::palette::text,
+    const double w = kScreenHeaderWidth;
+    add_label(*header, "title", title, {{0, top}, {w, 72}}, 56, lf::palette::text,
               lf::HAlign::Center, glow)
         ->style()
         .letter_spacing = 16;
     // In English the title says it already.
-    add_label(*header, "latin", english() ? std::string() : latin, {{0, top + 72}, {1280, 28}}, 14,
+    add_label(*header, "latin", english() ? std::string() : latin, {{0, top + 72}, {w, 28}}, 14,
               lf::palette::text_dim, lf::HAlign::Center)
         ->style()
         .letter_spacing = 8;
     auto* rule = header->add<lf::ColorRect>("rule", lf::Vec2{180, 2});
-    rule->set_position({550, top + 108});
+    rule->set_position({(w - 180) / 2, top + 108});
     rule->set_material(gradient_material({{0.0, lf::palette::cyan.with_alpha(0.0f)},
                                           {0.35, lf::palette::cyan},
                                           {0.65, lf::palette::magenta},

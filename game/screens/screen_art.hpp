@@ -26,10 +26,12 @@ struct GradientStop {
 std::shared_ptr<lf::ShaderMaterial> gradient_material(std::vector<GradientStop> stops,
                                                       bool vertical);
 
-// The menu screens' heading, 1280 units wide and centred: the title with a glow of `glow`, a
-// spaced Latin subtitle under it and a short cyan-to-magenta rule; `top` pushes all three down.
+// The menu screens' heading, kScreenHeaderWidth units wide and centred: the title with a glow of
+// `glow`, a spaced Latin subtitle under it and a short cyan-to-magenta rule; `top` pushes all three
+// down.
 lf::Container* add_screen_header(lf::Node& parent, const std::string& title,
                                  const std::string& latin, lf::Color glow, double top = 0);
+inline constexpr double kScreenHeaderWidth = 960;
 // The height the heading takes: what a screen lays out under it starts there.
 inline constexpr double kScreenHeaderHeight = 150;
 

@@ -1,6 +1,7 @@
 #include "game/screens/start_screen.hpp"
 #include "game/lang/lang.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -252,6 +253,9 @@ void StartScreen::layout() {
     floor_shade_->set_size(v);
     rain_->set_size(v);
     tall_ = v.y >= kTallFrom;
+    const double width = std::min(v.x, kBase.x);
+    wide_ = std::clamp((width - lf::ContentScale::kSafe.x) / (kBase.x - lf::ContentScale::kSafe.x),
+                       0.0, 1.0);
 
     lf::Container& heading = *heading_;
     auto* title = heading.find_as<lf::Label>("title");
@@ -262,9 +266,11 @@ void StartScreen::layout() {
     Vec2 poster_centre;
 
     if (!tall_) {
-        // Beside each other inside the base area, centred in the window.
-        const Vec2 o = (v - kBase) * 0.5;
-        heading.set_rect({o + Vec2{90, 58}, {700, 200}});
+        // Beside each other inside the base area, centred in the window; a window narrower than
+        // 16:9 draws the margins in and the poster smaller.
+        const Vec2 o{(v.x - width) * 0.5, (v.y - kBase.y) * 0.5};
+        const double left = std::lerp(56.0, 90.0, wide_);
+        heading.set_rect({o + Vec2{left, 58}, {700, 200}});
         title->set_rect({{0, 0}, {700, 130}});
         title->style().h_align = lf::HAlign::Left;
         rule->set_position({10, 136});
@@ -272,10 +278,11 @@ void StartScreen::layout() {
         subtitle->set_rect({{8, 150}, {640, 40}});
         subtitle->style().h_align = lf::HAlign::Left;
         for (std::size_t i = 0; i < rest_.size(); ++i)
-            rest_[i] = o + Vec2{96, 292 + i * (kButtonSize.y + kButtonGap)};
-        poster_centre = o + Vec2{916, 368};
-        hint_->set_rect({o + Vec2{100, 650}, {600, 30}});
+            rest_[i] = o + Vec2{left + 6, 292 + i * (kButtonSize.y + kButtonGap)};
+        poster_centre = o + Vec2{width - std::lerp(44.0, 78.0, wide_) - frame.x * 0.5, 368};
+        hint_->set_rect({o + Vec2{left + 10, 650}, {600, 30}});
         hint_->style().h_align = lf::HAlign::Left;
+        hint_->set_text("↑ ↓  选择        Enter  确认");
     } else {
         // One column: the name, the poster, the buttons two by two, or one under another when
         // the window is a portrait one with height to spare.
@@ -303,6 +310,9 @@ void StartScreen::layout() {
         }
         hint_->set_rect({{0, v.y - 64}, {v.x, 30}});
         hint_->style().h_align = lf::HAlign::Center;
+        // Two by two, the side arrows choose too.
+        hint_->set_text(stacked ? "↑ ↓  选择        Enter  确认"
+                                : "↑ ↓ ← →  选择        Enter  确认");
     }
 
     // The poster's parts, in its own coordinates.
@@ -336,7 +346,7 @@ void StartScreen::layout() {
 Vec2 StartScreen::poster_picture_size() const {
     // Whole pixels, so the made-up picture is copied 1:1 rather than scaled every frame.
     const double k = tree()->service<lf::Canvas>().view().scale;
-    const Vec2 units = tall_ ? kPosterTall : kPosterWide;
+    const Vec2 units = tall_ ? kPosterTall : kPosterWide * std::lerp(0.78, 1.0, wide_);
     return {std::round(units.x * k) / k, std::round(units.y * k) / k};
 }
 

@@ -81,6 +81,7 @@ class StartScreen : public lf::Container {
     std::function<int(int, int)> draw_;
     int picture_index_ = -1;
     bool tall_ = false;
+    double wide_ = 1.0;  // 0 in a 4:3 window, 1 from 16:9 on: how much room beside the poster
     double time_ = 0.0;
 
     lf::TextureRef picture_;  // the drawn picture's file

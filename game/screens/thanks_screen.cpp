@@ -10,9 +10,9 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/ui/widgets.hpp"
-#include "game/effects/anima_button.hpp"
 #include "game/effects/wipe_overlay.hpp"
 #include "game/screens/credits.hpp"
+#include "game/screens/menu_button.hpp"
 #include "game/screens/screen_art.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -27,10 +27,10 @@ namespace {
 // The credits column: names end left of the middle, licences begin right of it.
 constexpr double kColumn = 880;
 constexpr double kGutter = 28;
-constexpr double kFooterHeight = 104;
+constexpr double kFooterHeight = 132;
 // Lines fade out over this distance before the edges of the scrolling area.
 constexpr double kFade = 56;
-constexpr Vec2 kBackSize{200, 56};
+constexpr Vec2 kBackSize{290, 62};
 
 double smooth(double x) {
     x = std::clamp(x, 0.0, 1.0);
@@ -120,26 +120,14 @@ void ThanksScreen::build() {
     thumb->set_corner_radius(1.5);
     thumb_ = thumb->handle<lf::ColorRect>();
 
-    // An image button, so it makes no sound, like everything here.
-    auto* back = add<anima_button>("back_button");
+    // The other screens' way back; no interface sounds are hooked here, so it stays silent.
+    auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::gold);
     back->set_size(kBackSize);
-    back->set_texture_normal(
-        plate_texture(kBackSize, Color::hex(0x0C1130, 0.66f), Color::hex(0xC8D2FF, 0.22f)));
-    back->set_texture_hover(
-        plate_texture(kBackSize, Color::hex(0x18204E, 0.88f), lf::palette::gold.with_alpha(0.8f)));
-    back->set_texture_focused(
-        plate_texture(kBackSize, Color::hex(0x18204E, 0.0f), lf::palette::gold.with_alpha(0.9f)));
-    back->set_texture_pressed(
-        plate_texture(kBackSize, Color::hex(0x080B1A, 0.94f), lf::palette::gold));
-    add_label(*back, "caption", tr("返回"), {{0, 0}, kBackSize}, 24, lf::palette::text,
-              lf::HAlign::Center)
-        ->style()
-        .letter_spacing = 8;
     back->button_down.connect(this, &ThanksScreen::_on_back_button_down);
-    back_button_ = back->handle<anima_button>();
+    back_button_ = back->handle<MenuButton>();
 
     hint_ = add_label(*this, "hint", tr("↑ ↓ · 滚轮  滚动        Esc  返回"), {}, 15,
-                      lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Right)
+                      lf::palette::text_dim.with_alpha(0.7f), lf::HAlign::Center)
                 ->handle<lf::Label>();
 
     auto* wipe = add<WipeOverlay>("wipe", Vec2{1280, 720}, Color::hex(0xFFE7B8));
@@ -154,7 +142,7 @@ void ThanksScreen::layout() {
 
     // A tall window shows more lines; the header and the footer keep their own heights.
     const double column_x = std::round((v.x - kColumn) * 0.5);
-    header_->set_position({(v.x - 1280) * 0.5, 0});
+    header_->set_position({(v.x - kScreenHeaderWidth) * 0.5, 0});
     viewport_ = {{column_x, kScreenHeaderHeight},
                  {kColumn, v.y - kScreenHeaderHeight - kFooterHeight}};
     // Credits shorter than the area sit in its middle and do not scroll.
@@ -162,9 +150,10 @@ void ThanksScreen::layout() {
     body_->set_position({column_x, viewport_.top() + spare * 0.5 - scroll_});
     scroll_to(target_);
 
+    // As on the other screens: the way back centred, the keys under it.
     back_button_->set_position(
-        {std::round(v.x * 0.5 - kBackSize.x * 0.5), v.y - kFooterHeight * 0.5 - kBackSize.y * 0.5});
-    hint_->set_rect({{column_x, v.y - kFooterHeight * 0.5 - 15}, {kColumn, 30}});
+        {std::round(v.x * 0.5 - kBackSize.x * 0.5), v.y - kFooterHeight + 6});
+    hint_->set_rect({{0, v.y - 64 + 14}, {v.x, 30}});
     const bool scrolls = max_scroll() > 0;
     track_->set_visible(scrolls);
     thumb_->set_visible(scrolls);

@@ -16,7 +16,7 @@ namespace lanefall {
 
 class NightBackdrop;
 class WipeOverlay;
-class anima_button;
+class MenuButton;
 
 class ThanksScreen : public lf::Container {
   public:
@@ -40,7 +40,7 @@ class ThanksScreen : public lf::Container {
     void scroll_by(double units);
     void scroll_to(double units);
 
-    anima_button* back_button() const { return back_button_.get(); }
+    MenuButton* back_button() const { return back_button_.get(); }
     WipeOverlay* wipe() const { return wipe_.get(); }
     // The first line of each section's heading, for tests that look where things are.
     lf::Container* body() const { return body_.get(); }
@@ -63,7 +63,7 @@ class ThanksScreen : public lf::Container {
     lf::Handle<lf::Container> body_;
     lf::Handle<lf::ColorRect> track_;
     lf::Handle<lf::ColorRect> thumb_;
-    lf::Handle<anima_button> back_button_;
+    lf::Handle<MenuButton> back_button_;
     lf::Handle<lf::Label> hint_;
     lf::Handle<WipeOverlay> wipe_;
     std::vector<Line> lines_;

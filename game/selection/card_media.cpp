@@ -12,6 +12,37 @@ namespace lanefall {
 
 namespace {
 
+// Twice as many pixels each way, each new pixel a bilinear blend of the four around it (alpha
+// weighted, so clear texels lend no colour).
+lf::Image doubled(const lf::Image& in) {
+    const int w = in.width, h = in.height;
+    lf::Image out(w * 2, h * 2);
+    const auto at = [&](int x, int y, int c) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return static_cast<double>(in.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + c]);
+    };
+    for (int y = 0; y < h * 2; ++y)
+        for (int x = 0; x < w * 2; ++x) {
+            const double sx = (x + 0.5) / 2 - 0.5, sy = (y + 0.5) / 2 - 0.5;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const double fx = sx - x0, fy = sy - y0;
+            const double wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            const int px[4] = {x0, x0 + 1, x0, x0 + 1}, py[4] = {y0, y0, y0 + 1, y0 + 1};
+            double a = 0, rgb[3] = {0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const double ak = at(px[k], py[k], 3) * wt[k];
+                a += ak;
+                for (int c = 0; c < 3; ++c) rgb[c] += at(px[k], py[k], c) * ak;
+            }
+            std::uint8_t* o = &out.rgba[(static_cast<std::size_t>(y) * w * 2 + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                o[c] = static_cast<std::uint8_t>(a > 0 ? std::lround(rgb[c] / a) : 0);
+            o[3] = static_cast<std::uint8_t>(std::lround(a));
+        }
+    return out;
+}
+
 std::string key_of(const std::filesystem::path& p) {
     return p.lexically_normal().string();
 }
@@ -294,6 +325,18 @@ std::shared_ptr<const std::vector<bool>> CardMedia::ring_art(const lf::TextureRe
         cells = std::make_shared<const std::vector<bool>>(ring_cells_with_art(img));
     ring_art_.emplace(key, cells);
     return cells;
+}
+
+lf::TextureRef CardMedia::ring_texture(const lf::TextureRef& ring) {
+    if (!ring || ring->path().empty()) return ring;
+    const std::string key = key_of(ring->path());
+    if (auto it = ring_textures_.find(key); it != ring_textures_.end()) return it->second;
+    lf::Image img;
+    lf::TextureRef out = ring;
+    if (lf::read_png(ring->path(), img) && img.width > 0 && img.height > 0)
+        out = lf::Texture::from_image(doubled(img));
+    ring_textures_.emplace(key, out);
+    return out;
 }
 
 std::shared_ptr<const lf::AudioStream> CardMedia::preview(const std::filesystem::path& file) {

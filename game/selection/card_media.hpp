@@ -51,6 +51,10 @@ class CardMedia : public lf::TreeService {
     // Which cells of the ring picture hold anything (ring_cells_with_art), worked out once per
     // run; null when it cannot be decoded (the whole band is drawn then).
     std::shared_ptr<const std::vector<bool>> ring_art(const lf::TextureRef& ring);
+    // The ring picture at twice its pixels, smoothly: a software renderer samples turned triangles
+    // by the nearest texel, so a ring drawn larger than its picture shows steps at its edges.
+    // The picture itself when it cannot be read.
+    lf::TextureRef ring_texture(const lf::TextureRef& ring);
     // The preview stream at `file`, kept compressed in memory; null when it cannot be read.
     std::shared_ptr<const lf::AudioStream> preview(const std::filesystem::path& file);
 
@@ -64,6 +68,7 @@ class CardMedia : public lf::TreeService {
     std::map<std::uint64_t, lf::TextureRef> card_backdrops_;  // by the shrunk picture's id
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
     std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
+    std::map<std::string, lf::TextureRef> ring_textures_;
     int decodes_ = 0;
     // A card picture decoded and shrunk, with its softened background.
     struct Made {

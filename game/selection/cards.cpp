@@ -27,10 +27,15 @@ class CaptionScrim : public lf::CanvasItem {
   public:
     explicit CaptionScrim(Vec2 size) : lf::CanvasItem("scrim"), size_(size) {}
     void draw(lf::DrawContext& ctx) const override {
-        const Color top(0.02f, 0.03f, 0.09f, 0.78f), bottom(0.02f, 0.03f, 0.09f, 0.0f);
-        const lf::Vertex2D v[6] = {
-            {{0, 0}, top, {}}, {{size_.x, 0}, top, {}},          {{size_.x, size_.y}, bottom, {}},
-            {{0, 0}, top, {}}, {{size_.x, size_.y}, bottom, {}}, {{0, size_.y}, bottom, {}}};
+        // Dark all the way under the two lines of text, fading out only below them.
+        const Color top(0.02f, 0.03f, 0.09f, 0.86f), mid(0.02f, 0.03f, 0.09f, 0.7f),
+            bottom(0.02f, 0.03f, 0.09f, 0.0f);
+        const double m = size_.y * 0.62;
+        const lf::Vertex2D v[12] = {
+            {{0, 0}, top, {}}, {{size_.x, 0}, top, {}},          {{size_.x, m}, mid, {}},
+            {{0, 0}, top, {}}, {{size_.x, m}, mid, {}},          {{0, m}, mid, {}},
+            {{0, m}, mid, {}}, {{size_.x, m}, mid, {}},          {{size_.x, size_.y}, bottom, {}},
+            {{0, m}, mid, {}}, {{size_.x, size_.y}, bottom, {}}, {{0, size_.y}, bottom, {}}};
         ctx.triangles(v);
     }
 
@@ -299,7 +304,7 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
     texture_rect = pic->handle<lf::ImageRect>();
 
     if (!look.title.empty()) {
-        face->add<CaptionScrim>(Vec2{look.size.x, std::min(96.0, look.size.y * 0.42)});
+        face->add<CaptionScrim>(Vec2{look.size.x, std::min(116.0, look.size.y * 0.46)});
         const double pad = std::round(look.size.x * 0.04);
         const double title_px = std::round(look.size.y * 0.092);
         add_label(*face, "title", look.title,
@@ -308,8 +313,8 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
         if (!look.subtitle.empty())
             add_label(*face, "subtitle", look.subtitle,
                       {{pad, pad * 0.6 + title_px * 1.45}, {look.size.x - 2 * pad, title_px * 1.1}},
-                      std::round(title_px * 0.66), lf::palette::text_dim, lf::HAlign::Left,
-                      Color(0, 0, 0, 0.55f));
+                      std::round(title_px * 0.66), lf::palette::text.with_alpha(0.86f),
+                      lf::HAlign::Left, Color(0, 0, 0, 0.85f));
     }
 
     auto* vis = button->add<SpectrumVisualizer>();
@@ -319,8 +324,13 @@ basic_card::basic_card(std::string name, lf::TextureRef picture,
     vis->line_color_up = look.accent.with_alpha(0.9f);
     vis->line_color_down = look.accent.with_alpha(0.3f);
     vis->a_variant_can_restrict_height = look.bar_height;
+    // Spread over nine tenths of the card, and kept inside it: the baseline stands a fifth of the
+    // card above its lower edge and no bar, nor its mirror, reaches past that.
+    vis->with_up = std::max(4, static_cast<int>(look.size.x * 0.9 / (2.0 * vis->line_num - 1)));
     const double span = (vis->line_num - 1) * 2.0 * vis->with_up;
-    vis->set_position({(look.size.x - span) / 2, look.size.y - 1});
+    const double room = std::round(look.size.y * 0.2);
+    vis->max_height = room - 3;
+    vis->set_position({(look.size.x - span) / 2, look.size.y - room});
     vis->set_width(1.0);
     vis->set_color(look.accent.with_alpha(0.0f));
     line_2d = vis->handle<SpectrumVisualizer>();

@@ -108,6 +108,8 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
     const lf::TextureRef outer = media.picture(file_of(assets, content::ui_picture("ring_outer")));
     const lf::TextureRef inner = media.picture(file_of(assets, content::ui_picture("ring_inner")));
     const auto outer_art = media.ring_art(outer), inner_art = media.ring_art(inner);
+    const lf::TextureRef outer_sharp = media.ring_texture(outer);
+    const lf::TextureRef inner_sharp = media.ring_texture(inner);
     CardLook look;
     look.accent = album_accent(catalogue, stage);
     look.bar_height = kBarHeight;
@@ -117,8 +119,8 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
     media.start_card_pictures(files, look.size);
     for (std::size_t i = 0; i < songs.size(); ++i) {
         auto card = std::make_unique<card_music_show>(
-            *songs[i], nullptr, media.preview(file_of(assets, songs[i]->preview)), outer, inner,
-            look, outer_art, inner_art);
+            *songs[i], nullptr, media.preview(file_of(assets, songs[i]->preview)), outer_sharp,
+            inner_sharp, look, outer_art, inner_art);
         card->set_name("card_" + std::to_string(i));
         add_card_awaiting(std::move(card), files[i]);
     }

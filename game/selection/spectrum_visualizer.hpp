@@ -30,7 +30,8 @@ class SpectrumVisualizer : public lf::Polyline {
     lf::Color line_color_down{1, 1, 1, 1};
     bool can_show = true;
     double a_variant_can_restrict_height = 1.0;
-    int with_up = 10;  // bar width; base points stand twice this apart
+    int with_up = 10;         // bar width; base points stand twice this apart
+    double max_height = 0.0;  // bars reach no further from the baseline than this (0: no limit)
 
     // Taken at entry: the analyzer of bus 2, slot 0 (null when the layout has none).
     lf::SpectrumAnalyzer* audio_instance = nullptr;
@@ -39,7 +40,7 @@ class SpectrumVisualizer : public lf::Polyline {
 
     void on_enter() override;
     void update(double dt) override;
-    // The baseline, and a faint wider glow under every bar so the bars read soft-edged.
+    // The baseline; each bar draws itself soft-edged, with a faint glow.
     void draw(lf::DrawContext& ctx) const override;
 
     // The bar's tip height above the baseline (upper bar), for tests and the look.

@@ -31,12 +31,19 @@ lf::Color over(lf::Color dst, lf::Color src, double a) {
 }
 
 lf::TextureRef paint(bool right, ArrowState state) {
-    const lf::Color fill = state == ArrowState::Pressed ? lf::Color::hex(0x0A0D1C, 0.9f)
-                           : state == ArrowState::Hover ? lf::Color::hex(0x1A2250, 0.88f)
-                                                        : lf::Color::hex(0x101428, 0.62f);
-    const lf::Color edge = state == ArrowState::Normal ? lf::palette::panel_edge.with_alpha(0.55f)
-                                                       : lf::palette::cyan.with_alpha(0.85f);
-    const lf::Color mark = state == ArrowState::Pressed ? lf::palette::cyan : lf::palette::text;
+    lf::Color fill = state == ArrowState::Pressed ? lf::Color::hex(0x0A0D1C, 0.9f)
+                     : state == ArrowState::Hover ? lf::Color::hex(0x1A2250, 0.88f)
+                                                  : lf::Color::hex(0x101428, 0.62f);
+    lf::Color edge = state == ArrowState::Normal || state == ArrowState::Dead
+                         ? lf::palette::panel_edge.with_alpha(0.55f)
+                         : lf::palette::cyan.with_alpha(0.85f);
+    lf::Color mark = state == ArrowState::Pressed ? lf::palette::cyan : lf::palette::text;
+    // Where the carousel ends the arrow stays, faint, so its place does not jump.
+    if (state == ArrowState::Dead) {
+        fill = fill.with_alpha(0.25f);
+        edge = edge.with_alpha(0.18f);
+        mark = mark.with_alpha(0.22f);
+    }
     lf::Image img(kSize, kSize);
     const double c = kSize / 2.0, radius = kSize / 2.0 - 3;
     const double dir = right ? 1.0 : -1.0;
@@ -79,7 +86,7 @@ lf::TextureRef card_shadow_texture() {
 }
 
 lf::TextureRef arrow_texture(bool right, ArrowState state) {
-    static lf::TextureRef made[2][3];
+    static lf::TextureRef made[2][4];
     lf::TextureRef& t = made[right ? 1 : 0][static_cast<int>(state)];
     if (!t) t = paint(right, state);
     return t;

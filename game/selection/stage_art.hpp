@@ -5,7 +5,7 @@
 
 namespace lanefall {
 
-enum class ArrowState { Normal, Hover, Pressed };
+enum class ArrowState { Normal, Hover, Pressed, Dead };
 
 // A round arrow face pointing right (or left), drawn at twice its shown size so it stays sharp
 // on large windows. Made once per run.

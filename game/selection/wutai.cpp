@@ -1,6 +1,8 @@
 #include "game/selection/wutai.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/palette.hpp"
@@ -23,6 +25,9 @@ namespace {
 
 constexpr double kMargin = 56.0;
 constexpr double kArrowSize = 60.0;
+// The arrows' distance from the window's side, and the room kept between them and a neighbour.
+constexpr double kArrowInset = kMargin * 0.6;
+constexpr double kArrowClear = 14.0;
 constexpr Color kShadow{0, 0, 0, 0.55f};
 // The lanes' input actions (A, D and the keys and buttons the game binds to them): on a stage
 // they move the selection as the arrows do.
@@ -36,6 +41,7 @@ lf::ImageButton* add_arrow(lf::Node& parent, const char* name, bool right) {
     auto* b = parent.add<anima_button>(name, arrow_texture(right, ArrowState::Normal));
     b->set_texture_hover(arrow_texture(right, ArrowState::Hover));
     b->set_texture_pressed(arrow_texture(right, ArrowState::Pressed));
+    b->set_texture_disabled(arrow_texture(right, ArrowState::Dead));
     b->set_size({kArrowSize, kArrowSize});
     // Left and Right move the carousel; the arrows answer the pointer.
     b->set_focus_mode(lf::FocusMode::None);
@@ -171,9 +177,60 @@ void wutai::place(Vec2 visible) {
     back_button_->set_position({visible.x - kMargin - back_button_->size().x, 30});
     carousel_container->set_position({cx, carousel_y(visible)});
     const double ay = carousel_container->position().y - kArrowSize / 2;
-    left_->set_position({kMargin * 0.6, ay});
-    right_->set_position({visible.x - kMargin * 0.6 - kArrowSize, ay});
+    left_->set_position({kArrowInset, ay});
+    right_->set_position({visible.x - kArrowInset - kArrowSize, ay});
     hint_->set_rect({{0, visible.y - 40}, {visible.x, 26}});
+    fit_carousel(visible);
+}
+
+void wutai::fit_carousel(Vec2 visible) {
+    CarouselContainer& c = *carousel_container;
+    const lf::Control* first = c.card(0);
+    if (!first) return;
+    if (!design_) design_ = Design{c.warparound_radius, c.spacing};
+    // Every card that shows keeps between the arrows: the row's step or the ellipse's radius is
+    // the layout's own, or less where the window is narrow.
+    const double half = visible.x / 2;
+    const double card_w = first->size().x;
+    const int n = c.card_count();
+    const auto room = [&](int d) {
+        const double half_w = card_w / 2 * c.target_scale(d);
+        return half - kArrowInset - kArrowSize - kArrowClear - half_w;
+    };
+    if (c.wraparound_enable) {
+        const double r = std::max(1.0, (n - 1) / 2.0);
+        double radius = design_->radius;
+        for (int d = 1; d < n && c.target_opacity(d) > 0.01; ++d) {
+            const double along = std::sin(std::min(d / r, 1.0) * std::numbers::pi);
+            if (along > 1e-6) radius = std::min(radius, std::max(0.0, room(d)) / along);
+        }
+        c.warparound_radius = radius;
+    } else {
+        double step = card_w + design_->spacing;
+        for (int d = 1; d < n && c.target_opacity(d) > 0.01; ++d)
+            step = std::min(step, std::max(0.0, room(d)) / d);
+        c.spacing = step - card_w;
+    }
+}
+
+void wutai::show_ends() {
+    const CarouselContainer* c = carousel_container.get();
+    if (!c) return;
+    const int last = c->card_count() - 1;
+    // An arrow that would move nothing looks it, and answers nothing.
+    if (auto* l = left_.get()) l->set_disabled(c->selected_index <= 0);
+    if (auto* r = right_.get()) r->set_disabled(c->selected_index >= last);
+}
+
+void wutai::jump(bool to_last) {
+    CarouselContainer* c = carousel_container.get();
+    if (!c || c->card_count() == 0) return;
+    const int target = to_last ? c->card_count() - 1 : 0;
+    if (c->selected_index == target) return;
+    // As many moves as it takes, so the card left behind falls silent as any move does.
+    const int steps = std::abs(target - c->selected_index);
+    move(to_last);
+    for (int i = 1; i < steps; ++i) to_last ? c->_right() : c->_left();
 }
 
 void wutai::on_enter() {
@@ -235,6 +292,7 @@ void wutai::take_arrived_pictures() {
 
 void wutai::update(double) {
     take_arrived_pictures();
+    show_ends();
     CarouselContainer* carousel = carousel_container.get();
     lf::Control* box = cards_.get();
     if (carousel && box) {
@@ -319,6 +377,12 @@ void wutai::input(lf::InputEvent& e) {
         if (e.wheel == 0) return;
         e.handled = true;
         move(e.wheel < 0);
+        return;
+    }
+    if (e.type == lf::InputType::Key && e.pressed &&
+        (e.key == lf::key::Home || e.key == lf::key::End)) {
+        e.handled = true;
+        jump(e.key == lf::key::End);
         return;
     }
     // The arrows, the lane keys and the gamepad's d-pad and shoulders all move as the buttons do.

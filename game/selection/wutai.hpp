@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/anim/animation.hpp"
@@ -99,6 +100,12 @@ class wutai : public lf::Container {
 
   private:
     void move(bool right);
+    // Home and End: the first or the last card, as moves to it would.
+    void jump(bool to_last);
+    // The arrows at the carousel's ends look dead.
+    void show_ends();
+    // The carousel's spread for the window: neighbours clear of the arrows, cards inside.
+    void fit_carousel(lf::Vec2 visible);
     void report_heard();
     void take_arrived_pictures();
 
@@ -108,6 +115,10 @@ class wutai : public lf::Container {
     lf::Handle<lf::Button> back_button_;
     lf::Handle<lf::Label> title_, subtitle_, hint_;
     bool heard_reported_ = true;
+    struct Design {
+        double radius, spacing;
+    };
+    std::optional<Design> design_;  // the carousel's spread as the layout set it
     // Cards whose pictures are still being decoded, with their files.
     std::vector<std::pair<lf::Handle<basic_card>, std::filesystem::path>> awaiting_;
 };

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "game/app/routes.hpp"
@@ -164,6 +166,43 @@ TEST(CommandLine, HelpListsEveryFlagAndVersionNamesTheGame) {
     const Result version = run_game("--version", false);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.rfind("lanefall ", 0), 0u) << version.output;
+}
+
+// Every long option `--help` names, and no other, is in the man page as `man` shows it: the page's
+// list is made from the same table.
+TEST(CommandLine, TheManPageAndHelpListTheSameOptions) {
+    const auto options_in = [](const std::string& text) {
+        std::set<std::string> out;
+        static const std::regex flag(R"(--[a-z][a-z-]*[a-z])");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), flag);
+             it != std::sregex_iterator(); ++it)
+            out.insert(it->str());
+        return out;
+    };
+    const Result help = run_game("--help", false);
+    ASSERT_EQ(help.status, 0);
+    std::string page;
+    {
+        const std::string cmd = std::string("LC_ALL=C MANWIDTH=200 man -l -P cat '") +
+                                LANEFALL_MAN_PAGE + "' 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[4096];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) page.append(buf, n);
+        ASSERT_EQ(pclose(p), 0) << cmd;
+    }
+    const std::set<std::string> from_help = options_in(help.output);
+    // The man page names a flag or two in running text too; its OPTIONS section is the list.
+    const auto options_at = page.find("OPTIONS"), files_at = page.find("FILES");
+    ASSERT_NE(options_at, std::string::npos) << page;
+    ASSERT_NE(files_at, std::string::npos) << page;
+    const std::set<std::string> from_man =
+        options_in(page.substr(options_at, files_at - options_at));
+    EXPECT_EQ(from_man, from_help) << page;
+    for (const char* f : {"--renderer", "--print-first-frame", "--audio-offset"})
+        EXPECT_TRUE(from_man.count(f)) << f;
+    EXPECT_NE(page.find("[calibration]"), std::string::npos);
+    EXPECT_NE(page.find("offset_ms"), std::string::npos);
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ for size in 16 32 48 64 128 256 512; do
   test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/lanefall.png"
 done
 test -s "$prefix/share/man/man6/lanefall.6"
+test -s "$prefix/share/doc/lanefall/LICENSE"
+grep -q "@OPTIONS@" "$prefix/share/man/man6/lanefall.6" && { echo "man page options not filled in"; exit 1; }
+# The manifest's count is what was installed: its last line has no newline, so count lines, not
+# newlines.
+installed=$(find "$dest" -type f -o -type l | wc -l)
+listed=$(grep -c '' "$manifest")
+[ "$installed" -eq "$listed" ] || { echo "installed $installed files, the manifest lists $listed"; exit 1; }
 test -s "$prefix/share/lanefall/catalogue.json"
 
 # From an unrelated folder, with no --assets: the installed copy of the content is found.

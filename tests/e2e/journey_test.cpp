@@ -242,7 +242,7 @@ TEST(Journey, TheWholeWayByMouseAlone) {
         s.then("click " + px(640, 590), 1.4);  // 返回, under 校准
         s.then("click " + px(kMenuX, kThanksY), 1.5);
         s.then("wheel -2", 0.5);
-        s.then("click " + px(640, 668), 1.4);  // 返回
+        s.then("click " + px(640, 625), 1.4);  // 返回
         s.then("move " + px(kMenuX, kQuitY), 0.5);
         s.then("screenshot " + j.last_look.string(), 0.2);
         s.then("click " + px(kMenuX, kQuitY));

@@ -26,25 +26,26 @@ std::vector<std::string> order(const Node* root) {
     return out;
 }
 
-TEST(ContentScale, FitsTheBaseAreaAndGrowsTheVisibleArea) {
+TEST(ContentScale, FillsTheHeightOrA4By3WidthAndGrowsTheVisibleArea) {
     struct Case {
         Vec2 window;
         double scale;
         Vec2 visible;
     } cases[] = {
-        {{1280, 720}, 1.0, {1280, 720}},       {{1920, 1080}, 1.5, {1280, 720}},
-        {{1000, 1000}, 0.78125, {1280, 1280}}, {{2560, 1080}, 1.5, {2560 / 1.5, 720}},
-        {{640, 720}, 0.5, {1280, 1440}},       {{3840, 2160}, 3.0, {1280, 720}},
+        {{1280, 720}, 1.0, {1280, 720}},          {{1920, 1080}, 1.5, {1280, 720}},
+        {{1000, 1000}, 1000 / 960.0, {960, 960}}, {{2560, 1080}, 1.5, {2560 / 1.5, 720}},
+        {{640, 720}, 640 / 960.0, {960, 1080}},   {{3840, 2160}, 3.0, {1280, 720}},
+        {{800, 600}, 600 / 720.0, {960, 720}},    {{1280, 1024}, 1280 / 960.0, {960, 768}},
     };
     for (const Case& c : cases) {
         const ContentScale v = ContentScale::fit(c.window);
         EXPECT_DOUBLE_EQ(v.scale, c.scale) << c.window.x << "x" << c.window.y;
-        EXPECT_NEAR(v.visible.x, c.visible.x, 1e-9);
-        EXPECT_NEAR(v.visible.y, c.visible.y, 1e-9);
+        EXPECT_NEAR(v.visible.x, c.visible.x, 1e-6);
+        EXPECT_NEAR(v.visible.y, c.visible.y, 1e-6);
         // The visible area fills the window exactly: no bars on either side.
         EXPECT_NEAR(v.to_pixels(v.visible).x, c.window.x, 1e-9);
         EXPECT_NEAR(v.to_pixels(v.visible).y, c.window.y, 1e-9);
-        EXPECT_GE(v.visible.x, 1280 - 1e-9);
+        EXPECT_GE(v.visible.x, 960 - 1e-9);
         EXPECT_GE(v.visible.y, 720 - 1e-9);
         const Vec2 p{123, 456};
         EXPECT_NEAR(v.to_canvas(v.to_pixels(p)).x, p.x, 1e-9);
@@ -82,7 +83,7 @@ TEST(Canvas, ViewChangesAreAnnouncedOnce) {
     canvas.set_window_size({1000, 1000});
     canvas.set_window_size({1000, 1000});
     EXPECT_EQ(changes, 1);
-    EXPECT_NEAR(canvas.visible_size().y, 1280, 1e-9);
+    EXPECT_NEAR(canvas.visible_size().y, 960, 1e-6);
 }
 
 struct Hints : EstimatedGlyphs {

@@ -84,8 +84,13 @@ TEST(TextLayout, MeasuredSizeBarelyDependsOnTheScale) {
     EXPECT_NEAR(a.x, b.x, 1.0);
     EXPECT_NEAR(a.y, b.y, 1.0);
     EXPECT_EQ(raster_px(24, 1.5), 36);
-    EXPECT_EQ(raster_px(24, 0.01), 1);
     EXPECT_EQ(raster_px(1000, 2), kMaxRasterPx);
+    // Small type at the window's scale is lifted to the smallest that reads; shrunk by a parent
+    // it shrinks from there.
+    EXPECT_EQ(raster_px(13, 0.625), kMinTextPx);
+    EXPECT_EQ(raster_px(24, 0.01), kMinTextPx);
+    EXPECT_EQ(raster_px(13, 0.5, 1.0), kMinTextPx / 2);
+    EXPECT_EQ(raster_px(30, 0.5, 1.0), 15);
 }
 
 }  // namespace

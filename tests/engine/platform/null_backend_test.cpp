@@ -40,13 +40,17 @@ struct Scene {
 };
 
 TEST(NullBackend, ContentKeepsItsProportionsAndTheBackdropFillsTheWindow) {
+    constexpr double kSquare = 1000 / 960.0, kSmall = 600 / 720.0;
     struct Case {
         Vec2 window;
         Rect corner_px;
         Vec2 visible;
     } cases[] = {
         {{1920, 1080}, {{1770, 930}, {150, 150}}, {1280, 720}},
-        {{1000, 1000}, {{921.875, 484.375}, {78.125, 78.125}}, {1280, 1280}},
+        {{1000, 1000},
+         {{1180 * kSquare, 620 * kSquare}, {100 * kSquare, 100 * kSquare}},
+         {960, 960}},
+        {{800, 600}, {{1180 * kSmall, 620 * kSmall}, {100 * kSmall, 100 * kSmall}}, {960, 720}},
         {{1280, 720}, {{1180, 620}, {100, 100}}, {1280, 720}},
     };
     for (const Case& c : cases) {
@@ -56,7 +60,8 @@ TEST(NullBackend, ContentKeepsItsProportionsAndTheBackdropFillsTheWindow) {
         window.resize(c.window);
         loop.frame(1.0 / 60);
         const auto& r = window.renderer();
-        EXPECT_EQ(s.h.tree().service<Canvas>().visible_size(), c.visible);
+        EXPECT_NEAR(s.h.tree().service<Canvas>().visible_size().x, c.visible.x, 1e-6);
+        EXPECT_NEAR(s.h.tree().service<Canvas>().visible_size().y, c.visible.y, 1e-6);
         expect_rect(r.draws_of("corner").at(0).pixel_bounds(), c.corner_px);
         // No bars: the backdrop covers the whole window.
         expect_rect(r.draws_of("backdrop").at(0).pixel_bounds(), {{0, 0}, c.window});
@@ -74,9 +79,9 @@ TEST(NullBackend, PointerPixelsBecomeCanvasCoordinates) {
     b->button_down.connect([&] { ++downs; });
     NullWindow window({1000, 1000});
     MainLoop loop(window, h.tree(), LoopConfig{});
-    // Window pixel (508, 508) is canvas (650.24, 650.24): inside the button.
-    window.push(InputEvent::pointer_button({508, 508}, true));
-    window.push(InputEvent::pointer_button({508, 508}, false));
+    // Window pixel (680, 680) is canvas (652.8, 652.8): inside the button.
+    window.push(InputEvent::pointer_button({680, 680}, true));
+    window.push(InputEvent::pointer_button({680, 680}, false));
     loop.frame(1.0 / 60);
     EXPECT_EQ(downs, 1);
     window.resize({1920, 1080});

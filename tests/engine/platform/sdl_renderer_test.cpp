@@ -428,3 +428,56 @@ TEST_F(SdlOffscreen, AMovedElementRedrawsOnlyWhereItWasAndIs) {
 
 }  // namespace
 }  // namespace lf
+
+namespace lf {
+namespace {
+
+// Thin strokes (一, _, –, ·) keep their ink in a small window: every character of each string adds
+// bright pixels where the string without it had none, drawn plainly, flattened, or under a
+// parent that shrinks it.
+TEST_F(SdlOffscreen, EveryGlyphOfSmallTextHasInkAt800x600) {
+    const std::vector<std::string> lines = {"12 首 · 选一首歌开始", "SDL2_image 2.6",
+                                            "1997–2023 · MIT", "← → 选择 · Enter 打开"};
+    auto r = make(800, 600);
+    const auto bright = [](const Image& with, const Image& without) {
+        int n = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                const Pixel a = at(with, x, y), b = at(without, x, y);
+                if (std::max({a.r, a.g, a.b}) >= 110 && std::max({b.r, b.g, b.b}) < 60) ++n;
+            }
+        return n;
+    };
+    for (double size : {13.0, 15.0, 17.0})
+        for (bool flat : {false, true})
+            for (double parent : {1.0, 0.8}) {
+                for (const std::string& line : lines) {
+                    Image before;
+                    std::size_t i = 0;
+                    while (i < line.size()) {
+                        const std::size_t from = i;
+                        const char32_t cp = next_code_point(line, i);
+                        Node root("root");
+                        auto* holder = root.add<CanvasItem>("holder");
+                        holder->set_position({37.3, 41.6});
+                        holder->set_scale({parent, parent});
+                        TextStyle st;
+                        st.size = size;
+                        st.color = Color(1, 1, 1);
+                        st.letter_spacing = 1.5;
+                        auto* t = holder->add<Text>("t", line.substr(0, i), st);
+                        t->set_flattened(flat);
+                        const Image now = render(*r, root);
+                        if (cp != ' ' && i > 0)
+                            EXPECT_GT(bright(now, before.width ? before : Image(800, 600)), 0)
+                                << "no ink for \"" << line.substr(from, i - from) << "\" in \""
+                                << line << "\" at size " << size << (flat ? ", flattened" : "")
+                                << ", parent scale " << parent;
+                        before = now;
+                    }
+                }
+            }
+}
+
+}  // namespace
+}  // namespace lf

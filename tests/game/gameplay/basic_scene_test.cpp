@@ -245,3 +245,33 @@ TEST_F(SceneFixture, NotesFallAtTheirSpeedInScreenUnits) {
 
 }  // namespace
 }  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// A hit note's picture settles on its line and flashes there, early or late, while its body falls
+// on to the kill zone: nothing slides over the key boxes.
+TEST_F(SceneFixture, AHitNoteEndsOnItsLineWhileItsBodyFallsOn) {
+    for (int early : {74, 78, 82}) {
+        scene->left_hit();
+        h.step(lf::Harness::kFrame, early);
+        lf::Handle<Note> n = scene->left_hited.at(0);
+        const double hit_at = n->position().y + kNoteSpeed * lf::Harness::kFrame;
+        press_left();
+        for (int f = 0; f < 6; ++f) {  // the settle takes 0.08 s
+            h.step(lf::Harness::kFrame, 1);
+            ASSERT_TRUE(n);
+            const lf::CanvasItem* picture = n->find_as<lf::CanvasItem>("look");
+            const double shown = n->position().y + (picture ? picture->position().y : 0.0);
+            EXPECT_NEAR(shown, n->shown_y(), 1e-9);
+            EXPECT_LE(shown, std::max(hit_at, geometry::kHitDistance) + 1e-6) << "frame " << f;
+        }
+        EXPECT_NEAR(n->shown_y(), geometry::kHitDistance, 1e-6);
+        EXPECT_GT(n->position().y, geometry::kHitDistance + 20);  // the body fell on
+        h.step(lf::Harness::kFrame, 20);
+        EXPECT_FALSE(n);  // and the kill zone took it
+    }
+}
+
+}  // namespace
+}  // namespace lanefall

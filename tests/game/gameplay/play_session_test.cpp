@@ -155,6 +155,16 @@ TEST_F(SessionFixture, EscapeAndFocusLossPauseAndBackLeavesUnfrozenWithoutRecord
     EXPECT_FALSE(paused_panel());
     EXPECT_TRUE(s->countdown->anima->is_playing());
     through_countdown();
+    // The gamepad's Start pauses and continues as Escape does.
+    h.push(lf::InputEvent::gamepad_button(lf::pad::Start, true));
+    h.push(lf::InputEvent::gamepad_button(lf::pad::Start, false));
+    h.step();
+    EXPECT_TRUE(paused_panel());
+    h.push(lf::InputEvent::gamepad_button(lf::pad::Start, true));
+    h.push(lf::InputEvent::gamepad_button(lf::pad::Start, false));
+    h.step();
+    EXPECT_FALSE(paused_panel());
+    through_countdown();
     focus_lost();
     EXPECT_TRUE(paused_panel());
 

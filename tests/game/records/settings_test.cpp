@@ -178,7 +178,8 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
     world.load_config();
     buses.set_volume(lf::Bus::Sfx, 0.3);
     world.save_config();
-    // The values come from the buses, so they carry the buses' rounding, not the slider's 0.3.
+    // The values come from the buses, kept to a millionth: the slider's 0.3, not the decibels'
+    // 0.29999999999999993.
     const std::string text = read_text(world.CONFIG_PATH);
     EXPECT_EQ(text.rfind("[audio]\nmaster=", 0), 0u) << text;
     const auto value_of = [&](const std::string& key) {
@@ -187,8 +188,10 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
         const auto from = at + key.size() + 2;
         return text.substr(from, text.find('\n', from) - from);
     };
-    EXPECT_EQ(std::stod(value_of("master")), buses.get_volume(lf::Bus::Master));
-    EXPECT_EQ(std::stod(value_of("sfx")), buses.get_volume(lf::Bus::Sfx));
+    EXPECT_NEAR(std::stod(value_of("master")), buses.get_volume(lf::Bus::Master), 1e-6);
+    EXPECT_EQ(value_of("master"), "0.5");
+    EXPECT_NEAR(std::stod(value_of("sfx")), buses.get_volume(lf::Bus::Sfx), 1e-6);
+    EXPECT_EQ(value_of("sfx"), "0.3");
     EXPECT_EQ(std::stod(value_of("bgm")), 1.0);
     EXPECT_EQ(value_of("bgm"), "1");
     EXPECT_LT(text.find("master="), text.find("sfx="));
@@ -198,7 +201,7 @@ TEST_F(Settings, FirstSaveCreatesTheFileWithAllThreeKeysReadFromTheBuses) {
     FakeBuses fresh;
     WorldScr other(dir.path(), fresh);
     other.load_config();
-    EXPECT_EQ(fresh.get_volume(lf::Bus::Sfx), buses.get_volume(lf::Bus::Sfx));
+    EXPECT_NEAR(fresh.get_volume(lf::Bus::Sfx), buses.get_volume(lf::Bus::Sfx), 1e-6);
 }
 
 TEST_F(Settings, ZeroSilencesAndIsStoredAsZero) {

@@ -2,6 +2,9 @@
 // interface sounds, sliders with no bus, and the panel's layout.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -234,6 +237,12 @@ TEST_F(VolumeSliderTest, ArrowsAndDragSetTheBusAndSaveEveryStep) {
     const auto v = stored(dir.path());
     EXPECT_NEAR(v->master, 0.55, kStoredTol);
     EXPECT_NEAR(v->sfx, 0.95, kStoredTol);
+    // The file holds the sliders' steps as they read, not what the decibels made of them.
+    std::ifstream in(dir.path() / "config.ini");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("master=0.55\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("sfx=0.95\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("bgm=0.1\n"), std::string::npos) << text;
 }
 
 TEST_F(VolumeSliderTest, PointerOntoASliderFocusesItOnceAndChangesClick) {

@@ -9,6 +9,8 @@
 #include "engine/audio/null_audio_device.hpp"
 #include "engine/audio/stream_player.hpp"
 #include "engine/testing/harness.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_manager.hpp"
 #include "game/records/world_scr.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/tap_offset.hpp"
@@ -112,6 +114,25 @@ TEST(CalibrationPage, TapsBetweenFramesKeepTheirMedian) {
         EXPECT_NEAR(page->taps()[i], wanted_ms[i], 0.05) << i;
     ASSERT_TRUE(world->calibration_offset_ms);
     EXPECT_NEAR(*world->calibration_offset_ms, median, 0.5);
+}
+
+}  // namespace
+}  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// The page opens with the way back focused, so Enter at once never throws taps away.
+TEST(CalibrationPage, OpensWithTheWayBackFocused) {
+    lf::Harness h;
+    h.tree().service<lf::UiManager>();
+    testing::ScratchDir dir;
+    testing::FakeBuses buses;
+    h.root()->add<WorldScr>(dir.path(), buses);
+    auto* page = h.root()->add<CalibrationScreen>();
+    h.step();
+    EXPECT_TRUE(page->back_button->has_focus());
+    EXPECT_FALSE(page->again_button->has_focus());
 }
 
 }  // namespace

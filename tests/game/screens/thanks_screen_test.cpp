@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/stream_player.hpp"
-#include "game/effects/anima_button.hpp"
 #include "game/effects/wipe_overlay.hpp"
 #include "game/screens/credits.hpp"
+#include "game/screens/menu_button.hpp"
 #include "game/screens/thanks_screen.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/transition/screen_ids.hpp"

@@ -52,7 +52,7 @@ struct Shapes : testing::GameFixture {
 
 TEST_F(Shapes, EveryMenuScreenCoversAnyWindowAndCutsNothing) {
     for (Vec2 size : {Vec2{1280, 720}, Vec2{1920, 1080}, Vec2{1000, 1000}, Vec2{2560, 1080},
-                      Vec2{720, 1280}, Vec2{1024, 768}}) {
+                      Vec2{720, 1280}, Vec2{1024, 768}, Vec2{800, 600}}) {
         lf::NullWindow window(size);
         lf::MainLoop loop(window, tree(), lf::LoopConfig{});
         for (const Shape& s :

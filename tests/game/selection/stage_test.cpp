@@ -4,6 +4,7 @@
 
 #include "engine/canvas/canvas.hpp"
 #include "engine/jobs/jobs.hpp"
+#include "engine/platform/image_file.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
@@ -636,3 +637,116 @@ TEST(ShrinkToFit, AveragesDownKeepingProportions) {
     EXPECT_EQ(lanefall::shrink_to_fit(src, 100, 100).width, 8);
     EXPECT_EQ(lanefall::shrink_to_fit(src, 0, 4).width, 0);
 }
+
+namespace lanefall {
+namespace {
+
+// The carousel's ends: keys, the wheel and the arrows all hold there, the arrow that would move
+// nothing looks dead, and Home and End go to the first and the last card.
+TEST_F(Stage, TheEndsHoldByKeysWheelAndArrowsAndHomeAndEndReachThem) {
+    for (const char* id : {screen_id::stage_up, screen_id::albums}) {
+        SCOPED_TRACE(id);
+        open(id);
+        tree().step(kFrame);
+        auto* left = stage()->find_as<lf::Control>("texture_button");
+        auto* right = stage()->find_as<lf::Control>("texture_button_2");
+        const int last = stage()->carousel_container->card_count() - 1;
+        const auto wheel = [&](double dy) {
+            lf::InputEvent e;
+            e.type = lf::InputType::PointerWheel;
+            e.wheel = dy;
+            e.pos = {640, 700};
+            tree().push_input(e);
+        };
+        const auto click = [&](lf::Control* c) {
+            const lf::Vec2 at = c->global_transform().apply(c->size() * 0.5);
+            tree().push_input(lf::InputEvent::pointer_button(at, true));
+            tree().push_input(lf::InputEvent::pointer_button(at, false));
+        };
+        const auto hold_at = [&](int end, lf::key::Code key, double dy, lf::Control* arrow) {
+            for (int how = 0; how < 3; ++how) {
+                if (how == 0) this->key(key);
+                if (how == 1) wheel(dy);
+                if (how == 2) click(arrow);
+                tree().step(kFrame);
+                EXPECT_EQ(selected(), end) << "way " << how;
+            }
+        };
+        EXPECT_TRUE(left->disabled());
+        EXPECT_FALSE(right->disabled());
+        hold_at(0, lf::key::Left, 1, left);
+
+        run(0.6);  // the first card's preview plays; End leaves it silent
+        auto* first = static_cast<basic_card*>(stage()->card_box()->child(0));
+        EXPECT_TRUE(first->music_card->is_playing());
+        key(lf::key::End);
+        tree().step(kFrame);
+        EXPECT_EQ(selected(), last);
+        EXPECT_FALSE(first->music_card->is_playing());
+        EXPECT_FALSE(left->disabled());
+        EXPECT_TRUE(right->disabled());
+        hold_at(last, lf::key::Right, -1, right);
+
+        key(lf::key::Home);
+        tree().step(kFrame);
+        EXPECT_EQ(selected(), 0);
+        EXPECT_TRUE(left->disabled());
+    }
+}
+
+// In every window the cards that show keep clear of the arrows, so none is cut by the window's
+// edge either.
+TEST_F(Stage, NeighboursStayClearOfTheArrowsAndInsideTheWindow) {
+    for (const char* id : {screen_id::stage_up, screen_id::stage_no, screen_id::albums}) {
+        open(id);
+        lf::Canvas& canvas = tree().service<lf::Canvas>();
+        for (const lf::Vec2 window : {lf::Vec2{800, 600}, lf::Vec2{1280, 720}, lf::Vec2{1000, 1000},
+                                      lf::Vec2{2560, 1080}}) {
+            canvas.set_window_size(window);
+            key(lf::key::Right);  // a card with neighbours on both sides
+            run(3.0);
+            const lf::Vec2 visible = canvas.visible_size();
+            const lf::Rect left = stage()->find_as<lf::Control>("texture_button")->rect();
+            const lf::Rect right = stage()->find_as<lf::Control>("texture_button_2")->rect();
+            const lf::Control* box = stage()->card_box();
+            for (std::size_t k = 0; k < box->child_count(); ++k) {
+                const auto* card = static_cast<const lf::Control*>(box->child(k));
+                if (card->modulate().a < 0.05f) continue;
+                const lf::Transform2D xf = card->global_transform();
+                const lf::Vec2 a = xf.apply({0, 0}), b = xf.apply(card->size());
+                const std::string what = std::string(id) + " card " + std::to_string(k) + " at " +
+                                         std::to_string(int(window.x)) + "x" +
+                                         std::to_string(int(window.y));
+                EXPECT_GE(a.x, -0.5) << what;
+                EXPECT_LE(b.x, visible.x + 0.5) << what;
+                EXPECT_TRUE(b.x <= right.left() || a.x >= right.right()) << what;
+                EXPECT_TRUE(a.x >= left.right() || b.x <= left.left()) << what;
+            }
+            key(lf::key::Home);
+            tree().step(kFrame);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// The rings are drawn from their pictures smoothly doubled, so a ring drawn larger than its file
+// shows no steps where a software renderer samples the nearest texel.
+TEST_F(Stage, RingsTurnFromTheirPicturesSmoothlyDoubled) {
+    open();
+    const lf::TextureRef& outer = card(0)->waishi->texture();
+    ASSERT_TRUE(outer);
+    lf::Image file;
+    ASSERT_TRUE(lf::read_png(
+        std::filesystem::path(LANEFALL_TEST_CONTENT_DIR) / "pictures/ui/ring_outer.png", file));
+    EXPECT_EQ(outer->size(), lf::Vec2(file.width * 2.0, file.height * 2.0));
+    // Shared by every card, made once.
+    EXPECT_EQ(card(1)->waishi->texture().get(), outer.get());
+}
+
+}  // namespace
+}  // namespace lanefall
