@@ -104,8 +104,11 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
                         {{0.0, 0.0, lf::Ease::SineInOut}, {0.4, 1.0}});
         a.track<double>(set_via(panel_, &lf::CanvasItem::set_opacity),
                         {{0.0, 0.0, lf::Ease::SineInOut}, {0.4, 1.0}});
-        a.track<Vec2>(set_via(panel_, &lf::CanvasItem::set_scale),
-                      {{0.0, {0.92, 0.92}, lf::Ease::SineOut}, {0.4, {1.0, 1.0}}});
+        a.track<Vec2>(
+            [this](const Vec2& v) {
+                if (lf::Panel* p = panel_.get()) p->set_scale(v * fit_);
+            },
+            {{0.0, {0.92, 0.92}, lf::Ease::SineOut}, {0.4, {1.0, 1.0}}});
         if (record) {
             // The mark swells in gold after the panel settles.
             a.track<bool>(set_via(badge_, &lf::CanvasItem::set_visible),
@@ -189,6 +192,12 @@ void ResultsPanel::update_hint() {
 
 void ResultsPanel::center_in(lf::Vec2 visible) {
     veil_->set_size(visible);
+    // Narrower than the panel (the 960-unit safe area of a 4:3 window): drawn smaller, with a
+    // margin, its text rasterised at the size it shows.
+    const double k = std::min(1.0, (visible.x - 24.0) / kResultsPanelSize.x);
+    panel_->set_scale(panel_->scale() * (k / fit_));
+    fit_ = k;
+    // Scaled about its centre.
     panel_->set_position(visible / 2 - kResultsPanelSize / 2);
 }
 

@@ -64,6 +64,7 @@ class ResultsPanel : public lf::CanvasLayer {
 
     lf::Handle<lf::ColorRect> veil_;
     lf::Handle<lf::Panel> panel_;
+    double fit_ = 1.0;  // the panel's scale to fit a narrow window
     lf::Handle<lf::Label> badge_;
     lf::Handle<lf::Label> hint_;
     lf::Handle<lf::Label> mode_;

@@ -282,7 +282,7 @@ void StartScreen::layout() {
         poster_centre = o + Vec2{width - std::lerp(44.0, 78.0, wide_) - frame.x * 0.5, 368};
         hint_->set_rect({o + Vec2{left + 10, 650}, {600, 30}});
         hint_->style().h_align = lf::HAlign::Left;
-        hint_->set_text("↑ ↓  选择        Enter  确认");
+        hint_->set_text(tr("↑ ↓  选择        Enter  确认"));
     } else {
         // One column: the name, the poster, the buttons two by two, or one under another when
         // the window is a portrait one with height to spare.
@@ -311,8 +311,8 @@ void StartScreen::layout() {
         hint_->set_rect({{0, v.y - 64}, {v.x, 30}});
         hint_->style().h_align = lf::HAlign::Center;
         // Two by two, the side arrows choose too.
-        hint_->set_text(stacked ? "↑ ↓  选择        Enter  确认"
-                                : "↑ ↓ ← →  选择        Enter  确认");
+        hint_->set_text(stacked ? tr("↑ ↓  选择        Enter  确认")
+                                : tr("↑ ↓ ← →  选择        Enter  确认"));
     }
 
     // The poster's parts, in its own coordinates.

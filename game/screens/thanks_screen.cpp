@@ -121,7 +121,7 @@ void ThanksScreen::build() {
     thumb_ = thumb->handle<lf::ColorRect>();
 
     // The other screens' way back; no interface sounds are hooked here, so it stays silent.
-    auto* back = add<MenuButton>("back_button", "返回", "BACK", lf::palette::gold);
+    auto* back = add<MenuButton>("back_button", tr("返回"), "BACK", lf::palette::gold);
     back->set_size(kBackSize);
     back->button_down.connect(this, &ThanksScreen::_on_back_button_down);
     back_button_ = back->handle<MenuButton>();

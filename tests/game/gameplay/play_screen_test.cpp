@@ -223,7 +223,8 @@ TEST_F(PlayFixture, TheScreenFitsEveryWindowShapeAsItIsResized) {
         for (const lf::Control* panel :
              {static_cast<const lf::Control*>(pause->ui_pause.get()),
               static_cast<const lf::Control*>(screen->anima_end->find_as<lf::Control>("panel"))}) {
-            const lf::Rect r{panel->position(), panel->size()};
+            // As drawn: a panel wider than a narrow window's safe area is shown smaller.
+            const lf::Rect r = rect_of(panel, panel->size());
             inside(r, panel->name().c_str());
             EXPECT_NEAR(r.left() + r.size.x / 2, v.x / 2, 1e-6) << panel->name();
             EXPECT_NEAR(r.top() + r.size.y / 2, v.y / 2, 1e-6) << panel->name();
