@@ -445,14 +445,18 @@ void GameplayScreen::lay_out() {
     const Vec2 v = tree()->service<lf::Canvas>().visible_size();
     set_size(v);
     backdrop_->set_size(v);
-    const double block = kScreenHeaderHeight + kPanelSize.y + 44 + kBackSize.y;
+    // A window narrower than the panel (the 960-unit safe area of a 4:3 window) shows it smaller.
+    const double k = std::min(1.0, (v.x - 32) / kPanelSize.x);
+    const Vec2 panel_size = kPanelSize * k;
+    const double block = kScreenHeaderHeight + panel_size.y + 44 + kBackSize.y;
     const double top = std::max(24.0, std::round((v.y - block) * 0.5 - 16));
-    header_->set_position({std::round((v.x - 1280) * 0.5), top});
-    const Vec2 at{std::round((v.x - kPanelSize.x) * 0.5), top + kScreenHeaderHeight};
+    header_->set_position({std::round((v.x - kScreenHeaderWidth) * 0.5), top});
+    const Vec2 at{std::round((v.x - panel_size.x) * 0.5), top + kScreenHeaderHeight};
+    panel_->set_scale({k, k});
     panel_->set_position(at);
-    reset_button_->set_position(at + Vec2{170, kRowTop + 3 * kKeyRow + 4});
-    message_->set_rect({{0, at.y + kPanelSize.y + 6}, {v.x, 32}});
-    back_button_->set_position({std::round((v.x - kBackSize.x) * 0.5), at.y + kPanelSize.y + 44});
+    reset_button_->set_position(at + Vec2{170, kRowTop + 3 * kKeyRow + 4} * k);
+    message_->set_rect({{0, at.y + panel_size.y + 6}, {v.x, 32}});
+    back_button_->set_position({std::round((v.x - kBackSize.x) * 0.5), at.y + panel_size.y + 44});
     hint_->set_rect({{0, v.y - 40}, {v.x, 30}});
 }
 
