@@ -72,25 +72,64 @@ void rings(Canvas& c, Canvas& g, const Art& a) {
     }
 }
 
+// Rolling hills from x to x, their crest a sum of two waves, filled down to the bottom.
+void hills(Canvas& c, float base, float amp, float phase, const Rgb& col) {
+    for (int x = 0; x < W; x += 2) {
+        const float y = base - amp * std::sin(x * 0.005f + phase) -
+                        amp * 0.4f * std::sin(x * 0.013f + 2 * phase);
+        c.rect(x, y, x + 2, H, col, 1.f);
+    }
+}
+
+void night_stars(Canvas& c, Rng& rng, int n, float bottom) {
+    for (int i = 0; i < n; ++i)
+        c.disc(rng.range(0, W), rng.range(0, bottom), rng.range(0.5f, 1.3f), hex("#F2F4FF"),
+               rng.range(0.2f, 0.7f));
+}
+
+// Plum blossom: a dark branch across a moonlit night, flowers open along it, petals falling.
 void petals(Canvas& c, Canvas& g, const Art& a) {
-    for (int f = 0; f < 5; ++f) {
-        float cx = W * (0.2f + 0.15f * f) + a.rng->range(-30, 30),
-              cy = H * a.rng->range(0.3f, 0.7f);
-        float R = a.rng->range(80, 170);
-        int n = 5 + f % 3;
-        for (int layer = 0; layer < 3; ++layer) {
-            float rr = R * (1.f - layer * 0.28f);
-            Rgb col = mix(a.main, a.accent, layer / 2.f);
-            for (int i = 0; i < 720; ++i) {
-                float th = i * 2 * kPi / 720;
-                float r = rr * std::fabs(std::cos(n * th * 0.5f + layer));
-                float x = cx + r * std::cos(th), y = cy + r * std::sin(th);
-                c.disc(x, y, 1.6f, col, 0.5f);
-                g.disc(x, y, 3.f, col, 0.15f);
+    night_stars(c, *a.rng, 160, H * 0.6f);
+    const float mx = W * 0.72f, my = H * 0.3f;
+    c.disc(mx, my, 70, mix(hex("#FFE9D6"), a.main, 0.25f), 0.95f, 2);
+    g.glow(mx, my, 200, a.main, 0.2f);
+    hills(c, H * 0.78f, 26, 0.7f, mix(a.bg, a.mid, 0.55f));
+    hills(c, H * 0.88f, 18, 2.1f, mix(a.bg, hex("#000000"), 0.3f));
+    // The branch: a bent trunk from the left edge, twigs off it; flowers sit on both.
+    const Rgb bark = hex("#080306");
+    std::vector<std::pair<float, float>> spots;
+    auto bough = [&](float x0, float y0, float ang, float len, float width, int depth) {
+        auto rec = [&](auto& self, float x, float y, float an, float l, float w, int d) -> void {
+            const int steps = 24;
+            for (int i = 0; i < steps; ++i) {
+                const float nx = x + std::cos(an) * l / steps, ny = y + std::sin(an) * l / steps;
+                c.line(x, y, nx, ny, w * (1.f - 0.5f * i / steps), bark, 1.f);
+                x = nx, y = ny;
+                an += a.rng->range(-0.06f, 0.06f);
+                if (i % 8 == 3) spots.push_back({x, y});
+                if (d > 0 && i % 9 == 4)
+                    self(self, x, y, an + (a.rng->unit() < 0.5f ? -0.7f : 0.6f), l * 0.45f,
+                         w * 0.5f, d - 1);
             }
+            spots.push_back({x, y});
+        };
+        rec(rec, x0, y0, ang, len, width, depth);
+    };
+    bough(-20, H * 0.72f, -0.45f, 900, 22, 2);
+    bough(-20, H * 0.2f, 0.12f, 520, 12, 1);
+    for (auto [x, y] : spots) {  // five petals round a gold heart
+        const float r = a.rng->range(9, 16), turn = a.rng->range(0, 6);
+        for (int k = 0; k < 5; ++k) {
+            const float th = turn + k * 2 * kPi / 5;
+            c.disc(x + r * 0.8f * std::cos(th), y + r * 0.8f * std::sin(th), r * 0.62f,
+                   mix(a.main, a.accent, 0.25f), 0.95f, 1.5f);
         }
-        c.disc(cx, cy, 10, a.accent, 0.9f, 3);
-        g.glow(cx, cy, 40, a.accent, 0.5f);
+        c.disc(x, y, r * 0.35f, a.accent, 1.f, 1.f);
+        g.glow(x, y, r * 2.f, a.main, 0.12f);
+    }
+    for (int i = 0; i < 50; ++i) {  // petals on the wind
+        const float x = a.rng->range(W * 0.1f, W), y = a.rng->range(H * 0.1f, H * 0.95f);
+        c.disc(x, y, a.rng->range(2.5f, 5.f), a.accent, a.rng->range(0.5f, 0.9f), 1.f);
     }
 }
 
@@ -161,15 +200,37 @@ void mountains(Canvas& c, Canvas& g, const Art& a) {
     }
 }
 
+// No copy: one spiral of stars turning over a still sea, its light laid on the water.
 void spiral(Canvas& c, Canvas& g, const Art& a) {
-    for (int i = 0; i < 900; ++i) {
-        float th = i * 2.39996f, r = 9.f * std::sqrt(static_cast<float>(i));
-        float x = W * 0.5f + r * std::cos(th), y = H * 0.5f + r * std::sin(th);
-        Rgb col = mix(a.main, a.accent, (i % 13) / 12.f);
-        float s = 1.5f + 3.5f * (1.f - i / 900.f);
-        c.disc(x, y, s, col, 0.85f);
-        g.disc(x, y, s * 2, col, 0.3f);
+    night_stars(c, *a.rng, 220, H * 0.62f);
+    const float cx = W * 0.5f, cy = H * 0.3f, horizon = H * 0.64f;
+    g.glow(cx, cy, 200, a.main, 0.5f);
+    for (int i = 0; i < 700; ++i) {  // a flat galaxy: its arms tilted, seen from a little below
+        const float th = i * 2.39996f, r = 7.5f * std::sqrt(static_cast<float>(i));
+        const float x = cx + r * std::cos(th + r * 0.012f),
+                    y = cy + 0.42f * r * std::sin(th + r * 0.012f);
+        const Rgb col = mix(a.accent, a.main, std::min(1.f, r / 200.f));
+        const float s = 1.2f + 2.5f * (1.f - i / 700.f);
+        c.disc(x, y, s, col, 0.8f);
+        g.disc(x, y, s * 2, col, 0.25f);
     }
+    c.disc(cx, cy, 14, hex("#FFF4E0"), 1.f, 4);
+    hills(c, horizon - 10, 22, 1.3f, mix(a.bg, a.mid, 0.35f));
+    c.rect(0, horizon, W, H, mix(a.bg, hex("#000000"), 0.25f), 1.f);
+    for (int r = 0; r < 36; ++r) {  // the galaxy's light on the water
+        const float y = horizon + 6 + r * 7, half = 30 + r * 4 + a.rng->range(-12, 12);
+        c.line(cx - half, y, cx + half * a.rng->range(0.4f, 1.f), y, 2, a.main,
+               0.45f * (1 - r / 36.f), true);
+    }
+    // A headland with a small lit house on the right.
+    for (int x = W * 3 / 4; x < W; x += 2) {
+        const float t = (x - W * 0.75f) / (W * 0.25f);
+        c.rect(x, horizon - 90 * std::sqrt(t), x + 2, H, mix(a.bg, hex("#000000"), 0.45f), 1.f);
+    }
+    const float hx = W * 0.9f, hy = horizon - 90 * std::sqrt(0.6f) + 6;
+    c.rect(hx - 26, hy - 30, hx + 26, hy, mix(a.bg, hex("#000000"), 0.45f), 1.f);
+    c.rect(hx - 10, hy - 22, hx + 4, hy - 8, a.accent, 0.95f);
+    g.glow(hx - 3, hy - 15, 30, a.accent, 0.7f);
 }
 
 void hexagons(Canvas& c, Canvas& g, const Art& a) {
@@ -210,14 +271,56 @@ void aurora(Canvas& c, Canvas& g, const Art& a) {
     }
 }
 
+// Lantern festival: a river through an old town at night, strings of lanterns over it, lanterns
+// set afloat on the water and a few rising into the sky.
 void lanterns(Canvas& c, Canvas& g, const Art& a) {
-    for (int i = 0; i < 40; ++i) {
-        float x = a.rng->range(0, W), y = a.rng->range(40, H - 40), s = a.rng->range(8, 30);
-        Rgb col = a.rng->unit() < 0.7f ? a.accent : a.main;
-        c.rounded_rect(x - s * 0.6f, y - s, x + s * 0.6f, y + s * 0.7f, s * 0.4f, col, 0.9f);
-        c.rect(x - s * 0.35f, y - s * 1.1f, x + s * 0.35f, y - s * 0.95f, a.mid, 0.9f);
-        g.glow(x, y, s * 2.5f, col, 0.5f);
+    night_stars(c, *a.rng, 120, H * 0.5f);
+    const float horizon = H * 0.6f;
+    const Rgb roof = mix(a.bg, hex("#000000"), 0.6f);
+    c.glow(W * 0.5f, horizon, 560, a.mid, 0.6f);  // the festival's light on the low sky
+    for (int k = 0; k < 9; ++k) {  // the town: houses with curved eaves along the far bank
+        const float x0 = k * W / 9.f + a.rng->range(-10, 10), w = W / 9.f + 10,
+                    top = horizon - a.rng->range(70, 140);
+        c.rect(x0 + 12, top + 20, x0 + w - 12, horizon, roof, 1.f);
+        for (int i = 0; i <= 40; ++i) {  // eave: a shallow arc with lifted ends
+            const float t = i / 40.f, x = x0 + t * w;
+            const float y = top + 24 - 14 * std::pow(std::fabs(t - 0.5f) * 2, 2.f) * -1.f - 14;
+            c.line(x, y, x, top + 26, 3, roof, 1.f);
+        }
+        for (int wdw = 0; wdw < 2; ++wdw) {
+            const float wx = x0 + 26 + wdw * (w - 70), wy = top + 44;
+            if (a.rng->unit() < 0.7f) {
+                c.rect(wx, wy, wx + 18, wy + 22, a.accent, 0.8f);
+                g.rect(wx, wy, wx + 18, wy + 22, a.accent, 0.4f);
+            }
+        }
     }
+    c.rect(0, horizon, W, H, mix(a.bg, hex("#000000"), 0.2f), 1.f);
+    auto lantern = [&](float x, float y, float s, const Rgb& col, float k) {
+        c.rounded_rect(x - s * 0.6f, y - s, x + s * 0.6f, y + s * 0.7f, s * 0.4f, col, 0.95f * k);
+        c.rect(x - s * 0.35f, y - s * 1.1f, x + s * 0.35f, y - s * 0.95f, a.mid, 0.9f * k);
+        g.glow(x, y, s * 2.6f, col, 0.5f * k);
+    };
+    for (int w = 0; w < 2; ++w) {  // strings across the river
+        const float y0 = H * (0.08f + 0.16f * w);
+        for (int x = 0; x < W; x += 3) c.disc(x, y0 + 60 * std::sin(kPi * x / W), 1.1f, roof, 1.f);
+        for (int l = 1; l < 12; ++l) {
+            const float x = l * W / 12.f, y = y0 + 60 * std::sin(kPi * x / W) + 22;
+            lantern(x, y, 14 - w * 3, l % 3 ? a.main : a.accent, 1.f);
+        }
+    }
+    for (int i = 0; i < 16; ++i) {  // afloat, with their light on the water
+        const float t = a.rng->unit();
+        const float y = horizon + 20 + t * t * (H - horizon - 40), x = a.rng->range(40, W - 40);
+        const float s = 5 + 12 * t;
+        lantern(x, y, s, a.accent, 0.9f);
+        for (int r = 1; r < 6; ++r)
+            c.line(x - s, y + s + r * 5, x + s, y + s + r * 5, 2, a.accent, 0.3f * (1 - r / 6.f),
+                   true);
+    }
+    for (int i = 0; i < 7; ++i)  // rising, small and far
+        lantern(a.rng->range(W * 0.2f, W * 0.8f), a.rng->range(H * 0.3f, H * 0.45f),
+                a.rng->range(4, 7), a.main, 0.8f);
 }
 
 void ripples(Canvas& c, Canvas& g, const Art& a) {
