@@ -93,6 +93,8 @@ int run(lanefall::Launch& l) {
     std::optional<SdlSession> sdl;
     try {
         lanefall::Game game(opt);
+        if (const std::string fault = game.replay_fault(); !fault.empty())
+            return fail(fault, kUsageError);
         if (!sdl.emplace().ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
         if (!game.screens().contains(game.first_screen_id())) {
             // A broken content folder is still named first.

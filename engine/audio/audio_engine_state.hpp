@@ -142,9 +142,10 @@ struct AudioEngine::Bus {
     std::vector<float> buf;
 };
 
-// One playing Vorbis stream: its decoder and the ring the callback reads from.
+// One playing stream: its source (a decoder, or a stage wrapping one) and the ring the callback
+// reads from.
 struct AudioEngine::StreamFeed {
-    std::unique_ptr<VorbisDecoder> decoder;
+    std::unique_ptr<StreamSource> decoder;
     SampleRing ring{static_cast<std::size_t>(kStreamRingFrames)};
     std::vector<float> pending;  // decoded, not yet in the ring
     std::size_t pending_at = 0;

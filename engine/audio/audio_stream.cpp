@@ -9,6 +9,16 @@
 
 namespace lf {
 
+std::unique_ptr<StreamSource> AudioStream::open_source(std::string* /*error*/) const {
+    return nullptr;
+}
+
+std::unique_ptr<StreamSource> VorbisStream::open_source(std::string* error) const {
+    // The stream learnt its length when it was loaded; walking the file again to check it
+    // cost every song's start milliseconds.
+    return VorbisDecoder::open(bytes_, kSampleRate, error, false);
+}
+
 bool read_file_bytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                      std::string* error) {
     std::ifstream in(path, std::ios::binary);

@@ -13,12 +13,17 @@ namespace lf {
 // The mixer's one rate; everything is converted to it before it is mixed.
 inline constexpr int kSampleRate = 48000;
 
+class StreamSource;
+
 class AudioStream {
   public:
     virtual ~AudioStream() = default;
     // Length in frames at kSampleRate; 0 when unknown.
     virtual long long length_frames() const = 0;
     double length_seconds() const { return static_cast<double>(length_frames()) / kSampleRate; }
+    // A new reader of a streamed sound, for one playback; null for sounds held whole (and, with
+    // a reason, when it cannot be opened).
+    virtual std::unique_ptr<StreamSource> open_source(std::string* error = nullptr) const;
 };
 
 // A short sound in memory as interleaved stereo at kSampleRate.
@@ -50,6 +55,7 @@ class VorbisStream final : public AudioStream {
                                               std::string* error = nullptr);
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
+    std::unique_ptr<StreamSource> open_source(std::string* error = nullptr) const override;
     int channels() const { return channels_; }
     int source_rate() const { return source_rate_; }
     long long length_frames() const override { return length_frames_; }

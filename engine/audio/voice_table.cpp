@@ -52,13 +52,9 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
     if (const auto* sound = dynamic_cast<const Sound*>(stream.get())) {
         c.pcm = sound->samples().data();
         c.pcm_frames = sound->length_frames();
-    } else if (const auto* vorbis = dynamic_cast<const VorbisStream*>(stream.get())) {
+    } else if (auto source = stream->open_source()) {
         feed = std::make_shared<StreamFeed>();
-        std::string error;
-        // The stream learnt its length when it was loaded; walking the file again to check it
-        // cost every song's start milliseconds.
-        feed->decoder = VorbisDecoder::open(vorbis->bytes(), kSampleRate, &error, false);
-        if (!feed->decoder) return {};
+        feed->decoder = std::move(source);
         feed->loop = params.loop;
         // A head start decoded here, so the first callbacks never wait for the decoder thread.
         feed->fill(kPrefillFrames);

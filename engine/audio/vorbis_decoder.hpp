@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "engine/audio/resampler.hpp"
+#include "engine/audio/stream_source.hpp"
 
 namespace lf {
 
-class VorbisDecoder {
+class VorbisDecoder final : public StreamSource {
   public:
     // `ogg` must outlive the decoder. Null, with a reason in `error`, when it is not Ogg Vorbis.
     // Without `learn_length` the length is left unknown (0): playback of a stream that learnt it
@@ -19,7 +20,7 @@ class VorbisDecoder {
     static std::unique_ptr<VorbisDecoder> open(std::span<const std::uint8_t> ogg, int out_rate,
                                                std::string* error = nullptr,
                                                bool learn_length = true);
-    ~VorbisDecoder();
+    ~VorbisDecoder() override;
     VorbisDecoder(const VorbisDecoder&) = delete;
     VorbisDecoder& operator=(const VorbisDecoder&) = delete;
 
@@ -31,9 +32,10 @@ class VorbisDecoder {
 
     // Appends the next stretch (about one packet) of output to `out`; false once the end is reached
     // and everything has been handed out.
-    bool decode_some(std::vector<float>& out);
+    bool decode_some(std::vector<float>& out) override;
     // Back to the first sample.
-    bool rewind();
+    bool rewind() override;
+    bool seek(std::int64_t frame) override;
 
   private:
     VorbisDecoder(int out_rate);

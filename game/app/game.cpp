@@ -10,6 +10,8 @@
 #include "game/gameplay/lane_input.hpp"
 #include "game/records/safe_file.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/replay/replay.hpp"
+#include "game/replay/run_plan.hpp"
 #include "game/screens/start_pictures.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/sound/placeholder_sounds.hpp"
@@ -34,6 +36,8 @@ Game::Game(Options options)
     tree_.service<lf::UiManager>();
     tree_.service<StartPictures>().set_waits(!options_.wall_clock);
     tree_.service<CardMedia>().set_waits(!options_.wall_clock);
+    tree_.service<RunPlan>().set_rate(options_.rate);
+    if (options_.replay) tree_.service<RunPlan>().set_replay(options_.replay);
     std::unique_ptr<lf::AudioDevice> device;
     if (!options_.mute) device = std::make_unique<lf::SdlAudioDevice>(480, options_.verbose);
     tree_.service<lf::AudioService>().start(
@@ -63,6 +67,8 @@ Game::Game(Options options)
                      .sounds = sounds_.get(),
                      .media = &tree_.service<CardMedia>(),
                      .audio_offset_ms = options_.audio_offset_ms,
+                     .plan = &tree_.service<RunPlan>(),
+                     .data_dir = options_.data_dir,
                      .autoplay = options_.autoplay,
                      .random_int = [this](int lo, int hi) { return random_int(lo, hi); }});
 }
@@ -75,7 +81,23 @@ int Game::random_int(int lo, int hi) {
 }
 
 std::string Game::first_screen_id() const {
-    return options_.screen.empty() ? std::string(kDefaultScreen) : options_.screen;
+    if (!options_.screen.empty()) return options_.screen;
+    if (options_.replay)
+        if (const SongEntry* song = catalogue_.find_by_title(options_.replay->song))
+            return song->play_screen;
+    return kDefaultScreen;
+}
+
+std::string Game::replay_fault() const {
+    if (!options_.replay) return {};
+    const Replay& r = *options_.replay;
+    const SongEntry* song = catalogue_.find_by_title(r.song);
+    if (!song) return "--replay: the song \"" + r.song + "\" is not in this game's catalogue";
+    if (chart_hash(*song) != r.chart_hash)
+        return "--replay: the chart of \"" + r.song +
+               "\" has changed since this replay was made; it cannot be played back";
+    if (!RunPlan::in_range(r.rate)) return "--replay: its rate is outside 0.5 to 1.5";
+    return {};
 }
 
 void Game::check_content_done() {

@@ -4,6 +4,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/play_screen.hpp"
+#include "game/replay/run_plan.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/options_screen.hpp"
 #include "game/screens/start_screen.hpp"
@@ -50,12 +51,18 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
 
     for (const SongEntry& song : needs.catalogue.songs) {
         const SongEntry* entry = &song;
-        auto settings = [needs] {
+        // `for_screen`: the screen itself, which takes the replay planned for it.
+        auto settings = [needs, entry](bool for_screen) {
             PlaySettings s;
             s.content_root = needs.assets.root();
             s.sounds = needs.sounds;
             if (needs.audio_offset_ms) s.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
             s.autoplay = needs.autoplay;
+            s.data_dir = needs.data_dir;
+            if (needs.plan) {
+                s.rate = needs.plan->rate();
+                if (for_screen) s.replay = needs.plan->take_replay(entry->music_name);
+            }
             return s;
         };
         // While the screen before fades out: the song opened, its sounds and picture decoded.
@@ -64,10 +71,10 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
             [entry, settings](const lf::SceneTree& tree) {
                 std::optional<lf::ContentScale> view;
                 if (const auto* canvas = tree.find_service<lf::Canvas>()) view = canvas->view();
-                return std::make_shared<PlayPreparation>(*entry, settings(), view);
+                return std::make_shared<PlayPreparation>(*entry, settings(false), view);
             },
             [entry, settings](std::shared_ptr<PlayPreparation> prepared) {
-                return std::make_unique<PlayScreen>(*entry, settings(), std::move(prepared));
+                return std::make_unique<PlayScreen>(*entry, settings(true), std::move(prepared));
             });
     }
 }

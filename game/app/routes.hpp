@@ -12,6 +12,7 @@
 namespace lanefall {
 
 class CardMedia;
+class RunPlan;
 
 // What the screens are built from. Everything referenced outlives the registry; `sounds` and
 // `media` may be null where no screen is ever built (listing the ids).
@@ -21,6 +22,8 @@ struct RouteNeeds {
     const SoundBank* sounds = nullptr;
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
     std::optional<double> audio_offset_ms;  // over the offset the calibration kept
+    RunPlan* plan = nullptr;         // the next run's rate and replay, when screens are built
+    std::filesystem::path data_dir;  // where finished runs are kept
     bool autoplay = false;
     // A whole number drawn uniformly from lo to hi inclusive (the start screen's picture).
     std::function<int(int, int)> random_int;

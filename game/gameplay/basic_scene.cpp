@@ -68,7 +68,16 @@ void basic_scene::spawn(Lane l) {
     r.spawn->add_child(HIT(l));
 }
 
-void basic_scene::press(Lane l) {
+void basic_scene::judge(const Press& p) {
+    press(p.lane, p.moment);
+    if (on_judged) on_judged(p);
+}
+
+void basic_scene::player_press(Lane l) {
+    if (lanes_from_player) judge({l, press_moment()});
+}
+
+void basic_scene::press(Lane l, double moment) {
     LaneRefs r = lane(l);
     if (r.notes.empty()) return;
     Note* head = r.notes.front().get();
@@ -82,6 +91,7 @@ void basic_scene::press(Lane l) {
         r.feedback->play("GOOD");
     }
     set_score(score + ongoing_reward);
+    head->hit_moment = moment;
     head->hited();
     r.notes.erase(r.notes.begin());
     set_ongoing_num(ongoing_num + 1);
@@ -89,8 +99,8 @@ void basic_scene::press(Lane l) {
 }
 
 void basic_scene::input(lf::InputEvent& e) {
-    if (e.is_action_pressed(kLeftLane)) left_hited_press();
-    if (e.is_action_pressed(kRightLane)) right_hited_press();
+    if (e.is_action_pressed(kLeftLane)) player_press(Lane::left);
+    if (e.is_action_pressed(kRightLane)) player_press(Lane::right);
 }
 
 void basic_scene::connect_zones() {

@@ -12,6 +12,7 @@
 #include "engine/core/handle.hpp"
 #include "engine/physics/overlap_area.hpp"
 #include "game/gameplay/note.hpp"
+#include "game/gameplay/press.hpp"
 
 namespace lf {
 class Text;
@@ -23,8 +24,6 @@ class BaseButton;
 namespace lanefall {
 
 class ResultsPanel;
-
-enum class Lane { left, right };
 
 class basic_scene : public lf::Node {
   public:
@@ -48,6 +47,17 @@ class basic_scene : public lf::Node {
     void right_hit();
     void left_hited_press();
     void right_hited_press();
+
+    // Judges one press at its moment: the lane's oldest listed note is hit. The player's keys,
+    // a pointer on a lane's pad and a replay all come through here, so a replay fed the presses
+    // a run judged scores that run again.
+    void judge(const Press& p);
+    // A press of the player's (keys, pads); ignored while a replay plays the lanes.
+    void player_press(Lane l);
+    // Told every judged press, in order (the play screen keeps them for the run's replay).
+    std::function<void(const Press&)> on_judged;
+    // While false the player's presses do not reach the lanes (a replay presses them).
+    bool lanes_from_player = true;
 
     // The note prefab; the lane picks its colour.
     std::function<std::unique_ptr<Note>(Lane)> HIT;
@@ -91,7 +101,9 @@ class basic_scene : public lf::Node {
         lf::ParticleEmitter* particles;
     };  // read fresh for each use, never kept
     LaneRefs lane(Lane l);
-    void press(Lane l);
+    // The moment on the song clock a press arriving now happened; 0 without a clock.
+    virtual double press_moment() const { return 0.0; }
+    void press(Lane l, double moment = -1.0);
     void spawn(Lane l);
     void on_zone_entered(Lane l, lf::OverlapArea* area);
     void on_zone_exited(Lane l, lf::OverlapArea* area);

@@ -33,6 +33,8 @@ class Note : public lf::CanvasItem {
     // Where in the recording its hit sound belongs, when the hit was known ahead (the demo bot);
     // < 0: the sound plays as soon as it can.
     double sound_at = -1.0;
+    // The press that hit it, on the song clock; < 0 when the press came without a moment.
+    double hit_moment = -1.0;
     lf::Handle<lf::OverlapArea> body;
     lf::Handle<lf::AnimationPlayer> animation_player;
 

@@ -121,12 +121,7 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, lf::CanvasItem& 
     button->set_rect({{x - kLaneWidth / 2, kButtonTop}, {kLaneWidth, kButtonHeight}});
     button->set_focus_mode(lf::FocusMode::None);
     button->set_flattened(true);
-    button->button_down.connect(&scene, [&scene, l] {
-        if (l == Lane::left)
-            scene.left_hited_press();
-        else
-            scene.right_hited_press();
-    });
+    button->button_down.connect(&scene, [&scene, l] { scene.player_press(l); });
     auto* pad = button->add<lf::ColorRect>("pad", kPadSize, Color::hex(0x101428, 0.9f));
     pad->set_position(kPadOffset);
     pad->set_corner_radius(14);

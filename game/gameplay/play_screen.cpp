@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_service.hpp"
+#include "engine/audio/time_stretch.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/text.hpp"
 #include "engine/log/log.hpp"
@@ -13,10 +14,15 @@
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/play_preparation.hpp"
+#include "game/gameplay/replay_feeder.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/gameplay/song_clock.hpp"
 #include "game/gameplay/timing_meter.hpp"
+#include "game/records/record_text.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/replay/replay_store.hpp"
+#include "game/replay/run_plan.hpp"
+#include "game/replay/run_texts.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
@@ -42,15 +48,35 @@ std::function<void(std::int64_t)> sound_pool(lf::Node& owner, const std::string&
     };
 }
 
+// A chart as the run's clock meets it: at rate r its moments come r times sooner.
+std::vector<double> at_rate(const std::vector<double>& chart, double rate) {
+    if (rate == 1.0) return chart;
+    std::vector<double> out;
+    out.reserve(chart.size());
+    for (double t : chart) out.push_back(t / rate);
+    return out;
+}
+
+// A replay's settings win over the run's own: it is judged as it was played.
+PlaySettings with_replay(PlaySettings s) {
+    if (s.replay) {
+        s.rate = s.replay->rate;
+        s.audio_offset_seconds = s.replay->offset_ms / 1000.0;
+        s.autoplay = false;
+    }
+    s.rate = RunPlan::clamp_rate(s.rate);
+    return s;
+}
+
 }  // namespace
 
 PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
                        std::shared_ptr<PlayPreparation> prepared)
-    : a_value(entry.a_value),
-      b_value(entry.b_value),
+    : a_value(at_rate(entry.a_value, with_replay(settings).rate)),
+      b_value(at_rate(entry.b_value, with_replay(settings).rate)),
       music_name(entry.music_name),
       entry_(entry),
-      settings_(settings) {
+      settings_(with_replay(settings)) {
     set_name("play_screen");
     const auto& root = settings_.content_root;
 
@@ -60,7 +86,12 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     auto stream = prepared ? prepared->take_stream(&error)
                            : lf::VorbisStream::load(root / entry.music, &error);
     if (!stream) lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
-    auto* music = add<lf::StreamPlayer>("recording", stream);
+    std::shared_ptr<const lf::AudioStream> heard = stream;
+    // Stretched on the decoder thread: the recording's positions, and so the clock, count the
+    // stretched song.
+    if (stream && settings_.rate != 1.0)
+        heard = std::make_shared<lf::StretchedStream>(stream, settings_.rate);
+    auto* music = add<lf::StreamPlayer>("recording", heard);
     music->set_bus("MUSIC");
     recording = music->handle<lf::StreamPlayer>();
 
@@ -88,7 +119,9 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
         // A hit known ahead lands on the very sample of its beat; a press plays at once.
         if (hit) hit(n.sound_at >= 0 && c ? c->output_frame_of(n.sound_at) : -1);
         if (TimingMeter* m = meter_.get(); m && c && n.chart_time >= 0) {
-            const double at = n.sound_at >= 0 ? n.sound_at + c->note_offset() : c->input_time();
+            const double at = n.sound_at >= 0     ? n.sound_at + c->note_offset()
+                              : n.hit_moment >= 0 ? n.hit_moment
+                                                  : c->input_time();
             m->record(1000.0 * (at - (n.chart_time + c->note_offset())),
                       n.parent() == left_spawn.get() ? Lane::left : Lane::right);
         }
@@ -118,6 +151,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     auto* results = add<ResultsPanel>(entry.music_name);
     results->again.connect(this, &PlayScreen::_on_again);
     results->sure.connect(this, &PlayScreen::_on_sure);
+    results->watch.connect(this, &PlayScreen::_on_watch);
     anima_end = results->handle<ResultsPanel>();
     end_signal.connect(this, &PlayScreen::song_end);
 
@@ -127,6 +161,24 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     pause_overlay = add<PauseOverlay>(counter)->handle<PauseOverlay>();
 
     if (settings_.autoplay) add<Autoplay>();
+    on_judged = [this](const Press& p) {
+        presses_.push_back({p.lane == Lane::right, Replay::ticks(p.moment)});
+    };
+    if (settings_.replay) {
+        // The kept presses play the lanes; the player can still pause.
+        lanes_from_player = false;
+        add<ReplayFeeder>(settings_.replay, clock_);
+    }
+}
+
+double PlayScreen::press_moment() const {
+    // At the precision a replay keeps, so the run and its replay judge the very same moment.
+    const SongClock* c = clock_.get();
+    return c ? Replay::seconds(Replay::ticks(c->time())) : 0.0;
+}
+
+bool PlayScreen::counts_for_records() const {
+    return settings_.rate == 1.0 && !settings_.replay;
 }
 
 double PlayScreen::song_length() const {
@@ -135,7 +187,7 @@ double PlayScreen::song_length() const {
     double last = 0.0;
     if (!entry_.a_value.empty()) last = std::max(last, entry_.a_value.back());
     if (!entry_.b_value.empty()) last = std::max(last, entry_.b_value.back());
-    return last + 3.0;
+    return last / settings_.rate + 3.0;
 }
 
 double PlayScreen::measure_offset() const {
@@ -199,6 +251,12 @@ void PlayScreen::record_bootstrap() {
 void PlayScreen::record_update() {
     auto* world = WorldScr::of(this);
     if (!world) return;
+    // Another rate and a replay are shown, never kept as bests (the save still runs, as it
+    // would for a run that beat nothing).
+    if (!counts_for_records()) {
+        if (!settings_.autoplay) world->save_game();
+        return;
+    }
     // Against the bests as read at entry, with the figures as they stand at the press.
     if (count_from_text(score_his) < score) world->max_score[music_name] = count_to_text(score);
     if (count_from_text(hited) < high_hited)
@@ -207,9 +265,38 @@ void PlayScreen::record_update() {
     if (!settings_.autoplay) world->save_game();
 }
 
+void PlayScreen::keep_replay() {
+    if (settings_.autoplay || settings_.replay) return;
+    auto run = std::make_shared<Replay>();
+    run->song = music_name;
+    run->chart_hash = chart_hash(entry_);
+    run->rate = settings_.rate;
+    run->offset_ms = offset_ * 1000.0;
+    run->finished_at = utc_now_text();
+    run->score = score;
+    run->combo = high_hited;
+    run->presses = presses_;
+    finished_ = run;
+    const auto* world = WorldScr::of(this);
+    // A second game on the same folder writes nothing there.
+    if (settings_.data_dir.empty() || !world || world->read_only()) return;
+    const bool best = counts_for_records() && count_from_text(score_his) < score;
+    ReplayStore(settings_.data_dir, world->replays_keep.value_or(ReplayStore::kDefaultKeep))
+        .save(*run, best);
+}
+
 void PlayScreen::song_end() {
     pause_overlay->lock();
     if (const TimingMeter* m = meter_.get(); m && anima_end) m->show_on(*anima_end.get());
+    keep_replay();
+    if (anima_end) {
+        if (settings_.replay)
+            anima_end->set_mark(run_text::kReplayMark);
+        else if (settings_.rate != 1.0)
+            anima_end->set_mark(std::string(run_text::kRate) + " " +
+                                run_text::rate(settings_.rate) + " · " + run_text::kNotABest);
+        if (finished_) anima_end->offer_replay();
+    }
     anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
     lf::log_info("run finished: \"%s\" score %lld, best combo %lld, %zu notes", music_name.c_str(),
                  static_cast<long long>(score), static_cast<long long>(high_hited),
@@ -235,6 +322,12 @@ void PlayScreen::_on_again() {
 
 void PlayScreen::_on_sure() {
     leave_for(entry_.album_stage);
+}
+
+void PlayScreen::_on_watch() {
+    if (!finished_) return;
+    if (auto* plan = tree()->find_service<RunPlan>()) plan->set_replay(finished_);
+    leave_for(entry_.play_screen);
 }
 
 void PlayScreen::update(double dt) {

@@ -13,6 +13,7 @@
 #include "game/catalogue/catalogue.hpp"
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/chart_feed.hpp"
+#include "game/replay/replay.hpp"
 #include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
@@ -30,6 +31,13 @@ struct PlaySettings {
     // Nothing: the offset the calibration page kept (WorldScr), or none.
     std::optional<double> audio_offset_seconds;
     bool autoplay = false;
+    // The song's speed (0.5 to 1.5): the music stretched with its pitch kept, the chart and the
+    // clock with it. A run at another rate than 1 never becomes a best.
+    double rate = 1.0;
+    // A kept run to play back instead of the player's presses (its rate and offset apply).
+    std::shared_ptr<const Replay> replay;
+    // Where finished runs are kept (the data folder); empty: nowhere.
+    std::filesystem::path data_dir;
 };
 
 class PlayScreen : public basic_scene {
@@ -66,6 +74,7 @@ class PlayScreen : public basic_scene {
     // Seconds the lanes wait after the beat as heard: the player's own correction; set on entry.
     double audio_offset() const { return offset_; }
     const lf::Handle<SongClock>& song_clock() const { return clock_; }
+    const lf::Handle<TimingMeter>& timing_meter() const { return meter_; }
 
     void on_enter() override;
     void update(double dt) override;
@@ -77,9 +86,25 @@ class PlayScreen : public basic_scene {
     // song (`again`) or to its album stage (`sure`).
     void _on_again();
     void _on_sure();
+    // The results panel's replay button: this run played back through a new play screen.
+    void _on_watch();
+
+    double rate() const { return settings_.rate; }
+    bool is_replay() const { return settings_.replay != nullptr; }
+    // Every press judged so far, as the run's replay keeps it.
+    const std::vector<Replay::Press>& presses() const { return presses_; }
+    // The replay of this run, once the song has ended (null for a demo or a replay).
+    const std::shared_ptr<const Replay>& finished_replay() const { return finished_; }
+
+  protected:
+    double press_moment() const override;
 
   private:
     double measure_offset() const;
+    // This run as a replay, and kept in the data folder when it is the player's own.
+    void keep_replay();
+    // A run that cannot become a best: another rate, or a replay.
+    bool counts_for_records() const;
     // Queues the glyphs of every text that shows only later, to be drawn during the countdown.
     void warm_glyphs();
     void spawn_due(ChartFeed& chart, Lane lane);
@@ -97,6 +122,8 @@ class PlayScreen : public basic_scene {
     lf::Handle<SongClock> clock_;
     lf::Handle<TimingMeter> meter_;
     double spawning_ = 0.0;  // the chart entry of the note being created
+    std::vector<Replay::Press> presses_;
+    std::shared_ptr<const Replay> finished_;
 };
 
 }  // namespace lanefall

@@ -9,6 +9,7 @@
 #include "game/gameplay/play_geometry.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/records/record_text.hpp"
+#include "game/replay/run_texts.hpp"
 
 namespace lanefall {
 
@@ -32,6 +33,10 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
                             lf::HAlign::Center);
     badge->set_pivot({size.x / 2, 17});
     badge_ = badge->handle<lf::Label>();
+    auto* mark = add_label(*panel, "mark", "", {{0, 84}, {size.x, 30}}, 20, lf::palette::cyan,
+                           lf::HAlign::Center);
+    mark->hide();
+    mark_ = mark->handle<lf::Label>();
 
     // Two columns: this run, and the bests as they stood before it.
     const double col1 = 170, col2 = 420, w = 200;
@@ -50,6 +55,13 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
     const Vec2 button_size{230, 64};
     auto* again_b = panel->add<lf::Button>("again_button", "再来一次");
     again_b->set_rect({{size.x / 2 - 14 - button_size.x, 336}, button_size});
+    // Between the two once the run has a replay (offer_replay makes room for it).
+    auto* watch_b = panel->add<lf::Button>("watch_button", run_text::kWatchReplay);
+    watch_b->set_rect({{size.x / 2 - 100, 336}, {200, 64}});
+    watch_b->set_focus_mode(lf::FocusMode::All);
+    watch_b->button_down.connect(this, [this] { watch.emit(); });
+    watch_b->hide();
+    watch_button = watch_b->handle<lf::Button>();
     again_b->set_focus_mode(lf::FocusMode::All);
     again_b->button_down.connect(this, [this] { again.emit(); });
     again_button = again_b->handle<lf::Button>();
@@ -58,7 +70,7 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
     sure_b->set_focus_mode(lf::FocusMode::All);
     sure_b->button_down.connect(this, [this] { sure.emit(); });
     sure_button = sure_b->handle<lf::Button>();
-    for (lf::Button* b : {again_b, sure_b}) {
+    for (lf::Button* b : {again_b, watch_b, sure_b}) {
         b->focus_entered.connect(this, &ResultsPanel::update_hint);
         b->focus_exited.connect(this, &ResultsPanel::update_hint);
     }
@@ -101,12 +113,27 @@ void ResultsPanel::animation(const std::string& his_score, const std::string& hi
     change_hit->set_text(his_hit);
     now_change_score->set_text(now_score);
     change_hit_now->set_text(now_hit);
-    const bool record = count_from_text(now_score) > count_from_text(his_score) ||
-                        count_from_text(now_hit) > count_from_text(his_hit);
+    const bool record =
+        !mark_->visible() && (count_from_text(now_score) > count_from_text(his_score) ||
+                              count_from_text(now_hit) > count_from_text(his_hit));
     anima_player->play(record ? "new_animation_2" : "new_animation");
     shown_ = true;
     sure_button->grab_focus();
     update_hint();
+}
+
+void ResultsPanel::set_mark(const std::string& text) {
+    mark_->set_text(text);
+    mark_->set_visible(!text.empty());
+}
+
+void ResultsPanel::offer_replay() {
+    const Vec2 size = kResultsPanelSize;
+    const Vec2 b{186, 64};
+    again_button->set_rect({{size.x / 2 - b.x * 1.5 - 14, 336}, b});
+    watch_button->set_rect({{size.x / 2 - b.x / 2, 336}, b});
+    sure_button->set_rect({{size.x / 2 + b.x / 2 + 14, 336}, b});
+    watch_button->show();
 }
 
 void ResultsPanel::confirm() {
@@ -123,6 +150,8 @@ void ResultsPanel::update_hint() {
         text = "Enter 再来一次 · ";
     else if (sure_button && sure_button->has_focus())
         text = "Enter 确定 · ";
+    else if (watch_button && watch_button->has_focus())
+        text = std::string("Enter ") + run_text::kWatchReplay + " · ";
     text += "Tab 切换";
     if (hint_) hint_->set_text(text);
 }

@@ -40,6 +40,8 @@ class TimingMeter : public lf::CanvasItem {
     // A hit `ms` from its line (negative: early).
     void record(double ms, Lane lane);
     TimingFigures figures() const;
+    // Every hit's offset so far, in the order they were judged.
+    const std::vector<double>& offsets() const { return hits_; }
     // The run's figures as one line of the results panel.
     static std::string summary(const TimingFigures& f);
     void show_on(ResultsPanel& panel) const;

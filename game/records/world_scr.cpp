@@ -56,6 +56,7 @@ RecordMap json_to_map(const Json& obj) {
 
 struct ConfigRead {
     std::optional<double> master, sfx, bgm, offset_ms;
+    std::optional<int> replays_keep;
 };
 
 int on_ini_entry(void* user, const char* section, const char* name, const char* value) {
@@ -63,6 +64,10 @@ int on_ini_entry(void* user, const char* section, const char* name, const char* 
     auto& out = *static_cast<ConfigRead*>(user);
     if (std::string_view(section) == "calibration" && std::string_view(name) == "offset_ms") {
         if (auto v = parse_offset_ms(value)) out.offset_ms = v;
+        return 1;
+    }
+    if (std::string_view(section) == "replays" && std::string_view(name) == "keep") {
+        if (auto v = parse_replays_keep(value)) out.replays_keep = v;
         return 1;
     }
     if (std::string_view(section) != "audio") return 1;
@@ -126,6 +131,14 @@ std::optional<double> parse_offset_ms(std::string_view text) {
     if (ec != std::errc() || stop != end || !std::isfinite(v) || v < -500.0 || v > 500.0)
         return std::nullopt;
     return v;
+}
+
+std::optional<int> parse_replays_keep(std::string_view text) {
+    int v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || stop != end) return std::nullopt;
+    return std::clamp(v, 0, kMaxReplaysKept);
 }
 
 std::optional<double> parse_volume(std::string_view text) {
@@ -218,7 +231,7 @@ ConfigVolumes config_from_ini(std::string_view text) {
         return std::clamp(v.value_or(fallback), kMinVolume, kMaxVolume);
     };
     return {in_range(read.master, kDefaultMasterVolume), in_range(read.sfx, kDefaultSfxVolume),
-            in_range(read.bgm, kDefaultBgmVolume), read.offset_ms};
+            in_range(read.bgm, kDefaultBgmVolume), read.offset_ms, read.replays_keep};
 }
 
 void WorldScr::load_config() {
@@ -229,6 +242,7 @@ void WorldScr::load_config() {
     buses_.set_volume(kSfx, v.sfx);
     buses_.set_volume(kBgm, v.bgm);
     calibration_offset_ms = v.offset_ms;
+    replays_keep = v.replays_keep;
 }
 
 void WorldScr::save_config() {
@@ -242,6 +256,8 @@ void WorldScr::save_config() {
     std::string text =
         config_to_ini(buses_.get_volume(kMaster), buses_.get_volume(kSfx), buses_.get_volume(kBgm));
     if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
+    // Only a limit the player wrote is written back: the file is not grown by a default.
+    if (replays_keep) text += "\n[replays]\nkeep=" + std::to_string(*replays_keep) + "\n";
     replace_file_atomically(CONFIG_PATH, text);
 }
 

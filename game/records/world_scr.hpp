@@ -56,6 +56,9 @@ class WorldScr : public lf::Node {
     // The audio offset the calibration page kept, in milliseconds (positive: later notes);
     // `[calibration] offset_ms` in config.ini. Nothing when none was kept.
     std::optional<double> calibration_offset_ms;
+    // How many runs besides each song's best the replays folder keeps; `[replays] keep` in
+    // config.ini. Nothing when the file does not say (the replays' own default holds).
+    std::optional<int> replays_keep;
 
     // Runs the start step once: content scaling, load_config(), then load_game(), so the records
     // are in memory whichever screen comes first.
@@ -101,12 +104,18 @@ std::string config_to_ini(double master, double sfx, double bgm);
 struct ConfigVolumes {
     double master, sfx, bgm;
     std::optional<double> offset_ms;  // [calibration] offset_ms, when it holds a usable value
+    std::optional<int> replays_keep;  // [replays] keep, brought into 0..kMaxReplaysKept
 };
 ConfigVolumes config_from_ini(std::string_view text);
 // The kept audio offset's section of the settings file.
 std::string calibration_to_ini(double offset_ms);
 // A kept audio offset: a finite number of milliseconds from -500 to 500, or nothing.
 std::optional<double> parse_offset_ms(std::string_view text);
+
+// The most runs `[replays] keep` may ask for: each is a few tens of KB.
+inline constexpr int kMaxReplaysKept = 10000;
+// A whole number of replays to keep, brought into 0..kMaxReplaysKept, or nothing.
+std::optional<int> parse_replays_keep(std::string_view text);
 
 // A settings value as a linear volume: a finite, non-negative real number, or nothing.
 std::optional<double> parse_volume(std::string_view text);
