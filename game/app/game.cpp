@@ -31,6 +31,8 @@ Game::Game(Options options)
     content_check_ = std::async(std::launch::async, [this] { check_content(catalogue_, assets_); });
     tree_.set_screen_registry(&screens_);
     bind_lane_actions(tree_.input_map());
+    tree_.input_map().bind_key(kWatchReplayAction, lf::key::R);
+    tree_.input_map().bind_gamepad(kWatchReplayAction, lf::pad::X);
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();

@@ -256,6 +256,13 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
                 .size = 24, .color = lf::palette::text_dim, .shadow = Color(0, 0, 0, 0.5f)});
         title->set_position(kTitlePos);
     }
+    if (!look.mark.empty()) {
+        auto* mark = hud->add<lf::Text>(
+            "run_mark", look.mark,
+            lf::TextStyle{.size = 18, .color = lf::palette::cyan, .shadow = Color(0, 0, 0, 0.5f)});
+        // Level with the middle of the pause button, to its right.
+        mark->set_position({kPauseButton.right() + 16, kPauseButton.pos.y + 14});
+    }
 
     // The progress bar: a thin line across the top that fills with the song.
     auto* bar_layer = scene.add<lf::CanvasLayer>("bar_health", play_layers::progress);

@@ -97,6 +97,10 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
 
     PlayLook look;
     look.title = entry.music_name;
+    if (settings_.replay)
+        look.mark = run_text::kReplayMark;
+    else if (settings_.rate != 1.0)
+        look.mark = std::string(run_text::kRate) + " " + run_text::rate(settings_.rate);
     std::string bad;
     if (prepared) {
         look.background = prepared->picture();

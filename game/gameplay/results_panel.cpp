@@ -59,6 +59,7 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
     auto* watch_b = panel->add<lf::Button>("watch_button", run_text::kWatchReplay);
     watch_b->set_rect({{size.x / 2 - 100, 336}, {200, 64}});
     watch_b->set_focus_mode(lf::FocusMode::All);
+    watch_b->caption_style().size = 19;  // the longest caption, in the same width
     watch_b->button_down.connect(this, [this] { watch.emit(); });
     watch_b->hide();
     watch_button = watch_b->handle<lf::Button>();

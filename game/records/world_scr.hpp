@@ -68,6 +68,7 @@ class WorldScr : public lf::Node {
     // another running game.
     void set_read_only(bool on) { read_only_ = on; }
     bool read_only() const { return read_only_; }
+    const std::filesystem::path& data_dir() const { return data_dir_; }
 
     // The service in the tree `any` belongs to; null when there is none.
     static WorldScr* of(const lf::Node* any);

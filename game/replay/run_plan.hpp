@@ -14,6 +14,9 @@
 
 namespace lanefall {
 
+// The action that plays the selected song's kept run on a stage: R, the gamepad's west button.
+inline constexpr const char* kWatchReplayAction = "watch_replay";
+
 class RunPlan : public lf::TreeService {
   public:
     explicit RunPlan(lf::SceneTree& /*tree*/) {}

@@ -5,6 +5,7 @@
 
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "game/replay/run_texts.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/transition/screen_ids.hpp"
 #include "game/transition/zhuanchang_world.hpp"
@@ -14,6 +15,9 @@ namespace lanefall {
 namespace {
 
 constexpr const char* kHint = "← → 选择   ·   Enter 打开   ·   Esc 返回";
+// A song stage adds the rate and the replay.
+const std::string kSongHint = std::string("← → 选择   ·   ↑ ↓ ") + run_text::kRate +
+                              "   ·   Enter 打开   ·   R 回放   ·   Esc 返回";
 // The bars' height factor: a preview at full level reaches about a third of the card.
 constexpr double kBarHeight = 0.36;
 
@@ -77,9 +81,10 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
                            return StageText{album ? album->title : stage,
                                             std::to_string(catalogue.songs_of(stage).size()) +
                                                 " 首 · 选一首歌开始",
-                                            kHint};
+                                            kSongHint};
                        }()),
       stage_(stage) {
+    set_catalogue(&catalogue);
     const std::vector<const SongEntry*> songs = catalogue.songs_of(stage);
     CarouselContainer& c = *carousel_container;
     c.wraparound_enable = true;
