@@ -72,11 +72,17 @@ std::optional<fs::path> ReplayStore::save(const Replay& run, bool best) {
     if (best) {
         file = folder_ / (kBestPrefix + key + kExtension);
     } else {
-        // Never over another run: a second run in the same second gets a number of its own.
-        const std::string base = kRunPrefix + stamp() + "-" + key;
-        file = folder_ / (base + kExtension);
-        for (int n = 2; fs::exists(file, ec); ++n)
-            file = folder_ / (base + "-" + std::to_string(n) + kExtension);
+        // Never over another run, and in the order they were played: runs of one second are
+        // numbered after the time, before the song, so the names sort as the runs came.
+        const std::string base = kRunPrefix + stamp() + "-";
+        int n = 1;
+        for (const fs::path& f : run_files(folder_))
+            if (starts_with(f.filename().string(), base)) ++n;
+        char seq[16];
+        do {
+            std::snprintf(seq, sizeof seq, "%03d-", n++);
+            file = folder_ / (base + seq + key + kExtension);
+        } while (fs::exists(file, ec));
     }
     if (!replace_file_atomically(file, replay_to_json(run))) {
         lf::log_error("cannot write the replay %s; the records are not affected", file.c_str());

@@ -248,8 +248,8 @@ int main(int argc, char** argv) {
         const SongEntry& song = cat.songs.at(static_cast<std::size_t>(cfg.song));
         std::printf(
             "song %d (%s, %zu notes), %s driver, rate %.2f%s\n\n", cfg.song,
-            song.music_name.c_str(), song.a_value.size() + song.b_value.size(),
-            cfg.driver.c_str(), cfg.rate,
+            song.music_name.c_str(), song.a_value.size() + song.b_value.size(), cfg.driver.c_str(),
+            cfg.rate,
             cfg.seconds > 0 ? (", first " + std::to_string(cfg.seconds) + " s").c_str() : "");
     }
     std::printf(

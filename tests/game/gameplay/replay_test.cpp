@@ -2,7 +2,11 @@
 // screen on stepped time score the very same run, at any rate.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "engine/core/screen_registry.hpp"
@@ -136,6 +140,39 @@ TEST_F(ReplayFixture, OnlyARunAtTheSongsOwnRateBecomesABestAndEveryRunIsKept) {
     const auto best = ReplayStore::load(kept[0], why);
     ASSERT_TRUE(best) << why;
     EXPECT_EQ(best->score, plain.score);
+}
+
+TEST_F(ReplayFixture, AFullDiskLosesTheReplayButNeverTheRecords) {
+    // Files past a few hundred bytes fail as on a full disk while the song ends, which is when
+    // the replay is written; the records are saved when the results are left.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 300;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    next = {};
+    next.data_dir = dir.path();
+    h.tree().change_screen_now(kPlayId);
+    std::mt19937 rng(5);
+    int guard = 0;
+    while (!screen()->anima_end->shown() && guard++ < 3000) {
+        if (!h.tree().frozen() && rng() % 4 == 0) h.tap_key(rng() % 2 ? lf::key::A : lf::key::D);
+        if (screen()->a_value.empty() && screen()->b_value.empty())
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        h.step();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    ASSERT_TRUE(screen()->anima_end->shown());
+    const std::int64_t score = screen()->score;
+    ASSERT_GT(score, 0);
+    EXPECT_TRUE(ReplayStore(dir.path()).of_song(kTitle).empty());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "replays"))
+        ADD_FAILURE() << "left behind: " << e.path();
+    screen()->_on_sure();
+    std::ifstream in(dir.path() / "data.sav");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"" + std::to_string(score) + "\""), std::string::npos) << text;
 }
 
 }  // namespace
