@@ -59,7 +59,7 @@ std::string check(const Flags& f, const CLI::App& app, Launch& l) {
     if (!f.rate.empty()) {
         const auto v = number<double>(f.rate);
         // Only the rates the stages offer: 0.5 to 1.5 in steps of 0.05.
-        if (!v || !RunPlan::in_range(*v) || std::abs(*v - RunPlan::clamp_rate(*v)) > 1e-9)
+        if (!v || !RunPlan::playable(*v))
             return "--rate: expected a rate from 0.5 to 1.5 in steps of 0.05, such as 0.75" +
                    got(f.rate);
         opt.rate = RunPlan::clamp_rate(*v);

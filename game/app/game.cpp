@@ -98,7 +98,8 @@ std::string Game::replay_fault() const {
     if (chart_hash(*song) != r.chart_hash)
         return "--replay: the chart of \"" + r.song +
                "\" has changed since this replay was made; it cannot be played back";
-    if (!RunPlan::in_range(r.rate)) return "--replay: its rate is outside 0.5 to 1.5";
+    if (!RunPlan::playable(r.rate))
+        return "--replay: its rate is not one the game plays (0.5 to 1.5 in steps of 0.05)";
     return {};
 }
 

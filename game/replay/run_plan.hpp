@@ -30,6 +30,8 @@ class RunPlan : public lf::TreeService {
         if (!std::isfinite(r)) return 1.0;
         return std::clamp(std::round(r / kRateStep) * kRateStep, kMinRate, kMaxRate);
     }
+    // A rate the game plays: in the range and on the grid (a replay at any other is refused).
+    static bool playable(double r) { return in_range(r) && std::abs(r - clamp_rate(r)) < 1e-9; }
     static bool in_range(double r) {
         return std::isfinite(r) && r >= kMinRate - 1e-9 && r <= kMaxRate + 1e-9;
     }

@@ -445,6 +445,8 @@ bool card_basic_music::watch_replay() {
         auto r = ReplayStore::load(file, why);
         if (r && song && r->chart_hash != chart_hash(*song))
             why = file.string() + ": the song's chart has changed since this replay was made";
+        else if (r && !RunPlan::playable(r->rate))
+            why = file.string() + ": its rate is not one the game plays";
         else if (r)
             why.clear();
         if (!why.empty()) {
