@@ -411,6 +411,7 @@ void card_basic_music::step_rate(int steps) {
     // Clamped at both ends: a step past them leaves the rate where it is.
     plan->set_rate(plan->rate() + steps * RunPlan::kRateStep);
     show_rate();
+    lf::log_info("next run's rate: %.2f", plan->rate());
 }
 
 void card_basic_music::show_rate() {

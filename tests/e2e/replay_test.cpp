@@ -137,5 +137,36 @@ TEST(Replay, AFileThatCannotBePlayedIsNamedAndRefused) {
     }
 }
 
+TEST(Replay, TheStageClampsTheRateAndPlaysTheSongsKeptRunPassingOverOneItCannot) {
+    const auto dir = scratch_dir("replay_stage");
+    const Catalogue cat = load_catalogue(kContent / content::catalogue);
+    const SongEntry& song = *cat.songs_of(cat.albums[0].stage).front();
+    ReplayStore store(dir / "data");
+    Replay good;
+    good.song = song.music_name;
+    good.chart_hash = chart_hash(song);
+    Replay stale = good;
+    stale.chart_hash = "ffffffffffffffff";
+    ASSERT_TRUE(store.save(stale, true));  // the best, from a chart since changed
+    ASSERT_TRUE(store.save(good, false));
+    // Up past the top, the wheel over the run panel (beside the info panel) down three steps,
+    // then R.
+    std::string script;
+    for (int f = 60; f < 74; ++f) script += std::to_string(f) + " key Up\n";
+    script += "80 move 1120 600\n81 wheel -1\n82 wheel -1\n83 wheel -1\n90 key r\n150 close\n";
+    const Result r = run_game("--mute --verbose --step-dt 0.0166667 --window 1280x720 --screen " +
+                                  quoted(cat.albums[0].stage) + " --data-dir " +
+                                  quoted((dir / "data").string()) + " " + input_script(dir, script),
+                              true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("next run's rate: 1.50"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("next run's rate: 1.55"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("next run's rate: 1.35"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the song's chart has changed since this replay was made; skipped"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("screen: " + song.play_screen), std::string::npos) << r.output;
+}
+
 }  // namespace
 }  // namespace lanefall::e2e
