@@ -92,15 +92,9 @@ std::string Game::first_screen_id() const {
 
 std::string Game::replay_fault() const {
     if (!options_.replay) return {};
-    const Replay& r = *options_.replay;
-    const SongEntry* song = catalogue_.find_by_title(r.song);
-    if (!song) return "--replay: the song \"" + r.song + "\" is not in this game's catalogue";
-    if (chart_hash(*song) != r.chart_hash)
-        return "--replay: the chart of \"" + r.song +
-               "\" has changed since this replay was made; it cannot be played back";
-    if (!RunPlan::playable(r.rate))
-        return "--replay: its rate is not one the game plays (0.5 to 1.5 in steps of 0.05)";
-    return {};
+    const std::string why =
+        unplayable_reason(*options_.replay, catalogue_.find_by_title(options_.replay->song));
+    return why.empty() ? why : "--replay: " + why + "; it cannot be played back";
 }
 
 void Game::check_content_done() {

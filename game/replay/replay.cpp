@@ -1,5 +1,7 @@
 #include "game/replay/replay.hpp"
 
+#include "game/replay/run_plan.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -117,6 +119,17 @@ std::optional<Replay> replay_from_json(std::string_view text, std::string& why) 
         r.presses.push_back({p[0] == 1, last});
     }
     return r;
+}
+
+std::string unplayable_reason(const Replay& r, const SongEntry* song) {
+    if (!song) return "the song \"" + r.song + "\" is not in this game's catalogue";
+    if (chart_hash(*song) != r.chart_hash)
+        return "the chart of \"" + r.song + "\" has changed since this replay was made";
+    if (!RunPlan::playable(r.rate))
+        return "its rate is not one the game plays (0.5 to 1.5 in steps of 0.05)";
+    // The only judgement this game has; a run judged otherwise would score otherwise.
+    if (r.mode != "normal") return "its judgement mode \"" + r.mode + "\" is not one this game has";
+    return {};
 }
 
 std::string utc_now_text() {

@@ -51,6 +51,10 @@ std::string replay_to_json(const Replay& r);
 // read: it does not parse, it is cut short, it comes from a newer format, a member is missing.
 std::optional<Replay> replay_from_json(std::string_view text, std::string& why);
 
+// Why `r` cannot be played against `song` as the catalogue holds it now (null: no such song):
+// the chart changed since, a rate or a judgement mode the game does not play. Empty when it can.
+std::string unplayable_reason(const Replay& r, const SongEntry* song);
+
 // The current time as replay_to_json writes it.
 std::string utc_now_text();
 

@@ -444,12 +444,8 @@ bool card_basic_music::watch_replay() {
     for (const auto& file : kept_runs(*this, card->music_name)) {
         std::string why;
         auto r = ReplayStore::load(file, why);
-        if (r && song && r->chart_hash != chart_hash(*song))
-            why = file.string() + ": the song's chart has changed since this replay was made";
-        else if (r && !RunPlan::playable(r->rate))
-            why = file.string() + ": its rate is not one the game plays";
-        else if (r)
-            why.clear();
+        if (r) why = unplayable_reason(*r, song);
+        if (r && !why.empty()) why = file.string() + ": " + why;
         if (!why.empty()) {
             // Named and passed over, never played half.
             lf::log_error("cannot play %s; skipped", why.c_str());

@@ -110,7 +110,9 @@ TEST(Replay, AFileThatCannotBePlayedIsNamedAndRefused) {
         std::ofstream(dir / name) << text;
         return "--replay " + quoted((dir / name).string());
     };
-    Replay changed = r, unknown = r;
+    Replay changed = r, unknown = r, strict = r;
+    strict.mode = "strict";
+    const std::string with_mode = replay_to_json(strict);
     changed.chart_hash = "0123456789abcdef";
     unknown.song = "No such song";
     std::string newer = good;
@@ -127,6 +129,7 @@ TEST(Replay, AFileThatCannotBePlayedIsNamedAndRefused) {
         {"--rate 2", "--rate: expected a rate from 0.5 to 1.5 in steps of 0.05"},
         {"--rate 0.77", "--rate: expected a rate from 0.5 to 1.5 in steps of 0.05"},
         {"--rate 0.75 " + file("good.json", good), "a replay plays at the rate it was played at"},
+        {file("strict.json", with_mode), "its judgement mode \"strict\" is not one this game has"},
     };
     for (const Case& c : cases) {
         const Result res =
@@ -162,8 +165,7 @@ TEST(Replay, TheStageClampsTheRateAndPlaysTheSongsKeptRunPassingOverOneItCannot)
     EXPECT_NE(r.output.find("next run's rate: 1.50"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("next run's rate: 1.55"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("next run's rate: 1.35"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("the song's chart has changed since this replay was made; skipped"),
-              std::string::npos)
+    EXPECT_NE(r.output.find("has changed since this replay was made; skipped"), std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("screen: " + song.play_screen), std::string::npos) << r.output;
 }
