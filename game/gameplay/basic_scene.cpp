@@ -122,7 +122,12 @@ constexpr double kEdge = 1e-9;
 
 }  // namespace
 
+void basic_scene::player_press(Lane l, double moment) {
+    if (lanes_from_player) judge({l, kept_moment(moment)});
+}
+
 void basic_scene::judge(const Press& p) {
+    if (on_judged) on_judged(p);
     LaneRefs r = lane(p.lane);
     // A note whose reach ended before this press was missed before it came.
     while (!r.waiting.empty()) {
@@ -203,8 +208,8 @@ double basic_scene::press_moment(const lf::InputEvent& e) const {
 }
 
 void basic_scene::input(lf::InputEvent& e) {
-    if (e.is_action_pressed(kLeftLane)) judge({Lane::left, press_moment(e)});
-    if (e.is_action_pressed(kRightLane)) judge({Lane::right, press_moment(e)});
+    if (e.is_action_pressed(kLeftLane)) player_press(Lane::left, press_moment(e));
+    if (e.is_action_pressed(kRightLane)) player_press(Lane::right, press_moment(e));
 }
 
 void basic_scene::update(double /*dt*/) {

@@ -83,6 +83,16 @@ class basic_scene : public lf::Node {
     double note_time() const { return note_time_; }
     double note_speed() const;
 
+    // A press of the player's (keys, pads) at `moment` on the lanes' clock; ignored while a
+    // replay plays the lanes. The player's keys, a pointer on a lane's pad and a replay all
+    // reach judge, so a replay fed the presses a run judged scores that run again.
+    void player_press(Lane l, double moment);
+    // Told every press judge is given, in order, whether it hit, missed or reached nothing (the
+    // play screen keeps them for the run's replay; a strict run's stray presses count too).
+    std::function<void(const Press&)> on_judged;
+    // While false the player's presses do not reach the lanes (a replay presses them).
+    bool lanes_from_player = true;
+
     // The note prefab; the lane picks its colour.
     std::function<std::unique_ptr<Note>(Lane)> HIT;
 
@@ -122,6 +132,9 @@ class basic_scene : public lf::Node {
     // (negative: early), a note missed. The play screen shows and logs them.
     virtual void on_judged_hit(Lane, const Note&, double /*offset*/) {}
     virtual void on_judged_miss(Lane, const Note&) {}
+    // The moment a player's press is judged at: on a play screen rounded to what a replay keeps,
+    // so the run and its replay judge the very same moments.
+    virtual double kept_moment(double t) const { return t; }
 
   public:
     // Wires the zones once the layout has built them.
