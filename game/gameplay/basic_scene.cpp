@@ -128,13 +128,10 @@ void basic_scene::player_press(Lane l, double moment) {
 
 void basic_scene::judge(const Press& p) {
     if (on_judged) on_judged(p);
+    // A note of either lane whose reach ended before this press was missed before it came, so
+    // hits and misses follow the moments they happened at, whatever frames delivered them.
+    judge_misses(p.song_time);
     LaneRefs r = lane(p.lane);
-    // A note whose reach ended before this press was missed before it came.
-    while (!r.waiting.empty()) {
-        Note* n = r.waiting.front().get();
-        if (!n || !(n->line_time + geometry::kLateSeconds + kEdge < p.song_time)) break;
-        miss(p.lane, *n);
-    }
     if (r.waiting.empty()) return;
     Note* head = r.waiting.front().get();
     if (!head) {

@@ -55,8 +55,8 @@ class basic_scene : public lf::Node {
     void right_hited_press();
     // Judges one press at its own moment: the oldest waiting note of its lane whose moment lies
     // within the hit zone's reach of the press (kEarlySeconds before it to kLateSeconds after)
-    // is hit; notes whose reach ended before the press are missed first. A press that reaches
-    // no note costs nothing.
+    // is hit; notes of either lane whose reach ended before the press are missed first. A press
+    // that reaches no note costs nothing.
     void judge(const Press& p);
     // Misses every waiting note whose reach has ended by `now` on the lanes' clock.
     void judge_misses(double now);

@@ -110,9 +110,10 @@ TEST(Replay, AFileThatCannotBePlayedIsNamedAndRefused) {
         std::ofstream(dir / name) << text;
         return "--replay " + quoted((dir / name).string());
     };
-    Replay changed = r, unknown = r, strict = r;
-    strict.mode = "strict";
-    const std::string with_mode = replay_to_json(strict);
+    // Standard and strict runs play back; a mode the game does not have is refused.
+    Replay changed = r, unknown = r, other_mode = r;
+    other_mode.mode = "lenient";
+    const std::string with_mode = replay_to_json(other_mode);
     changed.chart_hash = "0123456789abcdef";
     unknown.song = "No such song";
     std::string newer = good;
@@ -129,7 +130,8 @@ TEST(Replay, AFileThatCannotBePlayedIsNamedAndRefused) {
         {"--rate 2", "--rate: expected a rate from 0.5 to 1.5 in steps of 0.05"},
         {"--rate 0.77", "--rate: expected a rate from 0.5 to 1.5 in steps of 0.05"},
         {"--rate 0.75 " + file("good.json", good), "a replay plays at the rate it was played at"},
-        {file("strict.json", with_mode), "its judgement mode \"strict\" is not one this game has"},
+        {file("lenient.json", with_mode),
+         "its judgement mode \"lenient\" is not one this game has"},
     };
     for (const Case& c : cases) {
         const Result res =

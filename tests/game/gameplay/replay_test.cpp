@@ -117,6 +117,20 @@ TEST_F(ReplayFixture, ARunWrittenReadBackAndPlayedAgainScoresTheSameAtEveryRate)
     }
 }
 
+TEST_F(ReplayFixture, AStrictRunKeepsItsModeAndPlaysBackStrictWhateverThePlayerChose) {
+    world->settings.play.judgement = Judgement::strict;
+    const Played run = play(PlaySettings{}, 11);
+    ASSERT_TRUE(run.replay);
+    EXPECT_EQ(run.replay->mode, "strict");
+    world->settings.play.judgement = Judgement::standard;
+    PlaySettings again;
+    again.replay = run.replay;
+    const Played replayed = play(again, 5);
+    EXPECT_EQ(replayed.score, run.score);
+    EXPECT_EQ(replayed.combo, run.combo);
+    EXPECT_EQ(replayed.offsets, run.offsets);
+}
+
 TEST_F(ReplayFixture, OnlyARunAtTheSongsOwnRateBecomesABestAndEveryRunIsKept) {
     PlaySettings slow;
     slow.rate = 0.75;
