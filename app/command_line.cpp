@@ -10,6 +10,8 @@
 #include "engine/log/log.hpp"
 #include "game/app/version.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/replay/replay_store.hpp"
+#include "game/replay/run_plan.hpp"
 
 namespace lanefall {
 
@@ -28,7 +30,7 @@ std::optional<T> number(const std::string& text) {
 }
 
 struct Flags {
-    std::string step_dt, frames, audio_offset, window, screenshot, input_script, fps;
+    std::string step_dt, frames, audio_offset, window, screenshot, input_script, fps, rate, replay;
 };
 
 // The flags CLI11 leaves as text, checked with messages a player can read. Empty when all is well.
@@ -61,6 +63,21 @@ std::string check(const Flags& f, const CLI::App& app, Launch& l) {
             return "--fps: expected a whole number of frames a second from " +
                    std::to_string(kMinFps) + " to " + std::to_string(kMaxFps) + got(f.fps);
         opt.fps = *v;
+    }
+    if (!f.rate.empty()) {
+        const auto v = number<double>(f.rate);
+        // Only the rates the stages offer: 0.5 to 1.5 in steps of 0.05.
+        if (!v || !RunPlan::playable(*v))
+            return "--rate: expected a rate from 0.5 to 1.5 in steps of 0.05, such as 0.75" +
+                   got(f.rate);
+        opt.rate = RunPlan::clamp_rate(*v);
+    }
+    if (!f.replay.empty()) {
+        if (!f.rate.empty()) return "--rate: a replay plays at the rate it was played at";
+        std::string why;
+        auto r = ReplayStore::load(f.replay, why);
+        if (!r) return "--replay: cannot play " + why;
+        opt.replay = std::make_shared<const Replay>(std::move(*r));
     }
     if (app.count("--screen") && opt.screen.empty())
         return "--screen: the screen id is empty; --list-screens prints every id";
@@ -126,6 +143,10 @@ void add_options(CLI::App& app, Launch& l, Flags& f) {
     app.add_option("--audio-offset", f.audio_offset,
                    "Delay the notes by this many milliseconds (-500 to 500) to match your speakers")
         ->type_name("MS");
+    app.add_option("--rate", f.rate, "Play the song at this speed, 0.5 to 1.5 (never a best)")
+        ->type_name("R");
+    app.add_option("--replay", f.replay, "Play back a kept run (a file in the replays folder)")
+        ->type_name("FILE");
     // For the sync check and for chasing timing faults: not a player's option.
     app.add_option("--audio-capture", opt.audio_capture, "Write everything mixed to this WAV")
         ->type_name("PATH")

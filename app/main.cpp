@@ -191,6 +191,8 @@ int run(lanefall::Launch& l) {
     std::optional<SdlSession> sdl;
     try {
         lanefall::Game game(opt);
+        if (const std::string fault = game.replay_fault(); !fault.empty())
+            return fail(fault, kUsageError);
         if (!sdl.emplace().ok) return fail(std::string("cannot start SDL: ") + SDL_GetError());
         end_like_sigterm_on_hangup();
         if (!game.screens().contains(game.first_screen_id())) {

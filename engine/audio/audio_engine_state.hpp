@@ -13,7 +13,6 @@
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/decibel.hpp"
 #include "engine/audio/sample_ring.hpp"
-#include "engine/audio/stream_decoder.hpp"
 #include "engine/audio/vorbis_decoder.hpp"
 
 namespace lf {
@@ -143,9 +142,10 @@ struct AudioEngine::Bus {
     std::vector<float> buf;
 };
 
-// One playing stream: its decoder and the ring the callback reads from.
+// One playing stream: its source (a decoder, or a stage wrapping one) and the ring the callback
+// reads from.
 struct AudioEngine::StreamFeed {
-    std::unique_ptr<StreamDecoder> decoder;
+    std::unique_ptr<StreamSource> decoder;
     SampleRing ring{static_cast<std::size_t>(kStreamRingFrames)};
     std::vector<float> pending;  // decoded, not yet in the ring
     std::size_t pending_at = 0;

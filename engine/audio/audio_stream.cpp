@@ -9,6 +9,16 @@
 
 namespace lf {
 
+std::unique_ptr<StreamSource> AudioStream::open_source(std::string* /*error*/) const {
+    return nullptr;
+}
+
+std::unique_ptr<StreamSource> VorbisStream::open_source(std::string* error) const {
+    // The stream learnt its length when it was loaded; walking the file again to check it
+    // cost every song's start milliseconds.
+    return VorbisDecoder::open(bytes_, kSampleRate, error, false);
+}
+
 bool read_file_bytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                      std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -86,12 +96,6 @@ std::shared_ptr<VorbisStream> VorbisStream::from_memory(std::vector<std::uint8_t
     s->source_rate_ = dec->source_rate();
     s->length_frames_ = dec->length_frames();
     return s;
-}
-
-std::unique_ptr<StreamDecoder> VorbisStream::open_decoder(std::string* error) const {
-    // The stream learnt its length when it was loaded; walking the file again to check it
-    // cost every song's start milliseconds.
-    return VorbisDecoder::open(bytes_, kSampleRate, error, false);
 }
 
 std::shared_ptr<VorbisStream> VorbisStream::load(const std::filesystem::path& path,

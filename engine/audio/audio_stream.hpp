@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/stream_decoder.hpp"
-
 namespace lf {
 
 // The mixer's one rate; everything is converted to it before it is mixed.
 inline constexpr int kSampleRate = 48000;
+
+class StreamSource;
 
 class AudioStream {
   public:
@@ -21,11 +21,9 @@ class AudioStream {
     // Length in frames at kSampleRate; 0 when unknown.
     virtual long long length_frames() const = 0;
     double length_seconds() const { return static_cast<double>(length_frames()) / kSampleRate; }
-    // A decoder for one playback of a streamed sound; null for a sound held decoded (and, with a
-    // reason, for a stream that can no longer be opened).
-    virtual std::unique_ptr<StreamDecoder> open_decoder(std::string* /*error*/) const {
-        return nullptr;
-    }
+    // A new reader of a streamed sound, for one playback; null for sounds held whole (and, with
+    // a reason, when it cannot be opened).
+    virtual std::unique_ptr<StreamSource> open_source(std::string* error = nullptr) const;
 };
 
 // A short sound in memory as interleaved stereo at kSampleRate.
@@ -57,10 +55,10 @@ class VorbisStream final : public AudioStream {
                                               std::string* error = nullptr);
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
+    std::unique_ptr<StreamSource> open_source(std::string* error = nullptr) const override;
     int channels() const { return channels_; }
     int source_rate() const { return source_rate_; }
     long long length_frames() const override { return length_frames_; }
-    std::unique_ptr<StreamDecoder> open_decoder(std::string* error) const override;
 
   private:
     std::vector<std::uint8_t> bytes_;

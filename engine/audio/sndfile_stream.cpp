@@ -171,6 +171,17 @@ bool SndfileDecoder::rewind() {
     return true;
 }
 
+bool SndfileDecoder::seek(std::int64_t frame) {
+    if (frame <= 0) return rewind();
+    if (window_.frames > 0 && frame >= window_.frames) return false;
+    const double at = window_.start_seconds + static_cast<double>(frame) / out_rate_;
+    if (!reader_->seek(std::llround(at * reader_->rate()))) return false;
+    if (resampler_) resampler_->reset();
+    handed_ = frame;
+    ended_ = false;
+    return true;
+}
+
 std::shared_ptr<SndfileStream> SndfileStream::open(const std::filesystem::path& path,
                                                    const Known& known, std::string* error) {
     auto s = std::make_shared<SndfileStream>();
@@ -208,7 +219,7 @@ bool SndfileStream::unchanged(std::string* error) const {
     return true;
 }
 
-std::unique_ptr<StreamDecoder> SndfileStream::open_decoder(std::string* error) const {
+std::unique_ptr<StreamSource> SndfileStream::open_source(std::string* error) const {
     // A file replaced since its analysis would play another song against this one's chart.
     if (!unchanged(error)) return nullptr;
     const float gain = static_cast<float>(std::pow(10.0, known_.gain_db / 20.0));

@@ -10,7 +10,7 @@
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/audio/resampler.hpp"
-#include "engine/audio/stream_decoder.hpp"
+#include "engine/audio/stream_source.hpp"
 
 namespace lf {
 
@@ -63,7 +63,7 @@ struct PlayWindow {
     bool fade_out = false;     // the window's last SndfileDecoder::kFadeSeconds fade to silence
 };
 
-class SndfileDecoder final : public StreamDecoder {
+class SndfileDecoder final : public StreamSource {
   public:
     using Window = PlayWindow;
     static constexpr double kFadeSeconds = 0.4;
@@ -73,6 +73,8 @@ class SndfileDecoder final : public StreamDecoder {
                                                 std::string* error = nullptr);
     bool decode_some(std::vector<float>& out) override;
     bool rewind() override;
+    // To output frame `frame` of the window.
+    bool seek(std::int64_t frame) override;
 
   private:
     bool seek_start();
@@ -108,7 +110,7 @@ class SndfileStream final : public AudioStream {
 
     const std::filesystem::path& path() const { return path_; }
     long long length_frames() const override { return length_frames_; }
-    std::unique_ptr<StreamDecoder> open_decoder(std::string* error) const override;
+    std::unique_ptr<StreamSource> open_source(std::string* error = nullptr) const override;
 
   private:
     bool unchanged(std::string* error) const;

@@ -52,9 +52,9 @@ VoiceId AudioEngine::start_voice(std::shared_ptr<const AudioStream> stream,
     if (const auto* sound = dynamic_cast<const Sound*>(stream.get())) {
         c.pcm = sound->samples().data();
         c.pcm_frames = sound->length_frames();
-    } else if (std::unique_ptr<StreamDecoder> decoder = stream->open_decoder(nullptr)) {
+    } else if (auto source = stream->open_source()) {
         feed = std::make_shared<StreamFeed>();
-        feed->decoder = std::move(decoder);
+        feed->decoder = std::move(source);
         feed->loop = params.loop;
         // A head start decoded here, so the first callbacks never wait for the decoder thread.
         feed->fill(kPrefillFrames);

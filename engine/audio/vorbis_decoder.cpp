@@ -212,7 +212,15 @@ bool VorbisDecoder::decode_some(std::vector<float>& out) {
 }
 
 bool VorbisDecoder::rewind() {
-    if (ov_pcm_seek(&impl_->vf, 0) != 0) return false;
+    return seek(0);
+}
+
+bool VorbisDecoder::seek(std::int64_t frame) {
+    // The source's own frame for the output frame; through a resampler the first output
+    // frames after a seek carry its short start-up, which a player does not hear.
+    const auto src = static_cast<ogg_int64_t>(std::max<std::int64_t>(0, frame) *
+                                              static_cast<std::int64_t>(source_rate_) / out_rate_);
+    if (ov_pcm_seek(&impl_->vf, src) != 0) return false;
     if (resampler_) resampler_->reset();
     ended_ = false;
     return true;

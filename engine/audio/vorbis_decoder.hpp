@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/audio/resampler.hpp"
-#include "engine/audio/stream_decoder.hpp"
+#include "engine/audio/stream_source.hpp"
 
 namespace lf {
 
-class VorbisDecoder final : public StreamDecoder {
+class VorbisDecoder final : public StreamSource {
   public:
     // Sample rates a file may have: every real recording, nothing a damaged header makes up.
     static constexpr long kMinSourceRate = 1000;
@@ -39,6 +39,7 @@ class VorbisDecoder final : public StreamDecoder {
     bool decode_some(std::vector<float>& out) override;
     // Back to the first sample.
     bool rewind() override;
+    bool seek(std::int64_t frame) override;
 
   private:
     VorbisDecoder(int out_rate);

@@ -16,7 +16,7 @@ constexpr Code Tab = 9;
 constexpr Code Return = 13;
 constexpr Code Escape = 27;
 constexpr Code Space = 32;
-constexpr Code A = 'a', D = 'd', F = 'f', J = 'j';
+constexpr Code A = 'a', D = 'd', F = 'f', J = 'j', R = 'r';
 constexpr Code F11 = scancode_key(68);
 constexpr Code F12 = scancode_key(69);
 constexpr Code Home = scancode_key(74);
@@ -37,6 +37,8 @@ namespace lf::pad {
 using Code = std::int32_t;
 constexpr Code A = 0;
 constexpr Code B = 1;
+constexpr Code X = 2;
+constexpr Code Y = 3;
 constexpr Code Start = 6;
 constexpr Code LeftShoulder = 9;
 constexpr Code RightShoulder = 10;

@@ -14,6 +14,8 @@
 #include "game/records/safe_file.hpp"
 #include "game/records/save_notice.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/replay/replay.hpp"
+#include "game/replay/run_plan.hpp"
 #include "game/screens/start_pictures.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/sound/placeholder_sounds.hpp"
@@ -43,12 +45,16 @@ Game::Game(Options options)
                        ? installed
                        : std::filesystem::path(LANEFALL_BUILD_LOCALE_DIR));
     bind_lane_actions(tree_.input_map());
+    tree_.input_map().bind_key(kWatchReplayAction, lf::key::R);
+    tree_.input_map().bind_gamepad(kWatchReplayAction, lf::pad::X);
     // Engine services first, so that they see input before anything the game adds.
     tree_.service<lf::Canvas>();
     tree_.service<lf::UiManager>();
     for (const std::string& r : run_config_.refused)
         lf::log_error("%s: %s; using the default", (options_.data_dir / "config.ini").c_str(),
                       r.c_str());
+    tree_.service<RunPlan>().set_rate(options_.rate);
+    if (options_.replay) tree_.service<RunPlan>().set_replay(options_.replay);
     std::unique_ptr<lf::AudioDevice> device;
     if (!options_.mute)
         device = std::make_unique<lf::SdlAudioDevice>(run_config_.buffer_frames, options_.verbose);
@@ -96,6 +102,8 @@ Game::Game(Options options)
                      .media = &tree_.service<CardMedia>(),
                      .library = &library,
                      .audio_offset_ms = options_.audio_offset_ms,
+                     .plan = &tree_.service<RunPlan>(),
+                     .data_dir = options_.data_dir,
                      .autoplay = options_.autoplay,
                      .random_int = [this](int lo, int hi) { return random_int(lo, hi); }});
 }
@@ -116,7 +124,18 @@ std::string Game::data_folder_refusal() {
 }
 
 std::string Game::first_screen_id() const {
-    return options_.screen.empty() ? std::string(kDefaultScreen) : options_.screen;
+    if (!options_.screen.empty()) return options_.screen;
+    if (options_.replay)
+        if (const SongEntry* song = catalogue_.find_by_title(options_.replay->song))
+            return song->play_screen;
+    return kDefaultScreen;
+}
+
+std::string Game::replay_fault() const {
+    if (!options_.replay) return {};
+    const std::string why =
+        unplayable_reason(*options_.replay, catalogue_.find_by_title(options_.replay->song));
+    return why.empty() ? why : "--replay: " + why + "; it cannot be played back";
 }
 
 void Game::check_content_done() {

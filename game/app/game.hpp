@@ -59,7 +59,11 @@ class Game {
     // folder's lock when the game that held it has quit).
     std::string data_folder_refusal();
 
+    // The screen named by --screen; else the song of --replay; else the start screen.
     std::string first_screen_id() const;
+    // Why the --replay run cannot be played against this catalogue (its song is gone, its chart
+    // has changed since); empty when it can, or when there is none.
+    std::string replay_fault() const;
     // Waits for the check of the content files; throws ContentFaults once when it found any.
     void check_content_done();
     // False, with nothing opened, when no screen has that id. Waits for the content check

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace lanefall {
+
+struct Replay;
 
 struct Options {
     std::filesystem::path data_dir;     // the per-user data folder, resolved and existing
@@ -27,6 +30,9 @@ struct Options {
     std::optional<int> fps;
     std::filesystem::path audio_capture;  // a WAV of everything mixed (for the sync check)
     std::filesystem::path frame_log;      // each frame's times (for the switch benchmark)
+    double rate = 1.0;                    // --rate: the song's speed for this run
+    // --replay: a kept run to play, read and checked against the catalogue's chart.
+    std::shared_ptr<const Replay> replay;
     // The frames follow the wall clock (the program run without --step-dt): a picture made on a
     // worker may then show a few frames late instead of stalling one. Off, every run of the
     // same input draws the same frames (tests, benchmarks).

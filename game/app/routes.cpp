@@ -6,6 +6,7 @@
 #include "game/gameplay/play_preparation.hpp"
 #include "game/gameplay/play_screen.hpp"
 #include "game/library/library.hpp"
+#include "game/replay/run_plan.hpp"
 #include "game/screens/calibration_screen.hpp"
 #include "game/screens/gameplay_screen.hpp"
 #include "game/screens/options_screen.hpp"
@@ -93,6 +94,8 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
         s.sounds = needs.sounds;
         if (needs.audio_offset_ms) s.audio_offset_seconds = *needs.audio_offset_ms / 1000.0;
         s.autoplay = needs.autoplay;
+        s.data_dir = needs.data_dir;
+        if (needs.plan) s.rate = needs.plan->rate();
         return s;
     };
     if (Library* library = needs.library) {
@@ -118,16 +121,23 @@ void register_routes(lf::ScreenRegistry& reg, const RouteNeeds& needs) {
 
     for (const SongEntry& song : needs.catalogue.songs) {
         const SongEntry* entry = &song;
+        // `for_screen`: the screen itself, which takes the replay planned for it.
+        auto song_settings = [needs, entry, settings](bool for_screen) {
+            PlaySettings s = settings();
+            if (needs.plan && for_screen) s.replay = needs.plan->take_replay(entry->music_name);
+            return s;
+        };
         // While the screen before fades out: the song opened, its sounds and picture decoded.
         reg.add<PlayPreparation>(
             song.play_screen,
-            [entry, settings](const lf::SceneTree& tree) {
+            [entry, song_settings](const lf::SceneTree& tree) {
                 std::optional<lf::ContentScale> view;
                 if (const auto* canvas = tree.find_service<lf::Canvas>()) view = canvas->view();
-                return std::make_shared<PlayPreparation>(*entry, settings(), view);
+                return std::make_shared<PlayPreparation>(*entry, song_settings(false), view);
             },
-            [entry, settings](std::shared_ptr<PlayPreparation> prepared) {
-                return std::make_unique<PlayScreen>(*entry, settings(), std::move(prepared));
+            [entry, song_settings](std::shared_ptr<PlayPreparation> prepared) {
+                return std::make_unique<PlayScreen>(*entry, song_settings(true),
+                                                    std::move(prepared));
             });
     }
 }

@@ -16,6 +16,7 @@ namespace lanefall {
 
 class CardMedia;
 class Library;
+class RunPlan;
 
 // What the screens are built from. Everything referenced outlives the registry; `sounds` and
 // `media` may be null where no screen is ever built (listing the ids).
@@ -26,6 +27,8 @@ struct RouteNeeds {
     CardMedia* media = nullptr;  // the selection cards' pictures and previews, shared by visits
     Library* library = nullptr;  // the player's own songs; none: the catalogue alone
     std::optional<double> audio_offset_ms;  // over the offset the calibration kept
+    RunPlan* plan = nullptr;         // the next run's rate and replay, when screens are built
+    std::filesystem::path data_dir;  // where finished runs are kept
     bool autoplay = false;
     // A whole number drawn uniformly from lo to hi inclusive (the start screen's picture).
     std::function<int(int, int)> random_int;

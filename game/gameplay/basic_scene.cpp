@@ -125,14 +125,16 @@ constexpr double kEdge = 1e-9;
 
 }  // namespace
 
+void basic_scene::player_press(Lane l, double moment) {
+    if (lanes_from_player) judge({l, kept_moment(moment)});
+}
+
 void basic_scene::judge(const Press& p) {
+    if (on_judged) on_judged(p);
+    // A note of either lane whose reach ended before this press was missed before it came, so
+    // hits and misses follow the moments they happened at, whatever frames delivered them.
+    judge_misses(p.song_time);
     LaneRefs r = lane(p.lane);
-    // A note whose reach ended before this press was missed before it came.
-    while (!r.waiting.empty()) {
-        Note* n = r.waiting.front().get();
-        if (!n || !(n->line_time + geometry::kLateSeconds + kEdge < p.song_time)) break;
-        miss(p.lane, *n);
-    }
     if (r.waiting.empty()) return;
     Note* head = r.waiting.front().get();
     if (!head) {
@@ -206,8 +208,8 @@ double basic_scene::press_moment(const lf::InputEvent& e) const {
 }
 
 void basic_scene::input(lf::InputEvent& e) {
-    if (e.is_action_pressed(kLeftLane)) judge({Lane::left, press_moment(e)});
-    if (e.is_action_pressed(kRightLane)) judge({Lane::right, press_moment(e)});
+    if (e.is_action_pressed(kLeftLane)) player_press(Lane::left, press_moment(e));
+    if (e.is_action_pressed(kRightLane)) player_press(Lane::right, press_moment(e));
 }
 
 void basic_scene::update(double /*dt*/) {

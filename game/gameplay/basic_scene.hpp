@@ -55,8 +55,8 @@ class basic_scene : public lf::Node {
     void right_hited_press();
     // Judges one press at its own moment: the oldest waiting note of its lane whose moment lies
     // within the hit zone's reach of the press (kEarlySeconds before it to kLateSeconds after)
-    // is hit; notes whose reach ended before the press are missed first. A press that reaches
-    // no note costs nothing.
+    // is hit; notes of either lane whose reach ended before the press are missed first. A press
+    // that reaches no note costs nothing.
     void judge(const Press& p);
     // Misses every waiting note whose reach has ended by `now` on the lanes' clock.
     void judge_misses(double now);
@@ -82,6 +82,16 @@ class basic_scene : public lf::Node {
     std::int64_t misses = 0;
     double note_time() const { return note_time_; }
     double note_speed() const;
+
+    // A press of the player's (keys, pads) at `moment` on the lanes' clock; ignored while a
+    // replay plays the lanes. The player's keys, a pointer on a lane's pad and a replay all
+    // reach judge, so a replay fed the presses a run judged scores that run again.
+    void player_press(Lane l, double moment);
+    // Told every press judge is given, in order, whether it hit, missed or reached nothing (the
+    // play screen keeps them for the run's replay; a strict run's stray presses count too).
+    std::function<void(const Press&)> on_judged;
+    // While false the player's presses do not reach the lanes (a replay presses them).
+    bool lanes_from_player = true;
 
     // The note prefab; the lane picks its colour.
     std::function<std::unique_ptr<Note>(Lane)> HIT;
@@ -122,6 +132,9 @@ class basic_scene : public lf::Node {
     // (negative: early), a note missed. The play screen shows and logs them.
     virtual void on_judged_hit(Lane, const Note&, double /*offset*/) {}
     virtual void on_judged_miss(Lane, const Note&) {}
+    // The moment a player's press is judged at: on a play screen rounded to what a replay keeps,
+    // so the run and its replay judge the very same moments.
+    virtual double kept_moment(double t) const { return t; }
 
   public:
     // Wires the zones once the layout has built them.

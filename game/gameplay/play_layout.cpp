@@ -129,12 +129,7 @@ LaneBuild build_lane(basic_scene& scene, lf::CanvasItem& field, lf::CanvasItem& 
     button->set_rect({{x - kLaneWidth / 2, kButtonTop}, {kLaneWidth, kButtonHeight}});
     button->set_focus_mode(lf::FocusMode::None);
     button->set_flattened(true);
-    button->button_down.connect(&scene, [&scene, l] {
-        if (l == Lane::left)
-            scene.left_hited_press();
-        else
-            scene.right_hited_press();
-    });
+    button->button_down.connect(&scene, [&scene, l] { scene.player_press(l, scene.lane_clock()); });
     auto* pad = button->add<lf::ColorRect>("pad", kPadSize, Color::hex(0x101428, 0.9f));
     pad->set_position(kPadOffset);
     pad->set_corner_radius(14);
@@ -274,6 +269,13 @@ void build_play_layout(basic_scene& scene, const PlayLook& look) {
             lf::TextStyle{
                 .size = 24, .color = lf::palette::text_dim, .shadow = Color(0, 0, 0, 0.5f)});
         title->set_position(kTitlePos);
+    }
+    if (!look.mark.empty()) {
+        auto* mark = hud->add<lf::Text>(
+            "run_mark", look.mark,
+            lf::TextStyle{.size = 18, .color = lf::palette::cyan, .shadow = Color(0, 0, 0, 0.5f)});
+        // Level with the middle of the pause button, to its right.
+        mark->set_position({kPauseButton.right() + 16, kPauseButton.pos.y + 14});
     }
 
     // The progress bar: a thin line across the top that fills with the song.

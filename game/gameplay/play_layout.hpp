@@ -17,6 +17,7 @@ namespace lanefall {
 struct PlayLook {
     lf::TextureRef background;  // the song's picture, dimmed behind the lanes; may be null
     std::string title;          // shown small in the corner
+    std::string mark;           // beside the pause button: a replay, another rate; may be empty
     std::function<void(const Note&)> hit_sound;
     std::function<void()> miss_sound;
     std::shared_ptr<StillWork> still_work;  // the still layer's work started ahead; may be null

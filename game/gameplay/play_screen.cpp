@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_service.hpp"
+#include "engine/audio/time_stretch.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/text.hpp"
 #include "engine/log/log.hpp"
@@ -13,11 +14,16 @@
 #include "game/gameplay/pause_overlay.hpp"
 #include "game/gameplay/play_layout.hpp"
 #include "game/gameplay/play_preparation.hpp"
+#include "game/gameplay/replay_feeder.hpp"
 #include "game/gameplay/results_panel.hpp"
 #include "game/gameplay/song_clock.hpp"
 #include "game/gameplay/timing_meter.hpp"
 #include "game/lang/lang.hpp"
+#include "game/records/record_text.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/replay/replay_store.hpp"
+#include "game/replay/run_plan.hpp"
+#include "game/replay/run_texts.hpp"
 #include "game/transition/zhuanchang_world.hpp"
 
 namespace lanefall {
@@ -43,15 +49,35 @@ std::function<void(std::int64_t)> sound_pool(lf::Node& owner, const std::string&
     };
 }
 
+// A chart as the run's clock meets it: at rate r its moments come r times sooner.
+std::vector<double> at_rate(const std::vector<double>& chart, double rate) {
+    if (rate == 1.0) return chart;
+    std::vector<double> out;
+    out.reserve(chart.size());
+    for (double t : chart) out.push_back(t / rate);
+    return out;
+}
+
+// A replay's settings win over the run's own: it is judged as it was played.
+PlaySettings with_replay(PlaySettings s) {
+    if (s.replay) {
+        s.rate = s.replay->rate;
+        s.audio_offset_seconds = s.replay->offset_ms / 1000.0;
+        s.autoplay = false;
+    }
+    s.rate = RunPlan::clamp_rate(s.rate);
+    return s;
+}
+
 }  // namespace
 
 PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
                        std::shared_ptr<PlayPreparation> prepared)
-    : a_value(entry.a_value),
-      b_value(entry.b_value),
+    : a_value(at_rate(entry.a_value, with_replay(settings).rate)),
+      b_value(at_rate(entry.b_value, with_replay(settings).rate)),
       music_name(entry.music_name),
       entry_(entry),
-      settings_(settings) {
+      settings_(with_replay(settings)) {
     set_name("play_screen");
     const auto& root = settings_.content_root;
 
@@ -60,12 +86,21 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     std::string error;
     auto stream = prepared ? prepared->take_stream(&error) : open_song_stream(root, entry, &error);
     if (!stream) lf::log_error("cannot load %s: %s", (root / entry.music).c_str(), error.c_str());
-    auto* music = add<lf::StreamPlayer>("recording", stream);
+    std::shared_ptr<const lf::AudioStream> heard = stream;
+    // Stretched on the decoder thread: the recording's positions, and so the clock, count the
+    // stretched song.
+    if (stream && settings_.rate != 1.0)
+        heard = std::make_shared<lf::StretchedStream>(stream, settings_.rate);
+    auto* music = add<lf::StreamPlayer>("recording", heard);
     music->set_bus(lf::Bus::Music);
     recording = music->handle<lf::StreamPlayer>();
 
     PlayLook look;
     look.title = entry.music_name;
+    if (settings_.replay)
+        look.mark = tr(run_text::kReplayMark);
+    else if (settings_.rate != 1.0)
+        look.mark = std::string(tr(run_text::kRate)) + " " + run_text::rate(settings_.rate);
     std::string bad;
     if (prepared) {
         look.background = prepared->picture();
@@ -118,6 +153,7 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     auto* results = add<ResultsPanel>(entry.music_name);
     results->again.connect(this, &PlayScreen::_on_again);
     results->sure.connect(this, &PlayScreen::_on_sure);
+    results->watch.connect(this, &PlayScreen::_on_watch);
     anima_end = results->handle<ResultsPanel>();
     end_signal.connect(this, &PlayScreen::song_end);
     note_missed.connect(this, [this](Lane, Note* n) {
@@ -131,6 +167,23 @@ PlayScreen::PlayScreen(const SongEntry& entry, const PlaySettings& settings,
     pause_overlay->retry.connect(this, &PlayScreen::_on_retry);
 
     if (settings_.autoplay) add<Autoplay>();
+    on_judged = [this](const Press& p) {
+        presses_.push_back({p.lane == Lane::right, Replay::ticks(p.song_time)});
+    };
+    if (settings_.replay) {
+        // The kept presses play the lanes; the player can still pause.
+        lanes_from_player = false;
+        feeder_.emplace(settings_.replay);
+    }
+}
+
+double PlayScreen::kept_moment(double t) const {
+    // At the precision a replay keeps, so the run and its replay judge the very same moment.
+    return Replay::seconds(Replay::ticks(t));
+}
+
+bool PlayScreen::counts_for_records() const {
+    return settings_.rate == 1.0 && !settings_.replay;
 }
 
 double PlayScreen::song_length() const {
@@ -139,7 +192,7 @@ double PlayScreen::song_length() const {
     double last = 0.0;
     if (!entry_.a_value.empty()) last = std::max(last, entry_.a_value.back());
     if (!entry_.b_value.empty()) last = std::max(last, entry_.b_value.back());
-    return last + 3.0;
+    return last / settings_.rate + 3.0;
 }
 
 double PlayScreen::measure_offset() const {
@@ -169,6 +222,9 @@ void PlayScreen::on_enter() {
                 key->set_text(key_hint(world->settings.controls, b));
         }
     }
+    // A replay is judged as it was played.
+    if (settings_.replay)
+        if (auto j = judgement_of(*settings_.replay)) judgement = *j;
     auto& canvas = tree()->service<lf::Canvas>();
     fit(canvas.visible_size());
     warm_glyphs();
@@ -228,6 +284,12 @@ void PlayScreen::record_bootstrap() {
 void PlayScreen::record_update() {
     auto* world = WorldScr::of(this);
     if (!world) return;
+    // Another rate and a replay are shown, never kept as bests (the save still runs, as it
+    // would for a run that beat nothing).
+    if (!counts_for_records()) {
+        if (!settings_.autoplay) world->save_game();
+        return;
+    }
     // Against the bests as read at entry, with the figures as they stand at the press.
     if (count_from_text(score_his) < score)
         world->max_score_for(judgement)[music_name] = count_to_text(score);
@@ -235,6 +297,27 @@ void PlayScreen::record_update() {
         world->high_hited_for(judgement)[music_name] = count_to_text(high_hited);
     // A demo run is shown like any other but never becomes a best on disk.
     if (!settings_.autoplay) world->save_game();
+}
+
+void PlayScreen::keep_replay() {
+    if (settings_.autoplay || settings_.replay) return;
+    auto run = std::make_shared<Replay>();
+    run->song = music_name;
+    run->chart_hash = chart_hash(entry_);
+    run->rate = settings_.rate;
+    run->mode = mode_text(judgement);
+    run->offset_ms = offset_ * 1000.0;
+    run->finished_at = utc_now_text();
+    run->score = score;
+    run->combo = high_hited;
+    run->presses = presses_;
+    finished_ = run;
+    const auto* world = WorldScr::of(this);
+    // A second game on the same folder writes nothing there.
+    if (settings_.data_dir.empty() || !world || world->read_only()) return;
+    const bool best = counts_for_records() && count_from_text(score_his) < score;
+    ReplayStore(settings_.data_dir, world->replays_keep.value_or(ReplayStore::kDefaultKeep))
+        .save(*run, best);
 }
 
 void PlayScreen::song_end() {
@@ -246,7 +329,16 @@ void PlayScreen::song_end() {
     // A second copy of the game stores nothing (unless the first has quit by now): its results
     // must not claim a new record. A demo is shown like any other run.
     if (auto* world = WorldScr::of(this); world && anima_end && !settings_.autoplay)
-        anima_end->set_records_saved(world->can_save());
+        anima_end->set_records_saved(world->can_save() && counts_for_records());
+    keep_replay();
+    if (anima_end) {
+        if (settings_.replay)
+            anima_end->set_mark(tr(run_text::kReplayMark));
+        else if (settings_.rate != 1.0)
+            anima_end->set_mark(std::string(tr(run_text::kRate)) + " " +
+                                run_text::rate(settings_.rate) + " · " + tr(run_text::kNotABest));
+        if (finished_) anima_end->offer_replay();
+    }
     anima_end_play(score_his, hited, std::to_string(score), std::to_string(high_hited));
     lf::log_info("run finished: \"%s\" score %lld, best combo %lld, %zu notes", music_name.c_str(),
                  static_cast<long long>(score), static_cast<long long>(high_hited),
@@ -291,16 +383,25 @@ void PlayScreen::on_judged_hit(Lane lane, const Note& n, double offset) {
         run_log_.push_back({n.chart_time, 1000.0 * offset, false});
         if (TimingMeter* m = meter_.get()) m->record(1000.0 * offset, lane);
     }
-    lf::log_info("hit: lane=%s note=%.3f offset_ms=%+.1f", lane_letter(lane), n.chart_time,
-                 1000.0 * offset);
+    // The note as the catalogue has it, whatever the rate; the offset in the run's own time.
+    lf::log_info("hit: lane=%s note=%.3f offset_ms=%+.1f", lane_letter(lane),
+                 n.chart_time * settings_.rate, 1000.0 * offset);
 }
 
 void PlayScreen::on_judged_miss(Lane lane, const Note& n) {
-    lf::log_info("miss: lane=%s note=%.3f", lane_letter(lane), n.chart_time);
+    lf::log_info("miss: lane=%s note=%.3f", lane_letter(lane), n.chart_time * settings_.rate);
+}
+
+void PlayScreen::_on_watch() {
+    if (!finished_) return;
+    if (auto* plan = tree()->find_service<RunPlan>()) plan->set_replay(finished_);
+    leave_for(entry_.play_screen);
 }
 
 void PlayScreen::update(double dt) {
     time += dt;
+    // A replay's presses up to now, before this frame's misses pass them.
+    if (feeder_) feeder_->feed(*this, time);
     basic_scene::update(dt);
     bar_jindu(song_player->length(), song_player->position());
     spawn_due(a_value, Lane::left);

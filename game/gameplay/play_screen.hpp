@@ -13,7 +13,9 @@
 #include "game/catalogue/catalogue.hpp"
 #include "game/gameplay/basic_scene.hpp"
 #include "game/gameplay/chart_feed.hpp"
+#include "game/gameplay/replay_feeder.hpp"
 #include "game/gameplay/run_log.hpp"
+#include "game/replay/replay.hpp"
 #include "game/sound/sound_bank.hpp"
 
 namespace lanefall {
@@ -32,6 +34,13 @@ struct PlaySettings {
     // Nothing: the offset the calibration page kept (WorldScr), or none.
     std::optional<double> audio_offset_seconds;
     bool autoplay = false;
+    // The song's speed (0.5 to 1.5): the music stretched with its pitch kept, the chart and the
+    // clock with it. A run at another rate than 1 never becomes a best.
+    double rate = 1.0;
+    // A kept run to play back instead of the player's presses (its rate and offset apply).
+    std::shared_ptr<const Replay> replay;
+    // Where finished runs are kept (the data folder); empty: nowhere.
+    std::filesystem::path data_dir;
 };
 
 class PlayScreen : public basic_scene {
@@ -68,6 +77,7 @@ class PlayScreen : public basic_scene {
     // Seconds the lanes wait after the beat as heard: the player's own correction; set on entry.
     double audio_offset() const { return offset_; }
     const lf::Handle<SongClock>& song_clock() const { return clock_; }
+    const lf::Handle<TimingMeter>& timing_meter() const { return meter_; }
 
     // Notes and presses are timed on the song clock.
     double lane_clock() const override { return time; }
@@ -87,13 +97,28 @@ class PlayScreen : public basic_scene {
     void _on_retry();
     const std::vector<RunEvent>& run_log() const { return run_log_; }
 
+    // The results panel's replay button: this run played back through a new play screen.
+    void _on_watch();
+
+    double rate() const { return settings_.rate; }
+    bool is_replay() const { return settings_.replay != nullptr; }
+    // Every press judged so far, as the run's replay keeps it.
+    const std::vector<Replay::Press>& presses() const { return presses_; }
+    // The replay of this run, once the song has ended (null for a demo or a replay).
+    const std::shared_ptr<const Replay>& finished_replay() const { return finished_; }
+
   protected:
     // The early/late meter and, with --verbose, the judgement log.
     void on_judged_hit(Lane lane, const Note& n, double offset) override;
     void on_judged_miss(Lane lane, const Note& n) override;
+    double kept_moment(double t) const override;
 
   private:
     double measure_offset() const;
+    // This run as a replay, and kept in the data folder when it is the player's own.
+    void keep_replay();
+    // A run that cannot become a best: another rate, or a replay.
+    bool counts_for_records() const;
     // Queues the glyphs of every text that shows only later, to be drawn during the countdown.
     void warm_glyphs();
     void spawn_due(ChartFeed& chart, Lane lane);
@@ -112,6 +137,9 @@ class PlayScreen : public basic_scene {
     lf::Handle<TimingMeter> meter_;
     double spawning_ = 0.0;          // the chart entry of the note being created
     std::vector<RunEvent> run_log_;  // every judged note, for the results
+    std::vector<Replay::Press> presses_;
+    std::optional<ReplayFeeder> feeder_;  // a replay's presses
+    std::shared_ptr<const Replay> finished_;
 };
 
 }  // namespace lanefall

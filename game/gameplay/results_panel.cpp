@@ -10,6 +10,7 @@
 #include "game/gameplay/play_layout.hpp"
 #include "game/lang/lang.hpp"
 #include "game/records/record_text.hpp"
+#include "game/replay/run_texts.hpp"
 
 #include <cstdio>
 
@@ -40,6 +41,11 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
                            lf::palette::magenta, lf::HAlign::Right);
     mode->hide();
     mode_ = mode->handle<lf::Label>();
+    // A run at another rate, or a replay, says so in the other corner; it is never a best.
+    auto* mark = add_label(*panel, "mark", "", {{30, 26}, {340, 30}}, 17, lf::palette::cyan,
+                           lf::HAlign::Left);
+    mark->hide();
+    mark_ = mark->handle<lf::Label>();
 
     // Left: this run beside the bests as they stood before it, then what the run was made of.
     const double cap = 50, col1 = 175, col2 = 330, w = 150;
@@ -76,6 +82,14 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
     const Vec2 button_size{230, 64};
     auto* again_b = panel->add<lf::Button>("again_button", tr("再来一次"));
     again_b->set_rect({{size.x / 2 - 14 - button_size.x, 476}, button_size});
+    // Between the two once the run has a replay (offer_replay makes room for it).
+    auto* watch_b = panel->add<lf::Button>("watch_button", tr(run_text::kWatchReplay));
+    watch_b->set_rect({{size.x / 2 - 100, 476}, {200, 64}});
+    watch_b->set_focus_mode(lf::FocusMode::All);
+    watch_b->caption_style().size = 19;  // the longest caption, in the same width
+    watch_b->button_down.connect(this, [this] { watch.emit(); });
+    watch_b->hide();
+    watch_button = watch_b->handle<lf::Button>();
     again_b->set_focus_mode(lf::FocusMode::All);
     again_b->button_down.connect(this, [this] { again.emit(); });
     again_button = again_b->handle<lf::Button>();
@@ -84,7 +98,7 @@ ResultsPanel::ResultsPanel(std::string title) : lf::CanvasLayer("anima_end", pla
     sure_b->set_focus_mode(lf::FocusMode::All);
     sure_b->button_down.connect(this, [this] { sure.emit(); });
     sure_button = sure_b->handle<lf::Button>();
-    for (lf::Button* b : {again_b, sure_b}) {
+    for (lf::Button* b : {again_b, watch_b, sure_b}) {
         b->focus_entered.connect(this, &ResultsPanel::update_hint);
         b->focus_exited.connect(this, &ResultsPanel::update_hint);
     }
@@ -130,8 +144,10 @@ void ResultsPanel::animation(const std::string& his_score, const std::string& hi
     change_hit->set_text(his_hit);
     now_change_score->set_text(now_score);
     change_hit_now->set_text(now_hit);
-    const bool record = count_from_text(now_score) > count_from_text(his_score) ||
-                        count_from_text(now_hit) > count_from_text(his_hit);
+    // A marked run (another rate, a replay) is never a best.
+    const bool record =
+        !mark_->visible() && (count_from_text(now_score) > count_from_text(his_score) ||
+                              count_from_text(now_hit) > count_from_text(his_hit));
     record_ = record;
     // A best that will not be stored is no record: the mark says so, in the quiet colour.
     badge_->set_text(records_saved_ ? tr("新纪录!") : tr("记录不会保存"));
@@ -172,6 +188,20 @@ void ResultsPanel::show_run(const std::vector<RunEvent>& events, std::int64_t no
     picture_ = picture->handle<RunPicture>();
 }
 
+void ResultsPanel::set_mark(const std::string& text) {
+    mark_->set_text(text);
+    mark_->set_visible(!text.empty());
+}
+
+void ResultsPanel::offer_replay() {
+    const Vec2 size = kResultsPanelSize;
+    const Vec2 b{186, 64};
+    again_button->set_rect({{size.x / 2 - b.x * 1.5 - 14, 476}, b});
+    watch_button->set_rect({{size.x / 2 - b.x / 2, 476}, b});
+    sure_button->set_rect({{size.x / 2 + b.x / 2 + 14, 476}, b});
+    watch_button->show();
+}
+
 void ResultsPanel::confirm() {
     if (shown_) sure.emit();
 }
@@ -186,6 +216,8 @@ void ResultsPanel::update_hint() {
         text = trf("Enter {} · ", {tr("再来一次")});
     else if (sure_button && sure_button->has_focus())
         text = trf("Enter {} · ", {tr("确定")});
+    else if (watch_button && watch_button->has_focus())
+        text = trf("Enter {} · ", {tr(run_text::kWatchReplay)});
     text += tr("Tab 切换");
     if (hint_) hint_->set_text(text);
 }

@@ -29,9 +29,17 @@ class ResultsPanel : public lf::CanvasLayer {
     lf::Handle<lf::AnimationPlayer> anima_player;  // "new_animation", "new_animation_2"
     lf::Handle<lf::Button> again_button;
     lf::Handle<lf::Button> sure_button;
+    lf::Handle<lf::Button> watch_button;  // plays this run back; shown once there is a replay
 
     lf::Signal<ResultsPanel> again{this};
     lf::Signal<ResultsPanel> sure{this};
+    lf::Signal<ResultsPanel> watch{this};
+
+    // A run that cannot be a best (another rate, a replay) says so where a new record would
+    // show, and never shows one.
+    void set_mark(const std::string& text);
+    // Offers the replay button.
+    void offer_replay();
 
     // Fills the four labels and brings the panel into view, marking a new record when this run
     // beat either stored best.
@@ -66,6 +74,7 @@ class ResultsPanel : public lf::CanvasLayer {
     lf::Handle<lf::Panel> panel_;
     double fit_ = 1.0;  // the panel's scale to fit a narrow window
     lf::Handle<lf::Label> badge_;
+    lf::Handle<lf::Label> mark_;
     lf::Handle<lf::Label> hint_;
     lf::Handle<lf::Label> mode_;
     lf::Handle<lf::Label> accuracy_;

@@ -39,6 +39,8 @@ class TimingMeter : public lf::CanvasItem {
     // A hit `ms` from its line (negative: early).
     void record(double ms, Lane lane);
     TimingFigures figures() const;
+    // Every hit's offset so far, in the order they were judged.
+    const std::vector<double>& offsets() const { return hits_; }
 
     void update(double dt) override;
 

@@ -60,6 +60,7 @@ struct ConfigRead {
     // Lines of sections this file's writer does not know ([library], ...), kept as they are.
     std::string others;
     std::string_view others_section;
+    std::optional<int> replays_keep;
 };
 
 // A whole number within lo..hi for `slot`; anything else is refused with the range named.
@@ -80,7 +81,7 @@ void read_whole(std::string_view value, int lo, int hi, const char* where, std::
 // The sections this file's writer writes; any other is kept as the file had it.
 bool written_here(std::string_view section) {
     for (std::string_view known :
-         {"audio", "calibration", "controls", "play", "interface", "display"})
+         {"audio", "calibration", "controls", "play", "interface", "display", "replays"})
         if (section == known) return true;
     return false;
 }
@@ -101,6 +102,10 @@ void on_ini_entry(const IniEntry& e, ConfigRead& out) {
     if (read_setting(out.settings, e.section, e.key, e.value, out.faults)) return;
     if (e.section == "calibration" && e.key == "offset_ms") {
         if (auto v = parse_offset_ms(e.value)) out.offset_ms = v;
+        return;
+    }
+    if (e.section == "replays" && e.key == "keep") {
+        if (auto v = parse_replays_keep(e.value)) out.replays_keep = v;
         return;
     }
     if (e.section != "audio") return;
@@ -194,6 +199,14 @@ std::optional<double> parse_offset_ms(std::string_view text) {
     if (ec != std::errc() || stop != end || !std::isfinite(v) || v < -500.0 || v > 500.0)
         return std::nullopt;
     return v;
+}
+
+std::optional<int> parse_replays_keep(std::string_view text) {
+    int v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || stop != end) return std::nullopt;
+    return std::clamp(v, 0, kMaxReplaysKept);
 }
 
 std::optional<double> parse_volume(std::string_view text) {
@@ -325,7 +338,8 @@ ConfigVolumes config_from_ini(std::string_view text) {
             std::move(read.refused),
             std::move(read.settings),
             std::move(read.faults),
-            std::move(read.others)};
+            std::move(read.others),
+            read.replays_keep};
 }
 
 RunConfig run_config_from_ini(std::string_view text) {
@@ -349,6 +363,7 @@ void WorldScr::load_config() {
     calibration_offset_ms = v.offset_ms;
     buffer_frames = v.buffer_frames;
     other_sections_ = v.others;
+    replays_keep = v.replays_keep;
     settings = v.settings;
     // Named once at start; the next save writes the defaults in their place.
     for (const std::string& f : v.faults) lf::log_error("%s", f.c_str());
@@ -395,6 +410,8 @@ void WorldScr::save_config() {
     if (buffer_frames) text += "buffer_frames=" + std::to_string(*buffer_frames) + "\n";
     if (calibration_offset_ms) text += "\n" + calibration_to_ini(*calibration_offset_ms);
     text += "\n" + settings_to_ini(settings);
+    // Only a limit the player wrote is written back: the file is not grown by a default.
+    if (replays_keep) text += "\n[replays]\nkeep=" + std::to_string(*replays_keep) + "\n";
     if (!other_sections_.empty()) text += "\n" + other_sections_;
     if (replace_file_atomically(CONFIG_PATH, text)) {
         config_failure_reported_ = false;

@@ -96,6 +96,9 @@ class WorldScr : public lf::Node {
     std::string last_played;
     // The next play screen opens without the reveal: the retry key restarts the song at once.
     bool quick_restart = false;
+    // How many runs besides each song's best the replays folder keeps; `[replays] keep` in
+    // config.ini. Nothing when the file does not say (the replays' own default holds).
+    std::optional<int> replays_keep;
 
     // Runs the start step once: content scaling, load_config(), then load_game(), so the records
     // are in memory whichever screen comes first.
@@ -115,6 +118,7 @@ class WorldScr : public lf::Node {
     DataFolderLock::State lock_state() const {
         return lock_ ? lock_->state() : DataFolderLock::State::Held;
     }
+    const std::filesystem::path& data_dir() const { return data_dir_; }
 
     // The service in the tree `any` belongs to; null when there is none.
     static WorldScr* of(const lf::Node* any);
@@ -173,6 +177,7 @@ struct ConfigVolumes {
     std::vector<std::string> faults;  // one line per value that could not be used
     // The lines of sections the game does not write itself ([library], ...), as INI text.
     std::string others;
+    std::optional<int> replays_keep;  // [replays] keep, brought into 0..kMaxReplaysKept
 };
 ConfigVolumes config_from_ini(std::string_view text);
 // What the settings file sets for the run: the frame-rate cap and the audio buffer, each its
@@ -189,6 +194,11 @@ RunConfig read_run_config(const std::filesystem::path& data_dir);
 std::string calibration_to_ini(double offset_ms);
 // A kept audio offset: a finite number of milliseconds from -500 to 500, or nothing.
 std::optional<double> parse_offset_ms(std::string_view text);
+
+// The most runs `[replays] keep` may ask for: each is a few tens of KB.
+inline constexpr int kMaxReplaysKept = 10000;
+// A whole number of replays to keep, brought into 0..kMaxReplaysKept, or nothing.
+std::optional<int> parse_replays_keep(std::string_view text);
 
 // A settings value as a linear volume: a finite, non-negative real number, or nothing.
 std::optional<double> parse_volume(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "engine/canvas/palette.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "game/replay/run_texts.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/own_music.hpp"
 #include "game/transition/screen_ids.hpp"
@@ -16,6 +17,11 @@ namespace lanefall {
 namespace {
 
 constexpr const char* kHint = N_("← → 选择   ·   Enter 打开   ·   Esc 返回");
+// A song stage adds the rate and the replay.
+std::string song_hint() {
+    return trf("← → 选择   ·   ↑ ↓ {}   ·   Enter 打开   ·   R 回放   ·   Esc 返回",
+               {tr(run_text::kRate)});
+}
 // The bars' height factor: a preview at full level reaches about a third of the card.
 constexpr double kBarHeight = 0.36;
 
@@ -95,9 +101,10 @@ AlbumStage::AlbumStage(const Catalogue& catalogue, const lf::Assets& assets, Car
                            return StageText{album ? album->title : stage,
                                             trf("{} 首 · 选一首歌开始",
                                                 {std::to_string(catalogue.songs_of(stage).size())}),
-                                            tr(kHint)};
+                                            song_hint()};
                        }()),
       stage_(stage) {
+    set_catalogue(&catalogue);
     const std::vector<const SongEntry*> songs = catalogue.songs_of(stage);
     CarouselContainer& c = *carousel_container;
     c.wraparound_enable = true;

@@ -11,6 +11,9 @@
 #include "game/effects/anima_button.hpp"
 #include "game/lang/lang.hpp"
 #include "game/records/world_scr.hpp"
+#include "game/replay/replay_store.hpp"
+#include "game/replay/run_plan.hpp"
+#include "game/replay/run_texts.hpp"
 #include "game/selection/card_media.hpp"
 #include "game/selection/stage_art.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -449,6 +452,115 @@ card_basic_music::card_basic_music(std::string name, CardMedia& media, const Sta
     });
     info->add(std::move(anima));
     change_information = info->handle<lf::AnimationPlayer>();
+    build_run_panel(*overlay);
+}
+
+void card_basic_music::build_run_panel(lf::CanvasLayer& overlay) {
+    // A small panel of its own beside the info panel, in the same look: the rate on top, the
+    // replay under it. Its buttons take no keyboard focus, like every stage control; the keys
+    // are Up/Down and R.
+    const Vec2 size{208, 112};
+    auto* panel = overlay.add<lf::Panel>("run_panel", size);
+    run_panel_ = panel->handle<lf::Panel>();
+    add_label(*panel, "rate_caption", tr(run_text::kRate), {{18, 12}, {60, 36}}, 16,
+              lf::palette::text_dim, lf::HAlign::Left);
+    auto small_button = [&](const char* name, const char* caption, lf::Rect r, auto on_down) {
+        auto* b = panel->add<lf::Button>(name, caption);
+        b->set_rect(r);
+        b->set_focus_mode(lf::FocusMode::None);
+        b->button_down.connect(this, on_down);
+        return b;
+    };
+    small_button("slower", "−", {{64, 12}, {34, 34}}, [this] { step_rate(-1); });
+    small_button("faster", "+", {{162, 12}, {34, 34}}, [this] { step_rate(1); });
+    rate_label_ = add_label(*panel, "rate", "", {{98, 10}, {64, 38}}, 20, lf::palette::gold,
+                            lf::HAlign::Center)
+                      ->handle<lf::Label>();
+    auto* watch = small_button("watch_replay", tr(run_text::kWatchReplay), {{14, 60}, {180, 40}},
+                               [this] { watch_replay(); });
+    watch->caption_style().size = 15;
+    watch_button_ = watch->handle<lf::Button>();
+}
+
+double card_basic_music::rate() const {
+    const auto* plan = tree() ? tree()->find_service<RunPlan>() : nullptr;
+    return plan ? plan->rate() : 1.0;
+}
+
+void card_basic_music::step_rate(int steps) {
+    auto* plan = tree() ? tree()->find_service<RunPlan>() : nullptr;
+    if (!plan) return;
+    // Clamped at both ends: a step past them leaves the rate where it is.
+    plan->set_rate(plan->rate() + steps * RunPlan::kRateStep);
+    show_rate();
+    lf::log_info("next run's rate: %.2f", plan->rate());
+}
+
+void card_basic_music::show_rate() {
+    if (auto* l = rate_label_.get()) l->set_text(run_text::rate(rate()));
+}
+
+namespace {
+
+std::vector<std::filesystem::path> kept_runs(const lf::Node& stage, const std::string& title) {
+    const auto* world = WorldScr::of(&stage);
+    if (!world || title.empty()) return {};
+    return ReplayStore(world->data_dir()).of_song(title);
+}
+
+}  // namespace
+
+void card_basic_music::show_replay_state() {
+    lf::Button* b = watch_button_.get();
+    if (!b) return;
+    const bool any = !kept_runs(*this, music).empty();
+    b->set_caption(tr(any ? run_text::kWatchReplay : run_text::kNoReplay));
+    b->set_disabled(!any);
+}
+
+bool card_basic_music::watch_replay() {
+    auto* card = dynamic_cast<card_music_show*>(current_select_card.get());
+    auto* plan = tree() ? tree()->find_service<RunPlan>() : nullptr;
+    if (!card || !plan) return false;
+    const SongEntry* song = catalogue_ ? catalogue_->find_by_title(card->music_name) : nullptr;
+    for (const auto& file : kept_runs(*this, card->music_name)) {
+        std::string why;
+        auto r = ReplayStore::load(file, why);
+        if (r) why = unplayable_reason(*r, song);
+        if (r && !why.empty()) why = file.string() + ": " + why;
+        if (!why.empty()) {
+            // Named and passed over, never played half.
+            lf::log_error("cannot play %s; skipped", why.c_str());
+            continue;
+        }
+        plan->set_replay(std::make_shared<const Replay>(std::move(*r)));
+        card->open();
+        return true;
+    }
+    return false;
+}
+
+void card_basic_music::input(lf::InputEvent& e) {
+    if (e.type == lf::InputType::PointerWheel && e.wheel != 0) {
+        // The wheel over the run panel sets the rate; anywhere else it moves the carousel.
+        if (const lf::Panel* p = run_panel_.get();
+            p && lf::Rect{{0, 0}, p->size()}.contains(p->to_local(e.pos))) {
+            e.handled = true;
+            step_rate(e.wheel > 0 ? 1 : -1);
+            return;
+        }
+    }
+    if (e.is_action_pressed(lf::action::ui_up) || e.is_action_pressed(lf::action::ui_down)) {
+        e.handled = true;
+        step_rate(e.is_action_pressed(lf::action::ui_up) ? 1 : -1);
+        return;
+    }
+    if (e.is_action_pressed(kWatchReplayAction)) {
+        e.handled = true;
+        watch_replay();
+        return;
+    }
+    wutai::input(e);
 }
 
 void card_basic_music::place(Vec2 visible) {
@@ -459,6 +571,9 @@ void card_basic_music::place(Vec2 visible) {
         if (lf::Panel* f = info_frame_.get()) f->set_size(p->size());
         // Under the carousel, clear of the rings and the bars below the card.
         p->set_position({std::round((visible.x - w) / 2), carousel_y(visible) + 224});
+        // Beside it on the right, in the room the narrowest visible area still leaves.
+        if (lf::Panel* r = run_panel_.get())
+            r->set_position({p->position().x + w + 16, p->position().y});
     }
 }
 
@@ -477,6 +592,8 @@ void card_basic_music::give_label() {
 }
 
 void card_basic_music::change_label() {
+    show_rate();
+    show_replay_state();
     if (auto* l = music_label.get()) l->set_text(music);
     if (auto* l = composer_label.get()) l->set_text(composer);
     if (auto* l = score_label.get()) l->set_text(score);

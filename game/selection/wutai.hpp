@@ -16,6 +16,7 @@
 namespace lanefall {
 
 class CardMedia;
+struct Catalogue;
 
 // The stage background `back`: the current card's picture, blurred and darkened so the cards and
 // text in front stay readable, covering the screen. A new picture blends over the old one as
@@ -138,6 +139,15 @@ class card_basic_music : public wutai {
     void change_label();
     void _anima_label_play();
 
+    // The run panel beside the info panel: the song's rate for the next run (0.5 to 1.5 in
+    // steps of 0.05, clamped) and the button that plays the current song's kept run.
+    void step_rate(int steps);
+    double rate() const;
+    // Plays the current song's best kept run (else its newest) through its play screen; a kept
+    // file that cannot be played is named and the next one tried. False when none can be.
+    bool watch_replay();
+    void input(lf::InputEvent& e) override;
+
   protected:
     void place(lf::Vec2 visible) override;
     double carousel_y(lf::Vec2 visible) const override { return std::round(visible.y / 2 - 36); }
@@ -145,10 +155,20 @@ class card_basic_music : public wutai {
     void preview_extra(basic_card& card) override;
     void leave_extra(basic_card& card) override;
     void restart_info() override;
+    // The catalogue the stage's songs come from, for the charts a replay is checked against.
+    void set_catalogue(const Catalogue* c) { catalogue_ = c; }
 
   private:
+    void build_run_panel(lf::CanvasLayer& overlay);
+    void show_rate();
+    void show_replay_state();
+
     lf::Handle<lf::Panel> info_frame_;
     lf::Handle<lf::Control> info_body_;
+    lf::Handle<lf::Panel> run_panel_;
+    lf::Handle<lf::Label> rate_label_;
+    lf::Handle<lf::Button> watch_button_;
+    const Catalogue* catalogue_ = nullptr;
 };
 
 }  // namespace lanefall

@@ -16,6 +16,7 @@
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/audio/decibel.hpp"
+#include "engine/audio/time_stretch.hpp"
 #include "engine/core/node.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/null_backend.hpp"
@@ -45,6 +46,7 @@ struct Config {
     std::filesystem::path work;
     bool verbose = false;
     bool dump = false;
+    double rate = 1.0;  // the song's speed; the reference is the recording stretched the same way
 };
 
 PlayScreen* play_screen(Game& game) {
@@ -69,6 +71,7 @@ double play(const Config& cfg, const Run& run, const std::filesystem::path& capt
     opt.autoplay = true;
     opt.verbose = cfg.verbose;
     opt.audio_capture = capture;
+    opt.rate = cfg.rate;
     Game game(opt);
     const SongEntry& song = game.catalogue().songs.at(static_cast<std::size_t>(cfg.song));
     opt.screen = song.play_screen;
@@ -140,7 +143,17 @@ bool analyse(const Config& cfg, const std::filesystem::path& capture, double eve
     const std::filesystem::path root = LANEFALL_BUILD_CONTENT_DIR;
     const auto catalogue = load_catalogue(root / content::catalogue);
     const SongEntry& song = catalogue.songs.at(static_cast<std::size_t>(cfg.song));
-    auto rec = lf::Sound::load_vorbis(root / song.music, &error);
+    std::shared_ptr<lf::Sound> rec;
+    if (cfg.rate == 1.0) {
+        rec = lf::Sound::load_vorbis(root / song.music, &error);
+    } else if (auto stream = lf::VorbisStream::load(root / song.music, &error)) {
+        // The same stage over the same decoder hands out the very samples the game mixed.
+        std::vector<float> pcm;
+        auto source = lf::StretchedStream(stream, cfg.rate).open_source(&error);
+        while (source && source->decode_some(pcm)) {
+        }
+        if (source) rec = lf::Sound::from_stereo(std::move(pcm));
+    }
     auto hit = lf::Sound::load_vorbis(root / content::hit, &error);
     if (!rec || !hit) return false;
     sync::Inputs in;
@@ -151,6 +164,7 @@ bool analyse(const Config& cfg, const std::filesystem::path& capture, double eve
     in.chart = song.a_value;
     in.chart.insert(in.chart.end(), song.b_value.begin(), song.b_value.end());
     std::sort(in.chart.begin(), in.chart.end());
+    for (double& t : in.chart) t /= cfg.rate;
     if (cfg.seconds > 0) std::erase_if(in.chart, [&](double t) { return t > cfg.seconds - 0.5; });
     row.all = sync::analyse(in);
     if (event_at >= 0) {
@@ -213,6 +227,8 @@ int main(int argc, char** argv) {
     app.add_option("--run", only, "Only these runs: plain, pause, stall");
     app.add_flag("--verbose", cfg.verbose, "Let the game say what it sets up");
     app.add_flag("--dump", cfg.dump, "Print every hit's error");
+    app.add_option("--rate", cfg.rate, "Play the song at this speed (0.5 to 1.5)")
+        ->check(CLI::Range(0.5, 1.5));
     CLI11_PARSE(app, argc, argv);
 
     char tmpl[] = "/tmp/lanefall-sync-XXXXXX";
@@ -231,8 +247,9 @@ int main(int argc, char** argv) {
         const auto cat = load_catalogue(root / content::catalogue);
         const SongEntry& song = cat.songs.at(static_cast<std::size_t>(cfg.song));
         std::printf(
-            "song %d (%s, %zu notes), %s driver%s\n\n", cfg.song, song.music_name.c_str(),
-            song.a_value.size() + song.b_value.size(), cfg.driver.c_str(),
+            "song %d (%s, %zu notes), %s driver, rate %.2f%s\n\n", cfg.song,
+            song.music_name.c_str(), song.a_value.size() + song.b_value.size(), cfg.driver.c_str(),
+            cfg.rate,
             cfg.seconds > 0 ? (", first " + std::to_string(cfg.seconds) + " s").c_str() : "");
     }
     std::printf(

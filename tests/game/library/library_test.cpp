@@ -110,7 +110,7 @@ TEST_F(LibraryTest, StreamsAtTheMixersRateAndRefusesAFileChangedSinceItsScan) {
     std::string error;
     auto stream = lf::SndfileStream::open(s->music, s->stream_known(false), &error);
     ASSERT_NE(stream, nullptr) << error;
-    auto dec = stream->open_decoder(&error);
+    auto dec = stream->open_source(&error);
     ASSERT_NE(dec, nullptr) << error;
     std::vector<float> out;
     while (dec->decode_some(out)) {
@@ -118,7 +118,7 @@ TEST_F(LibraryTest, StreamsAtTheMixersRateAndRefusesAFileChangedSinceItsScan) {
     EXPECT_NEAR(static_cast<double>(out.size() / 2), 21.0 * lf::kSampleRate, 64);
     // The preview: its stretch only, fading to silence at its end.
     auto preview = lf::SndfileStream::deferred(s->music, s->stream_known(true));
-    auto pdec = preview->open_decoder(&error);
+    auto pdec = preview->open_source(&error);
     ASSERT_NE(pdec, nullptr);
     std::vector<float> p;
     while (pdec->decode_some(p)) {
