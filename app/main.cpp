@@ -1,4 +1,7 @@
 // Lanefall: the command line read, then the window and the loop.
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -300,6 +303,12 @@ int run(lanefall::Launch& l) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef M_MMAP_THRESHOLD
+    // Pictures (a window-sized backdrop is 8 MB) are made and let go on worker threads; with the
+    // threshold fixed they are mapped apart and go back to the system when freed, instead of
+    // staying in the threads' heaps, which glibc otherwise grows to fit the largest freed block.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     lf::set_program_name("lanefall");
     std::set_terminate(on_terminate);
     try {

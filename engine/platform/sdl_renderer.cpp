@@ -183,6 +183,9 @@ SDL_Texture* SdlRenderer::texture_for(const Texture& t) {
 }
 
 SDL_Texture* SdlRenderer::upload(const Texture& t, SDL_Surface* s, const char* why) {
+    // Copies of pictures let go are freed before a new one is made, not up to 120 frames later:
+    // a window-sized backdrop a card visit replaces would otherwise linger beside its successor.
+    drop_unused_textures();
     Entry e;
     e.owner = t.weak_from_this();
     if (!s && !t.image()) {

@@ -195,7 +195,12 @@ lf::TextureRef CardMedia::backdrop_sized(const lf::TextureRef& soft, lf::Vec2 pi
         s.used = asks_;
         if (!s.texture && s.pending.ready()) {
             // A failure (logged) leaves the small one drawn enlarged.
-            if (auto made = s.pending.take()) s.texture = lf::Texture::from_image(std::move(*made));
+            if (auto made = s.pending.take()) {
+                s.texture = lf::Texture::from_image(std::move(*made));
+                lf::TextureRef t = s.texture;  // held while trimming, so it stays
+                trim();
+                return t;
+            }
         }
         return s.texture;
     }
@@ -232,13 +237,69 @@ lf::TextureRef CardMedia::picture(const std::filesystem::path& file) {
 
 void CardMedia::take(const std::string& key, lf::JobResult<Made> m) {
     ++decodes_;
-    lf::TextureRef t;
+    CardPicture c;
     if (m) {
-        t = lf::Texture::from_image(std::move(m->picture));
-        card_backdrops_.emplace(t->id(), lf::Texture::from_image(std::move(m->soft)));
+        c.picture = lf::Texture::from_image(std::move(m->picture));
+        c.soft = lf::Texture::from_image(std::move(m->soft));
+        card_backdrops_.emplace(c.picture->id(), key);
     }
     // A failure was logged by the job with its file; the card keeps its plain face.
-    card_pictures_.emplace(key, t);
+    c.shown = ++asks_;
+    card_pictures_.insert_or_assign(key, std::move(c));
+}
+
+namespace {
+
+std::size_t bytes_of(const lf::TextureRef& t) {
+    return t && t->image() ? t->image()->rgba.size() : 0;
+}
+
+// Held by someone besides the cache: a card or a backdrop showing it.
+bool held_elsewhere(const lf::TextureRef& t) {
+    return t && t.use_count() > 1;
+}
+
+}  // namespace
+
+void CardMedia::set_budget(std::size_t bytes) {
+    budget_ = bytes;
+    trim();
+}
+
+std::size_t CardMedia::held_bytes() const {
+    std::size_t n = 0;
+    for (const auto& [key, c] : card_pictures_) n += bytes_of(c.picture) + bytes_of(c.soft);
+    for (const Sized& s : sized_) n += bytes_of(s.texture);
+    return n;
+}
+
+void CardMedia::trim() {
+    std::size_t held = held_bytes();
+    while (held > budget_) {
+        // The least recently shown of those free to go: a card picture or a sized backdrop.
+        std::uint64_t oldest = UINT64_MAX;
+        auto pic = card_pictures_.end();
+        auto sized = sized_.end();
+        for (auto it = card_pictures_.begin(); it != card_pictures_.end(); ++it) {
+            const CardPicture& c = it->second;
+            if (!c.picture || held_elsewhere(c.picture) || held_elsewhere(c.soft)) continue;
+            if (c.shown < oldest) oldest = c.shown, pic = it, sized = sized_.end();
+        }
+        for (auto it = sized_.begin(); it != sized_.end(); ++it) {
+            if (!it->texture || held_elsewhere(it->texture)) continue;
+            if (it->used < oldest) oldest = it->used, sized = it, pic = card_pictures_.end();
+        }
+        if (sized != sized_.end()) {
+            held -= bytes_of(sized->texture);
+            sized_.erase(sized);
+        } else if (pic != card_pictures_.end()) {
+            held -= bytes_of(pic->second.picture) + bytes_of(pic->second.soft);
+            card_backdrops_.erase(pic->second.picture->id());
+            card_pictures_.erase(pic);
+        } else {
+            return;  // all in use
+        }
+    }
 }
 
 void CardMedia::start_card_pictures(const std::vector<std::filesystem::path>& files,
@@ -268,16 +329,22 @@ void CardMedia::start_card_pictures(const std::vector<std::filesystem::path>& fi
 lf::TextureRef CardMedia::ready_card_picture(const std::filesystem::path& file, bool* pending) {
     if (pending) *pending = false;
     const std::string key = key_of(file);
-    if (auto it = card_pictures_.find(key); it != card_pictures_.end()) return it->second;
+    if (auto it = card_pictures_.find(key); it != card_pictures_.end()) {
+        it->second.shown = ++asks_;
+        return it->second.picture;
+    }
     auto it = decoding_.find(key);
     if (it == decoding_.end()) return nullptr;
     if (!it->second.ready()) {
         if (pending) *pending = true;
         return nullptr;
     }
-    take(key, it->second.take());
+    lf::JobResult<Made> made = it->second.take();
     decoding_.erase(it);
-    return card_pictures_[key];
+    take(key, std::move(made));
+    lf::TextureRef t = card_pictures_[key].picture;  // held while trimming, so it stays
+    trim();
+    return t;
 }
 
 void CardMedia::finish_started() {
@@ -298,8 +365,11 @@ void CardMedia::drop_started() {
 
 lf::TextureRef CardMedia::backdrop(const lf::TextureRef& picture) {
     if (!picture) return picture;
-    if (auto it = card_backdrops_.find(picture->id()); it != card_backdrops_.end())
-        return it->second;
+    if (auto it = card_backdrops_.find(picture->id()); it != card_backdrops_.end()) {
+        CardPicture& c = card_pictures_.at(it->second);
+        c.shown = ++asks_;
+        return c.soft;
+    }
     if (picture->path().empty()) return picture;
     const std::string key = key_of(picture->path());
     if (auto it = backdrops_.find(key); it != backdrops_.end()) return it->second;

@@ -58,14 +58,30 @@ class CardMedia : public lf::TreeService {
     // The preview stream at `file`, kept compressed in memory; null when it cannot be read.
     std::shared_ptr<const lf::AudioStream> preview(const std::filesystem::path& file);
 
-    // Pictures decoded for backdrops so far (each at most once).
+    // Pictures decoded for backdrops so far (each at most once while kept).
     int decode_count() const { return decodes_; }
+
+    // Card pictures (with their softened backgrounds) and sized backdrops are kept within a byte
+    // budget: past it, the least recently shown that nothing else holds is let go first, and
+    // decoded again when next asked for. One a screen shows is never let go, so a screen's own
+    // pictures may exceed it. The renderer keeps a copy of each while it lives.
+    static constexpr std::size_t kDefaultBudget = std::size_t(24) << 20;
+    void set_budget(std::size_t bytes);
+    // Bytes of pixels held now by the budgeted entries.
+    std::size_t held_bytes() const;
 
   private:
     std::map<std::string, lf::TextureRef> pictures_;
     std::map<std::string, lf::TextureRef> backdrops_;
-    std::map<std::string, lf::TextureRef> card_pictures_;
-    std::map<std::uint64_t, lf::TextureRef> card_backdrops_;  // by the shrunk picture's id
+    struct CardPicture {
+        lf::TextureRef picture, soft;  // null when it cannot be decoded
+        std::uint64_t shown = 0;
+    };
+    std::map<std::string, CardPicture> card_pictures_;
+    std::map<std::uint64_t, std::string> card_backdrops_;  // the shrunk picture's id to its key
+    std::size_t budget_ = kDefaultBudget;
+    // Lets go of the least recently shown entries nothing else holds until within the budget.
+    void trim();
     std::map<std::string, std::shared_ptr<const lf::AudioStream>> previews_;
     std::map<std::string, std::shared_ptr<const std::vector<bool>>> ring_art_;
     std::map<std::string, lf::TextureRef> ring_textures_;
@@ -87,7 +103,7 @@ class CardMedia : public lf::TreeService {
     };
     static constexpr std::size_t kSizedKept = 3;
     std::vector<Sized> sized_;
-    std::uint64_t asks_ = 0;
+    std::uint64_t asks_ = 0;  // stamps of use, for both the sized and the card pictures
 };
 
 // The softened background made from a picture's pixels: shrunk to `width` wide by averaging,

@@ -5,6 +5,7 @@
 #include "engine/canvas/canvas.hpp"
 #include "engine/jobs/jobs.hpp"
 #include "engine/platform/image_file.hpp"
+#include "engine/platform/screenshot_writer.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/app/game.hpp"
 #include "game/gameplay/play_screen.hpp"
@@ -746,6 +747,86 @@ TEST_F(Stage, RingsTurnFromTheirPicturesSmoothlyDoubled) {
     EXPECT_EQ(outer->size(), lf::Vec2(file.width * 2.0, file.height * 2.0));
     // Shared by every card, made once.
     EXPECT_EQ(card(1)->waishi->texture().get(), outer.get());
+}
+
+}  // namespace
+}  // namespace lanefall
+
+namespace lanefall {
+namespace {
+
+// The card pictures' byte budget: past it the least recently shown picture nothing else holds is
+// let go, and asked for again it is decoded again.
+TEST(CardMediaBudget, LetsGoOfTheLeastRecentlyShownThatNothingHolds) {
+    testing::ScratchDir dir;
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"a", "b", "c"}) {
+        lf::Image img(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) img.set(x, y, lf::Color(x / 16.f, y / 16.f, 0.5f, 1));
+        std::string error;
+        files.push_back(dir.path() / (std::string(name) + ".png"));
+        ASSERT_TRUE(lf::write_png(img, files.back(), error)) << error;
+    }
+    const lf::Vec2 card{16 / CardMedia::kCardPixelsPerUnit, 16 / CardMedia::kCardPixelsPerUnit};
+    struct Case {
+        const char* what;
+        bool hold_a;             // a card still shows a
+        bool show_a_last;        // a was shown after b
+        std::vector<bool> kept;  // a, b, c after c arrives
+    };
+    const Case cases[] = {
+        {"the least recently shown goes", false, false, {false, true, true}},
+        {"a picture shown again is kept over one shown since", false, true, {true, false, true}},
+        {"one a card shows stays however old", true, false, {true, false, true}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        lf::SceneTree tree;
+        CardMedia media(tree);
+        const auto bring = [&](std::size_t i) {
+            media.start_card_pictures({files[i]}, card);
+            media.finish_started();
+            return media.ready_card_picture(files[i]);
+        };
+        lf::TextureRef a = bring(0);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(bring(1));
+        const std::size_t one = media.held_bytes() / 2;
+        media.set_budget(one * 2);  // room for two
+        if (k.show_a_last) media.ready_card_picture(files[0]);
+        if (!k.hold_a) a.reset();
+        ASSERT_TRUE(bring(2));
+        EXPECT_LE(media.held_bytes(), one * 2);
+        for (std::size_t i = 0; i < 3; ++i) {
+            bool pending = true;
+            const bool kept = media.ready_card_picture(files[i], &pending) != nullptr;
+            EXPECT_EQ(kept, k.kept[i]) << "picture " << i;
+            EXPECT_FALSE(pending);  // one let go is not being decoded: the card stands in plain
+        }
+    }
+}
+
+TEST(CardMediaBudget, APictureLetGoIsDecodedAgainWhenAskedFor) {
+    testing::ScratchDir dir;
+    const std::filesystem::path file = dir.path() / "a.png";
+    std::string error;
+    ASSERT_TRUE(lf::write_png(lf::Image(8, 8), file, error)) << error;
+    lf::SceneTree tree;
+    CardMedia media(tree);
+    media.start_card_pictures({file}, {8, 8});
+    media.finish_started();
+    ASSERT_TRUE(media.ready_card_picture(file));
+    media.set_budget(0);
+    EXPECT_EQ(media.held_bytes(), 0u);
+    EXPECT_FALSE(media.ready_card_picture(file));
+    const int decoded = media.decode_count();
+    media.start_card_pictures({file}, {8, 8});
+    media.finish_started();
+    const lf::TextureRef again = media.ready_card_picture(file);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(media.decode_count(), decoded + 1);
+    EXPECT_TRUE(media.backdrop(again));  // its softened background came with it
 }
 
 }  // namespace
