@@ -142,12 +142,12 @@ const char* mode_text(Judgement j) {
     return j == Judgement::strict ? "strict" : "standard";
 }
 
-std::string utc_now_text() {
+std::string utc_now_text(const char* strftime_format) {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    char buf[64];
+    if (std::strftime(buf, sizeof buf, strftime_format, &tm) == 0) return {};
     return buf;
 }
 

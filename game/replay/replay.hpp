@@ -62,7 +62,7 @@ std::optional<Judgement> judgement_of(const Replay& r);
 // The mode a run judged with `j` keeps: "standard" or "strict".
 const char* mode_text(Judgement j);
 
-// The current time as replay_to_json writes it.
-std::string utc_now_text();
+// The current time in UTC, by default as replay_to_json writes it.
+std::string utc_now_text(const char* strftime_format = "%Y-%m-%dT%H:%M:%SZ");
 
 }  // namespace lanefall

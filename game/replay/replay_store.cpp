@@ -7,6 +7,7 @@
 
 #include "engine/log/log.hpp"
 #include "game/records/safe_file.hpp"
+#include "game/replay/replay.hpp"
 
 namespace lanefall {
 
@@ -27,12 +28,7 @@ bool ends_with(const std::string& s, std::string_view p) {
 }
 
 std::string stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
+    return utc_now_text("%Y%m%d-%H%M%S");
 }
 
 // The run files, oldest first (their names begin with the UTC time they were written).

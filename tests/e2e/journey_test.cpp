@@ -59,22 +59,6 @@ std::string px(double x, double y) {
            std::to_string(int(std::lround(y * kScale)));
 }
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> screens_of(const Result& r) {
-    std::vector<std::string> out;
-    std::istringstream in(r.output);
-    for (std::string line; std::getline(in, line);)
-        if (const auto at = line.find("screen: "); at != std::string::npos)
-            out.push_back(line.substr(at + 8));
-    return out;
-}
-
 // Where things stand at the base size.
 constexpr double kMenuX = 261;  // the start screen's buttons
 constexpr double kStartY = 323, kOptionsY = 401, kThanksY = 479, kQuitY = 557;
@@ -159,7 +143,7 @@ void expect_journey(const Journey& j, const Plan& p) {
 
     // The song's record, played note by note.
     ASSERT_TRUE(fs::exists(j.data / "data.sav")) << j.result.output;
-    const nlohmann::json saved = nlohmann::json::parse(read(j.data / "data.sav"));
+    const nlohmann::json saved = nlohmann::json::parse(read_file(j.data / "data.sav"));
     const std::size_t notes = p.song->a_value.size() + p.song->b_value.size();
     const std::string combo = saved.at("high_hited").at(p.song->music_name);
     EXPECT_GT(std::stoul(combo), notes / 2) << "best combo of " << notes << " notes";
@@ -175,7 +159,7 @@ void expect_journey(const Journey& j, const Plan& p) {
     EXPECT_GT(gold_after, gold_before + 40) << gold_before << " then " << gold_after;
 
     // The master volume moved and was saved; nothing was written at quit.
-    const std::string config = read(j.data / "config.ini");
+    const std::string config = read_file(j.data / "config.ini");
     EXPECT_NE(config.find("[audio]"), std::string::npos) << config;
     EXPECT_EQ(config.find("master=0.5\n"), std::string::npos) << config;
     ASSERT_TRUE(fs::exists(j.last_look)) << j.result.output;
@@ -212,7 +196,7 @@ TEST(Journey, TheWholeWayByKeyboardAlone) {
         s.then("key Return");
     });
     expect_journey(j, p);
-    EXPECT_NE(read(j.data / "config.ini").find("master=0.65"), std::string::npos);
+    EXPECT_NE(read_file(j.data / "config.ini").find("master=0.65"), std::string::npos);
 }
 
 TEST(Journey, TheWholeWayByMouseAlone) {
@@ -248,7 +232,7 @@ TEST(Journey, TheWholeWayByMouseAlone) {
         s.then("click " + px(kMenuX, kQuitY));
     });
     expect_journey(j, p);
-    EXPECT_NE(read(j.data / "config.ini").find("master=0.8"), std::string::npos);
+    EXPECT_NE(read_file(j.data / "config.ini").find("master=0.8"), std::string::npos);
 }
 
 }  // namespace

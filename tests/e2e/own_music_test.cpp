@@ -28,22 +28,6 @@ std::string px(double x, double y) {
            std::to_string(int(std::lround(y * kScale)));
 }
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> screens_of(const Result& r) {
-    std::vector<std::string> out;
-    std::istringstream in(r.output);
-    for (std::string line; std::getline(in, line);)
-        if (const auto at = line.find("screen: "); at != std::string::npos)
-            out.push_back(line.substr(at + 8));
-    return out;
-}
-
 // A data folder with one own song in songs/: 24 s of one of ours as FLAC, tagged by name only.
 fs::path data_with_song(const std::string& name) {
     const fs::path data = scratch_dir(name) / "data";
@@ -71,7 +55,7 @@ struct Kept {
 Kept kept_song(const fs::path& data) {
     for (const auto& e : fs::directory_iterator(data / "library")) {
         if (e.path().extension() != ".json") continue;
-        const auto j = nlohmann::json::parse(read(e.path()));
+        const auto j = nlohmann::json::parse(read_file(e.path()));
         if (!j.contains("title")) continue;
         return {j["title"], j["play_screen"], j["a_value"], j["b_value"], j["seconds"]};
     }
@@ -128,7 +112,7 @@ void expect_journey(const Result& r, const fs::path& data, const Kept& k) {
     EXPECT_EQ(screens_of(r),
               (std::vector<std::string>{start, albums, mine, k.play_screen, mine, albums, start}))
         << r.output;
-    const auto saved = nlohmann::json::parse(read(data / "data.sav"));
+    const auto saved = nlohmann::json::parse(read_file(data / "data.sav"));
     EXPECT_GT(std::stoul(saved.at("high_hited").at(k.title).get<std::string>()),
               (k.left.size() + k.right.size()) / 2)
         << r.output;

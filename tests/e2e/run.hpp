@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,24 @@ struct Shot {
         return n;
     }
 };
+
+// A whole file's bytes (empty when it cannot be read).
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The screens a --verbose run switched to, in order ("screen: ID" lines).
+inline std::vector<std::string> screens_of(const Result& r) {
+    std::vector<std::string> out;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find("screen: "); at != std::string::npos)
+            out.push_back(line.substr(at + 8));
+    return out;
+}
 
 inline bool load_png(const std::filesystem::path& file, lf::Image& out) {
     SDL_Surface* s = IMG_Load(file.c_str());
