@@ -342,7 +342,10 @@ SdlRenderer::Change SdlRenderer::compare_with_last(const Mesh& mesh, Color clear
     // A GPU's back buffer is undefined after presenting: only the software path keeps its frame.
     if (!software_) return Change::Whole;
     // This frame as what it draws: per batch its picture and blend, and its triangles' corners.
-    FrameShape now;
+    // Built in the buffers of the frame before last, so a frame allocates nothing.
+    FrameShape& now = next_;
+    now.batches.clear();
+    now.corners.clear();
     now.clear = clear;
     now.size = output_size();
     now.glyph_generation = glyphs_->generation();
@@ -370,7 +373,7 @@ SdlRenderer::Change SdlRenderer::compare_with_last(const Mesh& mesh, Color clear
         last_.size == now.size && last_.glyph_generation == now.glyph_generation &&
         last_.batches.size() == now.batches.size())
         change = damaged_area(now);
-    last_ = std::move(now);
+    std::swap(last_, now);
     last_.valid = true;
     return change;
 }

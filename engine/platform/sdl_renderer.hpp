@@ -167,7 +167,7 @@ class SdlRenderer : public Renderer {
         Color clear;
         Vec2 size;
         std::uint64_t glyph_generation = 0;
-    } last_;
+    } last_, next_;
     enum class Change { None, Partial, Whole };
     Change compare_with_last(const Mesh& mesh, Color clear, std::size_t flattened_before);
     // Fills `damage_` with what the changed triangles cover, old and new places both.
